@@ -260,6 +260,7 @@ TfrmMain::TfrmMain(QWidget *parent)
 
 TfrmMain::~TfrmMain()
 {
+    m_destroying = true;
     // Child windows die with the base class, after this object's members: they must not
     // call back into it on their way out.
     for (const QPointer<QWidget> &w : std::as_const(m_sessions)) {
@@ -782,6 +783,9 @@ void TfrmMain::AddSession(QWidget *window, const QString &text)
 
 void TfrmMain::RemoveSession(QWidget *window)
 {
+    // A session window closed earlier may only now be destroyed, with this window.
+    if (m_destroying)
+        return;
     // The destroyed signal may come after the window was removed by hand; a null entry is
     // a window already gone.
     qsizetype index = -1;

@@ -125,6 +125,7 @@ private:
     QStringList m_actionOrder;
     QHash<QString, std::function<void()>> m_handlers;
     QList<QPointer<QWidget>> m_sessions; // parallel to the combo items
+    bool m_destroying = false;
     QMdiArea *m_mdi = nullptr;
     QComboBox *cmbDBName = nullptr;
     QSplitter *splWorkSpace = nullptr;

@@ -1,6 +1,7 @@
 #include "app/fmain.h"
 #include "app/globals.h"
 #include "catalogue/fobject.h"
+#include "components/lumemo.h"
 #include "editors/ftable.h"
 #include "platform/fonts.h"
 #include "sqlexec/fsql.h"
@@ -20,6 +21,13 @@ int main(int argc, char **argv)
         InstallObjectList();
         InstallTableWindow();
         InstallSqlWindows();
+        // User commands that ask for an SQL window open their text in a new one.
+        SetSqlWindowOpener([](TfrmObject *list, const QString &text) {
+            auto *form = TluForm::Create<TfrmSQL>(list);
+            frmMain()->AddChild(form);
+            form->show();
+            form->Editor()->setText(text);
+        });
         main.show();
         rc = app.exec();
     }

@@ -6,8 +6,11 @@
 #include "app/luregistry.h"
 #include "app/lusub.h"
 #include "app/startup.h"
+#include "app/usercmdorder.h"
+#include "catalogue/fgrep.h"
 #include "catalogue/fproject.h"
 #include "catalogue/objectkinds.h"
+#include "catalogue/usercommand.h"
 #include "components/lumemo.h"
 #include "editors/objectactions.h"
 #include "session/flogon.h"
@@ -73,6 +76,41 @@ QHash<int, ObjectWindowFactory> &factories()
 {
     static QHash<int, ObjectWindowFactory> map;
     return map;
+}
+
+QHash<int, ObjectScriptWriter> &scriptWriters()
+{
+    static QHash<int, ObjectScriptWriter> map;
+    return map;
+}
+
+QHash<QString, ObjectActionHandler> &actionHandlers()
+{
+    static QHash<QString, ObjectActionHandler> map;
+    return map;
+}
+
+SqlWindowOpener &sqlWindowOpener()
+{
+    static SqlWindowOpener opener;
+    return opener;
+}
+
+QList<TfrmObject::Selected> &copyList()
+{
+    static QList<TfrmObject::Selected> list;
+    return list;
+}
+
+// Selected rows in list order (the view gives them in the order they were selected).
+QList<QTreeWidgetItem *> selectedInListOrder(QTreeWidget *list)
+{
+    QList<QTreeWidgetItem *> rows;
+    for (int i = 0; i < list->topLevelItemCount(); ++i) {
+        if (list->topLevelItem(i)->isSelected())
+            rows << list->topLevelItem(i);
+    }
+    return rows;
 }
 
 QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const TreeNode &node, QTreeWidgetItem **selected)
@@ -536,15 +574,178 @@ void TfrmObject::showCount()
 QList<TfrmObject::Selected> TfrmObject::SelectedObjects() const
 {
     QList<Selected> result;
-    for (QTreeWidgetItem *item : lstObject->selectedItems())
-        result.append({item->data(0, KindRole).toInt(), item->text(1), item->text(0)});
+    for (QTreeWidgetItem *item : selectedInListOrder(lstObject))
+        result.append(RowObject(item));
     return result;
+}
+
+TfrmObject::Selected TfrmObject::RowObject(QTreeWidgetItem *row) const
+{
+    return {row->data(0, KindRole).toInt(), row->text(1), row->text(0)};
+}
+
+QList<QStringList> TfrmObject::SelectedRowTexts() const
+{
+    QList<QStringList> result;
+    for (QTreeWidgetItem *item : selectedInListOrder(lstObject)) {
+        QStringList texts;
+        for (int c = 0; c < lstObject->columnCount(); ++c)
+            texts << item->text(c);
+        result << texts;
+    }
+    return result;
+}
+
+const QList<TfrmObject::Selected> &TfrmObject::CopyList()
+{
+    return copyList();
+}
+
+QString TfrmObject::PasteSchema() const
+{
+    QTreeWidgetItem *node = lstTree->currentItem();
+    if (!node || !node->parent())
+        return m_session.UserID();
+    const int image = node->data(0, KindRole).toInt();
+    if (image == okUser || image == okLogonUser)
+        return node->text(0);
+    // A kind node: its parent user in user-first order; in kind-first order a kind node at
+    // the first level has no user, and one below a user would not be a kind node.
+    if (m_order == TreeOrder::UserFirst && node->parent()->parent())
+        return node->parent()->text(0);
+    return m_session.UserID();
+}
+
+int TfrmObject::ForEachSelected(const std::function<bool(const Selected &)> &action)
+{
+    const QList<QTreeWidgetItem *> rows = selectedInListOrder(lstObject);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool blocked = lstObject->blockSignals(true);
+    TfrmMain *main = frmMain();
+    auto restore = qScopeGuard([&] {
+        lstObject->blockSignals(blocked);
+        QApplication::restoreOverrideCursor();
+        showCount();
+    });
+    int done = 0;
+    for (QTreeWidgetItem *row : rows) {
+        lstObject->scrollToItem(row);
+        if (main)
+            main->SetStatusText(2, QString::number(done + 1) + QStringLiteral(" / ") +
+                                       QString::number(rows.size()) + kEscHint);
+        if (!action(RowObject(row)))
+            break;
+        row->setSelected(false);
+        ++done;
+        if (EscapePressed())
+            break;
+    }
+    return done;
+}
+
+int TfrmObject::FilterRows(const QList<QTreeWidgetItem *> &candidates,
+                           const std::function<bool(const Selected &)> &keep)
+{
+    QList<QTreeWidgetItem *> taken;
+    for (QTreeWidgetItem *row : candidates) {
+        const int index = lstObject->indexOfTopLevelItem(row);
+        if (index >= 0)
+            taken << lstObject->takeTopLevelItem(index);
+    }
+    // Rows not among the candidates leave the list too.
+    lstObject->clear();
+    auto cleanup = qScopeGuard([&] {
+        qDeleteAll(taken);
+        showCount();
+    });
+    TfrmMain *main = frmMain();
+    int kept = 0;
+    for (int i = 0; i < taken.size(); ++i) {
+        if (main)
+            main->SetStatusText(2, QString::number(i + 1) + QStringLiteral(" / ") +
+                                       QString::number(taken.size()) + kEscHint);
+        if (keep(RowObject(taken[i]))) {
+            lstObject->addTopLevelItem(taken[i]);
+            taken[i] = nullptr;
+            ++kept;
+        }
+        if (EscapePressed())
+            break;
+    }
+    return kept;
 }
 
 void TfrmObject::openSelected(int tab)
 {
     for (const Selected &s : SelectedObjects())
         OpenObjectWindow(this, s.kind, s.schema, s.name, tab);
+}
+
+void TfrmObject::RunUserCommand(const QString &name)
+{
+    const std::optional<UserCommand> command = LoadUserCommand(name);
+    if (!command)
+        return; // an unreadable command file ends the command silently
+    if (command->Dialog &&
+        ShowMsg(name + QStringLiteral(" を実行しますか？"), mfYesNo | mfIconQuestion) != mrYes)
+        return;
+    const QString done = QStringLiteral("コマンドを実行しました。");
+    const SqlWindowOpener &openSql = sqlWindowOpener();
+    const bool inWindow = command->SqlWindow && openSql;
+    if (!HasUserCommandVariables(command->SQL)) {
+        if (inWindow) {
+            openSql(this, command->SQL);
+            return;
+        }
+        try {
+            m_session.ExecSQL(command->SQL);
+        } catch (const std::exception &) {
+            // errors are ignored for a command without variables
+        }
+        ShowMsg(done, mfOk | mfIconInformation);
+        return;
+    }
+    const QList<QStringList> texts = SelectedRowTexts();
+    int row = 0;
+    bool stopped = false;
+    ForEachSelected([&](const Selected &object) {
+        const QStringList columns = texts.value(row++);
+        const QString sql = UserCommandText(
+            command->SQL, {object.name, object.schema, NameOfKind(object.kind), columns.mid(1)});
+        if (inWindow) {
+            openSql(this, sql);
+            return true;
+        }
+        try {
+            m_session.ExecSQL(sql);
+        } catch (const std::exception &e) {
+            if (command->IgnoreErrors)
+                return true;
+            ShowMsg(QString::fromUtf8(e.what()) + QStringLiteral("\r\n\r\n") + sql,
+                    mfOk | mfIconError);
+            stopped = true;
+            return false;
+        }
+        return true;
+    });
+    if (!inWindow && !stopped)
+        ShowMsg(done, mfOk | mfIconInformation);
+}
+
+void TfrmObject::openDataWithCount()
+{
+    if (lstObject->selectedItems().isEmpty())
+        return;
+    QString value = QString::number(Option.DefTopRecord);
+    QList<TluInputOption> options{{QStringLiteral("既定値にする"), false}};
+    if (!InputValueDialog(QStringLiteral("データを開く(件数指定)"), QStringLiteral("レコード件数"),
+                          value, true, &options))
+        return;
+    const int count = value.trimmed().isEmpty() ? 0 : value.trimmed().toInt();
+    if (options.first().Checked && count > 0)
+        Option.DefTopRecord = count;
+    for (const Selected &s : SelectedObjects())
+        OpenObjectWindow(this, s.kind, s.schema, s.name, 2, count);
 }
 
 void TfrmObject::deleteSelected()
@@ -613,7 +814,11 @@ void TfrmObject::RunObjectAction(const QString &name)
         else if (name == QLatin1String("ObjectNew")) {
             if (const int kind = SelectedKindNode())
                 NewObject(kind);
-        } else
+        } else if (name == QLatin1String("ObjectOpenDataTop"))
+            openDataWithCount();
+        else if (const auto handler = actionHandlers().value(name))
+            handler(this);
+        else
             ShowMsg(kNotAvailable, mfOk | mfIconInformation);
     });
 }
@@ -710,17 +915,32 @@ void TfrmObject::FillObjectMenu(QMenu &menu)
     add(&menu, QStringLiteral("定義情報を開く(&O)"), QStringLiteral("ObjectOpenDefine"), any);
     add(&menu, QStringLiteral("ソースを開く(&S)"), QStringLiteral("ObjectOpenSource"), any);
     add(&menu, QStringLiteral("データを開く(&T)"), QStringLiteral("ObjectOpenData"), any);
+    add(&menu, QStringLiteral("データを開く(件数指定)"), QStringLiteral("ObjectOpenDataTop"), any);
+    menu.addSeparator();
+    add(&menu, QStringLiteral("スクリプト出力(&S)"), QStringLiteral("ObjectScript"), any);
+    add(&menu, QStringLiteral("全文検索"), QStringLiteral("ObjectGrep"), true);
     menu.addSeparator();
     add(&menu, QStringLiteral("コピー(&C)"), QStringLiteral("ObjectCopy"), any);
+    add(&menu, QStringLiteral("貼り付け(&V)"), QStringLiteral("ObjectPaste"), !CopyList().isEmpty());
     add(&menu, QStringLiteral("削除(&D)"), QStringLiteral("ObjectDelete"), any);
+    menu.addSeparator();
+    QMenu *commands = menu.addMenu(QStringLiteral("ユーザー定義コマンド(&U)"));
+    for (const TluCommandEntry &c : ListUserCommands()) {
+        QAction *a = commands->addAction(c.Name);
+        a->setEnabled(any);
+        const QString name = c.Name;
+        connect(a, &QAction::triggered, this,
+                [this, name] { RunGuarded([this, name] { RunUserCommand(name); }); });
+    }
+    commands->setEnabled(!commands->isEmpty());
     add(&menu, QStringLiteral("ワークスペースに追加(&W)"), QStringLiteral("ObjectWorkSpace"), any);
 }
 
 void TfrmObject::copySelected()
 {
-    m_copyList = SelectedObjects();
+    copyList() = SelectedObjects();
     QStringList names;
-    for (const Selected &s : std::as_const(m_copyList))
+    for (const Selected &s : std::as_const(copyList()))
         names << s.name;
     QGuiApplication::clipboard()->setText(names.join(u'\n'));
 }
@@ -853,7 +1073,7 @@ void TfrmObject::closeEvent(QCloseEvent *event)
             Registry->WriteInteger(QStringLiteral("Disp"), int(m_filter));
         Registry->CloseKey();
     }
-    m_copyList.clear();
+    copyList().clear();
     endSession();
     if (TfrmMain *main = frmMain()) {
         main->SetStatusText(2, QString());
@@ -910,6 +1130,30 @@ int OpenDefinitionOfName(TfrmObject *session, const QString &selected)
         ++opened;
     }
     return opened;
+}
+
+void RegisterObjectScript(int kind, ObjectScriptWriter writer)
+{
+    scriptWriters().insert(kind, std::move(writer));
+}
+
+std::optional<QStringList> WriteObjectScript(TfrmObject *session, int kind, const QString &schema,
+                                             const QString &name)
+{
+    const auto writer = scriptWriters().value(kind);
+    if (!writer)
+        return std::nullopt;
+    return writer(session, schema, name);
+}
+
+void RegisterObjectAction(const QString &action, ObjectActionHandler handler)
+{
+    actionHandlers().insert(action, std::move(handler));
+}
+
+void SetSqlWindowOpener(SqlWindowOpener opener)
+{
+    sqlWindowOpener() = std::move(opener);
 }
 
 void RegisterObjectWindow(int kind, ObjectWindowFactory factory)

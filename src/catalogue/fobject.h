@@ -9,6 +9,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class QComboBox;
 class QLabel;
@@ -64,8 +65,26 @@ public:
         QString name;
     };
     QList<Selected> SelectedObjects() const;
-    // What "コピー(&C)" took: schema, name and kind of each row.
-    const QList<Selected> &CopyList() const { return m_copyList; }
+    // What "コピー(&C)" took: schema, name and kind of each row. One list for the whole
+    // program, emptied whenever an object list window closes.
+    static const QList<Selected> &CopyList();
+    // The schema that "貼り付け(&V)" puts objects into: the selected tree user; the session
+    // user on the database node or on a kind node in kind-first order.
+    QString PasteSchema() const;
+    // The list row's texts of a selected object (name first), for user commands.
+    QList<QStringList> SelectedRowTexts() const;
+    // Runs the user command of that name on the selected rows.
+    void RunUserCommand(const QString &name) override;
+    // Calls action for each selected row in list order with the progress text in the status
+    // bar, deselecting rows as they are done; stops when action returns false or on Escape.
+    // Returns the rows done.
+    int ForEachSelected(const std::function<bool(const Selected &)> &action);
+    // Empties the list, then adds back the rows of objects for which keep is true (rows
+    // are read first; Escape stops early, keeping the rows found so far). Returns the
+    // number of rows kept.
+    int FilterRows(const QList<QTreeWidgetItem *> &candidates,
+                   const std::function<bool(const Selected &)> &keep);
+    Selected RowObject(QTreeWidgetItem *row) const;
 
     // Controls, reachable for tests.
     QTreeWidget *lstTree = nullptr;
@@ -105,6 +124,7 @@ private:
     void saveColumnWidths();
     void showCount();
     void openSelected(int tab);
+    void openDataWithCount();
     void deleteSelected();
     void copySelected();
     // Appends the selected rows not yet there to the work space; returns how many.
@@ -123,7 +143,6 @@ private:
     QList<bool> m_numericColumns; // per list column: sorts as a number
     QString m_lastStatement;
     QStringList m_history;
-    QList<Selected> m_copyList;
     QSplitter *m_split = nullptr;
     QTimer *m_treeDelay = nullptr;
     int m_previousFilter = 0;
@@ -139,6 +158,23 @@ using ObjectWindowFactory = std::function<void(TfrmObject *session, const QStrin
 void RegisterObjectWindow(int kind, ObjectWindowFactory factory);
 void OpenObjectWindow(TfrmObject *session, int kind, const QString &schema, const QString &name,
                       int tab, int rowCount = 0);
+
+// Writes an object's DDL as its definition window does in script mode. Kinds without a
+// writer give nullopt; errors are thrown.
+using ObjectScriptWriter = std::function<QStringList(TfrmObject *session, const QString &schema,
+                                                     const QString &name)>;
+void RegisterObjectScript(int kind, ObjectScriptWriter writer);
+std::optional<QStringList> WriteObjectScript(TfrmObject *session, int kind, const QString &schema,
+                                             const QString &name);
+
+// Object-list actions built by other subsystems ("ObjectScript", "ObjectPaste" ...): the
+// object list runs the registered handler for the action's name.
+using ObjectActionHandler = std::function<void(TfrmObject *session)>;
+void RegisterObjectAction(const QString &action, ObjectActionHandler handler);
+
+// Opens a new SQL window on the session with a text (user commands that ask for one).
+using SqlWindowOpener = std::function<void(TfrmObject *session, const QString &text)>;
+void SetSqlWindowOpener(SqlWindowOpener opener);
 
 // Opens the definition windows of the object named by a selected text ("NAME" or
 // "OWNER.NAME"), found in the dictionary of the session; returns how many were opened.

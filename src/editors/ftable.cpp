@@ -1,4 +1,5 @@
 #include "editors/ftable.h"
+#include "editors/objectlistactions.h"
 
 #include "app/fmain.h"
 #include "app/globals.h"
@@ -1150,6 +1151,7 @@ void TfrmTable::constDelete()
 
 void InstallTableWindow()
 {
+    InstallObjectListActions();
     RegisterObjectWindow(okTable, [](TfrmObject *list, const QString &schema, const QString &name,
                                      int tab, int rowCount) {
         const QString caption = TfrmTable::CaptionFor(schema, name, list->Session().Database());

@@ -1,0 +1,230 @@
+#include "editors/fscriptoption.h"
+
+#include "app/fmain.h"
+#include "app/globals.h"
+#include "app/lusub.h"
+#include "catalogue/fobject.h"
+#include "editors/scriptoutput.h"
+#include "platform/folders.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QGridLayout>
+#include <QGroupBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QGroupBox *radioGroup(QWidget *parent, const QString &title, const QStringList &texts,
+                      QRadioButton **buttons)
+{
+    auto *group = new QGroupBox(title, parent);
+    auto *layout = new QVBoxLayout(group);
+    for (int i = 0; i < texts.size(); ++i) {
+        buttons[i] = new QRadioButton(texts[i], group);
+        layout->addWidget(buttons[i]);
+    }
+    return group;
+}
+
+} // namespace
+
+TfrmScriptOption::TfrmScriptOption(QWidget *owner, TfrmObject *session)
+    : QDialog(owner)
+    , m_session(session)
+{
+    const bool output = session != nullptr;
+    setWindowTitle(output ? QStringLiteral("スクリプト出力")
+                          : QStringLiteral("スクリプト出力オプション"));
+    const TScriptOption &o = Option.Script;
+    auto *layout = new QVBoxLayout(this);
+
+    chkOneScript =
+        new QCheckBox(QStringLiteral("同時に出力するスクリプトを一つにまとめる"), this);
+    chkSubDir = new QCheckBox(QStringLiteral("タイプに応じたサブフォルダを作成する"), this);
+    chkSameName =
+        new QCheckBox(QStringLiteral("すでに同じファイルが存在する場合は上書きする"), this);
+    layout->addWidget(chkOneScript);
+    layout->addWidget(chkSubDir);
+    layout->addWidget(chkSameName);
+
+    auto *paths = new QGridLayout;
+    paths->addWidget(new QLabel(QStringLiteral("出力先"), this), 0, 0);
+    txtPath = new QLineEdit(o.Path, this);
+    paths->addWidget(txtPath, 0, 1);
+    btnBrowse = new QPushButton(QStringLiteral("..."), this);
+    paths->addWidget(btnBrowse, 0, 2);
+    paths->addWidget(new QLabel(QStringLiteral("名前TBL"), this), 1, 0);
+    cmbNameTable = new QComboBox(this);
+    cmbNameTable->setEditable(true);
+    paths->addWidget(cmbNameTable, 1, 1, 1, 2);
+    layout->addLayout(paths);
+
+    layout->addWidget(radioGroup(this, QStringLiteral(" スキーマ名の出力 "),
+                                 {QStringLiteral("常に出力する"),
+                                  QStringLiteral("ログインユーザーと違うスキーマの場合に出力する"),
+                                  QStringLiteral("出力しない")},
+                                 rdoSchema));
+    chkIndex = new QCheckBox(QStringLiteral("テーブルスクリプトに従属インデックスも追加する"), this);
+    layout->addWidget(chkIndex);
+    const QStringList modes{QStringLiteral("自身のスクリプトに追加"),
+                            QStringLiteral("別フォルダに出力"), QStringLiteral("別ファイルに出力")};
+    chkInsert = new QCheckBox(QStringLiteral("テーブルスクリプト出力時、データも出力(INSERT文)"), this);
+    layout->addWidget(chkInsert);
+    grpInsertMode = radioGroup(this, QString(), modes, rdoInsertMode);
+    layout->addWidget(grpInsertMode);
+    auto *extent = new QGroupBox(QStringLiteral(" エクステント情報の出力 "), this);
+    auto *extentLayout = new QVBoxLayout(extent);
+    chkRdArea = new QCheckBox(QStringLiteral("RDエリアの出力"), extent);
+    extentLayout->addWidget(chkRdArea);
+    layout->addWidget(extent);
+    chkGrant = new QCheckBox(QStringLiteral("テーブルスクリプトに権限を出力する(GRANT文)"), this);
+    layout->addWidget(chkGrant);
+    grpGrantMode = radioGroup(this, QString(), modes, rdoGrantMode);
+    layout->addWidget(grpGrantMode);
+    chkNullLine = new QCheckBox(QStringLiteral("空白行を出力しない"), this);
+    layout->addWidget(chkNullLine);
+
+    auto *buttons = new QDialogButtonBox(this);
+    btnOk = buttons->addButton(output ? QStringLiteral("開始") : QStringLiteral("OK"),
+                               QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
+    layout->addWidget(buttons);
+
+    chkOneScript->setChecked(o.OneScript);
+    chkSubDir->setChecked(o.SubDir && !o.OneScript);
+    chkSameName->setChecked(o.SameName);
+    rdoSchema[std::clamp(o.Schema, 0, 2)]->setChecked(true);
+    chkIndex->setChecked(o.Index);
+    chkInsert->setChecked(o.Insert);
+    rdoInsertMode[std::clamp(o.InsertMode, 0, 2)]->setChecked(true);
+    chkRdArea->setChecked(o.RdAreaOutput);
+    chkGrant->setChecked(o.Grant);
+    rdoGrantMode[std::clamp(o.GrantMode, 0, 2)]->setChecked(true);
+    chkNullLine->setChecked(o.NullLine);
+    if (output) {
+        const QString dataSource = session->Session().Database();
+        for (const QString &line : o.NameTable)
+            cmbNameTable->addItem(line.section(u'=', 1));
+        cmbNameTable->setCurrentText(NameTableFor(o.NameTable, dataSource));
+    }
+
+    connect(chkOneScript, &QCheckBox::toggled, this, [this](bool on) {
+        if (on)
+            chkSubDir->setChecked(false);
+        updateEnabled();
+    });
+    connect(chkInsert, &QCheckBox::toggled, this, &TfrmScriptOption::updateEnabled);
+    connect(chkGrant, &QCheckBox::toggled, this, &TfrmScriptOption::updateEnabled);
+    connect(btnBrowse, &QPushButton::clicked, this, &TfrmScriptOption::browse);
+    updateEnabled();
+}
+
+void TfrmScriptOption::updateEnabled()
+{
+    chkSubDir->setEnabled(!chkOneScript->isChecked());
+    cmbNameTable->setEnabled(m_session && !chkOneScript->isChecked());
+    grpInsertMode->setEnabled(chkInsert->isChecked());
+    grpGrantMode->setEnabled(chkGrant->isChecked());
+}
+
+void TfrmScriptOption::browse()
+{
+    if (chkOneScript->isChecked()) {
+        QString start = txtPath->text();
+        while (start.endsWith(u'\\') || start.endsWith(u'/'))
+            start.chop(1);
+        const QString file = QFileDialog::getSaveFileName(
+            this, QString(), start,
+            QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
+        if (!file.isEmpty())
+            txtPath->setText(QDir::toNativeSeparators(file));
+    } else {
+        const QString dir = QFileDialog::getExistingDirectory(
+            this, QStringLiteral("出力先を選択して下さい。"), txtPath->text());
+        if (!dir.isEmpty())
+            txtPath->setText(QDir::toNativeSeparators(dir));
+    }
+}
+
+QString TfrmScriptOption::Path() const
+{
+    return m_path;
+}
+
+QString TfrmScriptOption::NameTable() const
+{
+    return m_nameTable;
+}
+
+void TfrmScriptOption::accept()
+{
+    const QString table = cmbNameTable->isEnabled() ? cmbNameTable->currentText().trimmed()
+                                                    : QString();
+    if (m_session && !table.isEmpty()) {
+        try {
+            TluSQLQuery query(&m_session->Session().dmHiRDB->Connection);
+            query.SetSQL(NameTableCheckQuery(table));
+            query.Open();
+            query.Close();
+        } catch (const std::exception &e) {
+            ShowMsg(QStringLiteral("名前TBL名が無効です。") + QStringLiteral("\r\n") +
+                        QString::fromUtf8(e.what()),
+                    mfOk | mfIconWarning);
+            return;
+        }
+    }
+    TScriptOption &o = Option.Script;
+    o.OneScript = chkOneScript->isChecked();
+    o.SubDir = chkSubDir->isChecked() && !o.OneScript;
+    o.SameName = chkSameName->isChecked();
+    for (int i = 0; i < 3; ++i) {
+        if (rdoSchema[i]->isChecked())
+            o.Schema = i;
+        if (rdoInsertMode[i]->isChecked())
+            o.InsertMode = i;
+        if (rdoGrantMode[i]->isChecked())
+            o.GrantMode = i;
+    }
+    o.Index = chkIndex->isChecked();
+    o.Insert = chkInsert->isChecked();
+    o.RdAreaOutput = chkRdArea->isChecked();
+    o.Grant = chkGrant->isChecked();
+    o.NullLine = chkNullLine->isChecked();
+    QString path = txtPath->text().trimmed();
+    if (!o.OneScript && !path.isEmpty() && !path.endsWith(u'\\') && !path.endsWith(u'/'))
+        path += QDir::separator();
+    o.Path = path;
+    m_path = path;
+    if (m_session) {
+        o.NameTable = WithNameTable(o.NameTable, m_session->Session().Database(), table);
+        m_nameTable = table;
+    }
+    QDialog::accept();
+}
+
+bool ScriptOutputDialog(TfrmObject *session, QString &path, QString &nameTable)
+{
+    TfrmScriptOption dialog(session, session);
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    path = dialog.Path();
+    nameTable = dialog.NameTable();
+    return true;
+}
+
+bool ScriptOptionsDialog(QWidget *owner)
+{
+    TfrmScriptOption dialog(owner, nullptr);
+    return dialog.exec() == QDialog::Accepted;
+}

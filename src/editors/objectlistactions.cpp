@@ -1,0 +1,259 @@
+#include "editors/objectlistactions.h"
+
+#include "app/fmain.h"
+#include "app/globals.h"
+#include "app/lusub.h"
+#include "catalogue/fobject.h"
+#include "catalogue/objectkinds.h"
+#include "editors/ddlrun.h"
+#include "editors/fddlexec.h"
+#include "editors/fddlpreview.h"
+#include "editors/fscriptoption.h"
+#include "editors/ftable.h"
+#include "editors/objectactions.h"
+#include "editors/scriptoutput.h"
+#include "editors/tablecompile.h"
+#include "editors/tableddl.h"
+#include "editors/tabledef.h"
+#include "session/quoting.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+const QString kGrantRows = QStringLiteral(
+    " SELECT TABLE_NAME, GRANTEE, SELECT_PRIVILEGE, INSERT_PRIVILEGE, DELETE_PRIVILEGE, "
+    "UPDATE_PRIVILEGE FROM MASTER.SQL_TABLE_PRIVILEGES WHERE 0=0 AND TABLE_SCHEMA = :OWNER AND "
+    "TABLE_NAME = :NAME WITHOUT LOCK ");
+const QString kTableIndexes = QStringLiteral(
+    "SELECT INDEX_NAME FROM MASTER.SQL_INDEXES WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = "
+    ":TABLENAME AND INDEX_NAME NOT LIKE '(%' ORDER BY INDEX_NAME WITHOUT LOCK");
+
+QStringList tableGrants(HiRDBSession &session, const QString &schema, const QString &name)
+{
+    std::vector<GrantScriptRow> rows;
+    TluSQLQuery &q = session.OpenSQLParams(kGrantRows, {schema, name});
+    for (; !q.Eof(); q.Next())
+        rows.push_back(
+            {q.AsString(0), q.AsString(1), q.AsString(2), q.AsString(3), q.AsString(4), q.AsString(5)});
+    q.Close();
+    return TableGrantScript(rows, Option.Separator);
+}
+
+QString scriptBaseName(HiRDBSession &session, const QString &nameTable,
+                       const TfrmObject::Selected &object)
+{
+    if (nameTable.isEmpty())
+        return object.name;
+    TluSQLQuery &q = session.OpenSQLParams(ScriptNameQuery(nameTable),
+                                           {object.schema, object.name, NameOfKind(object.kind)});
+    const QString found = q.Eof() ? QString() : q.AsString(0);
+    q.Close();
+    return ScriptBaseName(found, object.name);
+}
+
+// Shows the statements always (a paste is never run unseen), then runs them.
+class PasteHost : public TableCompileHost
+{
+public:
+    bool Confirm(const QString &text) override
+    {
+        return ShowMsg(text, mfYesNo | mfIconWarning | mfDefButton2) == mrYes;
+    }
+    bool Preview(QStringList &lines, const QString &schema, const QString &name) override
+    {
+        TfrmDDLPreview dialog(frmMain(), lines, schema, name);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        lines = dialog.Lines();
+        return true;
+    }
+    void Run(DdlScriptRun &run) override { RunDDL(run); }
+};
+
+} // namespace
+
+QStringList WriteTableScript(TfrmObject *list, const QString &schema, const QString &name)
+{
+    // The table window's script mode, without building a window for every object.
+    HiRDBSession &session = list->Session();
+    const std::optional<TableDefinition> def = LoadTableDefinition(session, schema, name);
+    if (!def)
+        return {};
+    TableDdlOptions opts;
+    const int prefix = Option.Script.Schema;
+    if (prefix == 0 || (prefix == 1 && schema != session.UserID()))
+        opts.SchemaPrefix = QuoteName(schema) + u'.';
+    opts.Separator = Option.Separator;
+    opts.StorageClauses = Option.Script.RdAreaOutput;
+    QStringList lines = MakeCreateDDL(*def, *def, opts);
+    if (!Option.Script.Index)
+        return lines;
+    QStringList indexes;
+    TluSQLQuery &q = session.OpenSQLParams(kTableIndexes, {schema, name});
+    for (; !q.Eof(); q.Next())
+        indexes << q.AsString(0).trimmed();
+    q.Close();
+    for (const QString &index : std::as_const(indexes)) {
+        const QString ddl = LoadIndexScript(session, schema, index, schema, name);
+        if (!ddl.isEmpty())
+            lines << ddl << Option.Separator;
+    }
+    return lines;
+}
+
+std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
+                                        const QString &nameTable)
+{
+    HiRDBSession &session = list->Session();
+    QStringList bases;
+    for (const TfrmObject::Selected &object : list->SelectedObjects())
+        bases << scriptBaseName(session, nameTable, object);
+    if (!CaseClashes(bases).isEmpty() &&
+        ShowMsg(QStringLiteral("大文字小文字の違いを除き、同名のオブジェクトが見つかりました。\r\n"
+                               "同名のオブジェクトが複数存在する場合、先に出力した側のスクリプトは\r\n"
+                               "上書きされてしまいますが、スクリプト出力を続行しますか？"),
+                mfYesNo | mfIconQuestion) != mrYes)
+        return std::nullopt;
+
+    ScriptOutputPlan plan;
+    const TScriptOption &o = Option.Script;
+    plan.Path = path;
+    plan.OneScript = o.OneScript;
+    plan.SubDir = o.SubDir;
+    plan.SameName = o.SameName;
+    plan.KindFirst = list->Order() == TreeOrder::KindFirst;
+    plan.Grant = o.Grant;
+    plan.GrantMode = o.GrantMode;
+    plan.NullLine = o.NullLine;
+    ScriptOutput output(plan);
+    // Whatever was collected is written even when an error ends the run.
+    auto flush = qScopeGuard([&] {
+        try {
+            output.Flush();
+        } catch (...) {
+        }
+    });
+    QStringList notWritten;
+    list->ForEachSelected([&](const TfrmObject::Selected &object) {
+        if (object.kind == okConstraint)
+            return true;
+        const QString kindName = NameOfKind(object.kind);
+        const QString base = scriptBaseName(session, nameTable, object);
+        const std::optional<QStringList> script =
+            WriteObjectScript(list, object.kind, object.schema, object.name);
+        if (!script) {
+            notWritten << object.schema + u'.' + object.name;
+            return true;
+        }
+        output.AddObject(object.schema, kindName, base, *script);
+        if (plan.Grant && object.kind == okTable)
+            output.AddGrants(object.schema, kindName, base,
+                             tableGrants(session, object.schema, object.name));
+        return true;
+    });
+    flush.dismiss();
+    output.Flush();
+    return notWritten;
+}
+
+void PasteObjects(TfrmObject *list, TableCompileHost &host)
+{
+    const QList<TfrmObject::Selected> copied = TfrmObject::CopyList();
+    if (copied.isEmpty())
+        return;
+    HiRDBSession &session = list->Session();
+    const QString schema = list->PasteSchema();
+    const TScriptOption saved = Option.Script;
+    auto restore = qScopeGuard([saved] { Option.Script = saved; });
+    bool ran = false;
+    for (const TfrmObject::Selected &object : copied) {
+        const bool table = object.kind == okTable;
+        QString newName = object.name;
+        QList<TluInputOption> options;
+        if (table)
+            options = {{QStringLiteral("インデックスも含める"), true},
+                       {QStringLiteral("テーブルデータも含める"), true}};
+        if (!InputValueDialog(QStringLiteral("貼り付け"), QStringLiteral("新規オブジェクト名"),
+                              newName, false, table ? &options : nullptr))
+            continue;
+        newName = newName.trimmed();
+        if (newName.isEmpty())
+            continue;
+        const bool withIndexes = table && options[0].Checked;
+        const bool withData = table && options[1].Checked;
+        QList<NameRename> indexRenames;
+        bool skipped = false;
+        if (withIndexes) {
+            QStringList indexes;
+            TluSQLQuery &q = session.OpenSQLParams(kTableIndexes, {object.schema, object.name});
+            for (; !q.Eof(); q.Next())
+                indexes << q.AsString(0).trimmed();
+            q.Close();
+            for (const QString &index : std::as_const(indexes)) {
+                QString newIndex = index;
+                if (!InputValueDialog(QStringLiteral("貼り付け"),
+                                      QStringLiteral("新規インデックス名"), newIndex)) {
+                    skipped = true; // a cancelled index name skips the whole object
+                    break;
+                }
+                indexRenames.append({QuoteName(object.schema) + u'.' + QuoteName(index),
+                                     QuoteName(schema) + u'.' + QuoteName(newIndex.trimmed())});
+            }
+        }
+        if (skipped)
+            continue;
+        Option.Script.Insert = false;
+        Option.Script.Schema = 0;
+        Option.Script.Index = withIndexes;
+        const std::optional<QStringList> script =
+            WriteObjectScript(list, object.kind, object.schema, object.name);
+        Option.Script = saved;
+        if (!script || script->isEmpty()) {
+            ShowMsg(object.schema + u'.' + object.name +
+                        QStringLiteral(" は貼り付けできません。"),
+                    mfOk | mfIconWarning);
+            continue;
+        }
+        QStringList lines = PasteTableScript(*script, object.schema, object.name, schema,
+                                             newName, indexRenames, withData, Option.Separator);
+        if (!host.Preview(lines, schema, newName))
+            continue;
+        DdlScriptRun run(lines, Option.Separator,
+                         [&session](const QString &sql) { session.ExecSQL(sql); });
+        host.Run(run);
+        ran = true;
+    }
+    if (ran)
+        list->ReloadList(false);
+}
+
+void InstallObjectListActions()
+{
+    RegisterObjectScript(okTable, [](TfrmObject *list, const QString &schema,
+                                     const QString &name) {
+        return WriteTableScript(list, schema, name);
+    });
+    RegisterObjectAction(QStringLiteral("ObjectScript"), [](TfrmObject *list) {
+        if (list->SelectedObjects().isEmpty())
+            return;
+        QString path;
+        QString nameTable;
+        if (!ScriptOutputDialog(list, path, nameTable))
+            return;
+        const std::optional<QStringList> result = WriteScripts(list, path, nameTable);
+        if (!result)
+            return;
+        const QStringList &notWritten = *result;
+        QString text = QStringLiteral("スクリプトが出力されました。");
+        if (!notWritten.isEmpty())
+            text += QStringLiteral("\r\n次のオブジェクトはスクリプトを出力できないため、"
+                                   "出力していません。\r\n") +
+                    notWritten.join(QStringLiteral("\r\n"));
+        ShowMsg(text, mfOk | mfIconInformation);
+    });
+    RegisterObjectAction(QStringLiteral("ObjectPaste"), [](TfrmObject *list) {
+        PasteHost host;
+        PasteObjects(list, host);
+    });
+}
