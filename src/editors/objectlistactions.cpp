@@ -256,4 +256,8 @@ void InstallObjectListActions()
         PasteHost host;
         PasteObjects(list, host);
     });
+    if (TfrmMain *main = frmMain())
+        main->SetActionHandler(QStringLiteral("ToolScriptOption"), [] {
+            RunGuarded([] { ScriptOptionsDialog(frmMain()); });
+        });
 }
