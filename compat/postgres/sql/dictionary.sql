@@ -264,7 +264,10 @@ CREATE VIEW master.sql_columns AS
            r.rel_name::varchar(128)                        AS table_name,
            r.oid::bigint                                   AS table_id,
            lumara_sys.hname(a.attname)::varchar(128)       AS column_name,
-           row_number() OVER (PARTITION BY a.attrelid ORDER BY a.attnum)::integer AS column_id,
+           -- counted, not numbered by a window, so filters on the table reach the scan
+           (SELECT count(*) FROM pg_attribute a2
+             WHERE a2.attrelid = a.attrelid AND a2.attnum > 0 AND NOT a2.attisdropped
+               AND a2.attnum <= a.attnum)::integer         AS column_id,
            ty.data_type::varchar(64)                       AS data_type,
            ty.data_length::varchar(12)                     AS data_length,
            ty.lob_length::varchar(12)                      AS lob_length,
