@@ -330,12 +330,17 @@ QString AutoQuoteValue(const QString &dataType, const QString &value)
     return QuoteStr(value);
 }
 
-QString WhereHistoryFileName(const QString &schema, const QString &name)
+QString ObjectIniFileName(const QString &objectName)
 {
-    QString file = schema + QLatin1Char('.') + name + QStringLiteral(".ini");
+    QString file = objectName + QStringLiteral(".ini");
     static const QString unsafe = QStringLiteral("/*?\\:<>\"|");
     file.removeIf([](QChar c) { return unsafe.contains(c); });
     return file;
+}
+
+QString WhereHistoryFileName(const QString &schema, const QString &name)
+{
+    return ObjectIniFileName(schema + QLatin1Char('.') + name);
 }
 
 QString ClipboardValue(const QString &value, QChar separator)

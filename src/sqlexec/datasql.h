@@ -52,7 +52,10 @@ QString TableDataSQL(const QString &schema, const QString &name, const QStringLi
                      QList<TluWhereRow> &rows, const QString &whereText);
 // A filter value in its literal form for character columns when it is not one already.
 QString AutoQuoteValue(const QString &dataType, const QString &value);
-// The WHERE history file name of a table or view (unsafe characters removed).
+// The ini file name of an object (schema + "." + name): ".ini" appended, unsafe characters
+// removed. It holds the WHERE history and the column widths of a table or view.
+QString ObjectIniFileName(const QString &objectName);
+// The WHERE history file name of a table or view.
 QString WhereHistoryFileName(const QString &schema, const QString &name);
 
 // Clipboard text: values holding the separator, a tab, a quote or a line break are quoted

@@ -2,22 +2,24 @@
 
 #include "app/fmain.h"
 #include "app/globals.h"
-#include "app/luregistry.h"
 #include "app/lusub.h"
+#include "app/startup.h"
 #include "platform/folders.h"
 #include "platform/xlsx/workbook.h"
 #include "session/dhirdb.h"
 #include "session/sqlscan.h"
 #include "sqlexec/checkmessage.h"
+#include "sqlexec/colwidths.h"
 #include "sqlexec/datamodel.h"
+#include "sqlexec/editbutton.h"
+#include "sqlexec/feditstring.h"
 #include "sqlexec/runworker.h"
 
 #include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QDateTime>
 #include <QDateTimeEdit>
-#include <QDialog>
-#include <QDialogButtonBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -25,9 +27,11 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMenu>
-#include <QPlainTextEdit>
+#include <QMouseEvent>
+#include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QStackedWidget>
+#include <QStyleOptionComboBox>
 #include <QTableView>
 #include <QToolButton>
 #include <QTransposeProxyModel>
@@ -79,6 +83,30 @@ private:
     TfraData *m_frame;
 };
 
+// Calls back when the watched widget is hidden (the date picker's drop-down closing).
+class HideWatcher : public QObject
+{
+public:
+    HideWatcher(QObject *parent, std::function<void()> hidden)
+        : QObject(parent)
+        , m_hidden(std::move(hidden))
+    {}
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::Hide)
+            m_hidden();
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    std::function<void()> m_hidden;
+};
+
+// Picker display and the text written to the field: what the database reads back as the
+// date (and time) chosen.
+const QString kDateFormat = QStringLiteral("yyyy-MM-dd");
+const QString kDateTimeFormat = QStringLiteral("yyyy-MM-dd HH:mm:ss");
+
 QToolButton *toolButton(QWidget *parent, const QString &name, const QString &text,
                         const QString &hint)
 {
@@ -112,6 +140,7 @@ TfraData::TfraData(QWidget *parent)
 
 TfraData::~TfraData()
 {
+    saveColumnWidths();
     m_model->Close();
 }
 
@@ -164,11 +193,38 @@ void TfraData::createControls()
                               QAbstractItemView::AnyKeyPressed);
         grid->verticalHeader()->setDefaultSectionSize(grid->fontMetrics().height() + 6);
         grid->installEventFilter(new NullKeyFilter(this));
+        auto *delegate = new TluEditButtonDelegate(
+            [this](const QModelIndex &i) {
+                const QModelIndex source = sourceIndex(i);
+                return EditButtonOf(m_model->Cache().Fields().value(source.column()).SqlType);
+            },
+            grid);
+        grid->setItemDelegate(delegate);
+        connect(delegate, &TluEditButtonDelegate::ButtonClicked, this,
+                [this](const QModelIndex &i) { RunGuarded([&] { editButtonClicked(i); }); });
         m_stack->addWidget(grid);
     }
-    grdData2->horizontalHeader()->setDefaultSectionSize(
-        grdData2->fontMetrics().horizontalAdvance(QString(Option.DataColWidthH, QLatin1Char('A'))));
+    grdData2->horizontalHeader()->setDefaultSectionSize(defaultHorizontalWidth());
     layout->addWidget(m_stack, 1);
+    connect(grdData1->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
+        if (!m_settingWidths && IsOpen())
+            m_verticalWidthsChanged = true;
+    });
+    connect(grdData2->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this](int, int, int newSize) {
+                if (!m_settingWidths && IsOpen())
+                    m_horizontalWidth = newSize;
+            });
+
+    dtpInputDate = new QDateTimeEdit(this);
+    dtpInputDate->setObjectName(QStringLiteral("dtpInputDate"));
+    dtpInputDate->setCalendarPopup(true);
+    dtpInputDate->hide();
+    connect(dtpInputDate, &QDateTimeEdit::dateTimeChanged, this, [this] { writePickedDate(); });
+    // Closing the drop-down puts the picker away.
+    if (QCalendarWidget *calendar = dtpInputDate->calendarWidget())
+        calendar->window()->installEventFilter(
+            new HideWatcher(this, [this] { dtpInputDate->hide(); }));
 
     // The horizontal grid shows records as columns: more rows are read when it reaches
     // its right end, as the vertical grid does at its bottom by itself.
@@ -364,6 +420,9 @@ bool TfraData::OpenSQL(const QString &sql)
 
 void TfraData::Close()
 {
+    saveColumnWidths();
+    dtpInputDate->hide();
+    m_dateIndex = QPersistentModelIndex();
     m_model->Close();
     m_query->Close();
     m_writable = false;
@@ -450,13 +509,18 @@ void TfraData::afterOpenClose()
         }
     }
     if (open && FieldCount() < 100) {
+        QScopedValueRollback<bool> own(m_settingWidths, true);
         const int widest = grdData1->fontMetrics().horizontalAdvance(
             QString(Option.DataColWidthV, QLatin1Char('A')));
         grdData1->resizeColumnsToContents();
         for (int c = 0; c < FieldCount(); ++c)
             if (grdData1->columnWidth(c) > widest)
                 grdData1->setColumnWidth(c, widest);
+        if (ownedByTableWindow())
+            restoreColumnWidths();
     }
+    m_verticalWidthsChanged = false;
+    m_horizontalWidth = 0;
     emit DataOpenedOrClosed();
 }
 
@@ -838,75 +902,134 @@ QString TfraData::RecordText(const QList<int> &rows) const
     return text;
 }
 
-void TfraData::editString(const QModelIndex &index)
+void TfraData::editButtonClicked(const QModelIndex &viewIndex)
 {
+    const QModelIndex index = sourceIndex(viewIndex);
     if (!index.isValid() || !m_model->Editable() || !(m_model->flags(index) & Qt::ItemIsEditable))
         return;
-    const int type = m_model->Cache().Fields().value(index.column()).SqlType;
-    // ODBC date and timestamp types (both the 2.x and 3.x codes): a date-time picker.
-    if (type == 9 || type == 11 || type == 91 || type == 93) {
-        editDate(index, type == 9 || type == 91);
-        return;
+    switch (EditButtonOf(m_model->Cache().Fields().value(index.column()).SqlType)) {
+    case TluEditButton::Text:
+        editString(index);
+        break;
+    case TluEditButton::Date:
+    case TluEditButton::DateTime:
+        editDate(index, viewIndex);
+        break;
+    case TluEditButton::None:
+        break;
     }
-    QDialog dialog(this);
-    dialog.setWindowTitle(QStringLiteral("文字列の編集"));
-    auto *layout = new QVBoxLayout(&dialog);
-    auto *editor = new QPlainTextEdit(&dialog);
-    const QString before = m_model->CopyText(index.row(), index.column());
-    editor->setPlainText(before);
-    layout->addWidget(editor, 1);
-    auto *buttons = new QDialogButtonBox(&dialog);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    connect(buttons, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
-    connect(buttons, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
-    layout->addWidget(buttons);
-    const QString key = QStringLiteral("GUI\\COMMENT");
-    if (Registry && Registry->OpenKey(key, false)) {
-        dialog.setGeometry(Registry->ReadIntegerDef(QStringLiteral("Left"), 100),
-                           Registry->ReadIntegerDef(QStringLiteral("Top"), 100),
-                           Registry->ReadIntegerDef(QStringLiteral("Width"), 400),
-                           Registry->ReadIntegerDef(QStringLiteral("Height"), 300));
-        Registry->CloseKey();
-    }
-    const bool ok = dialog.exec() == QDialog::Accepted;
-    if (Registry && Registry->OpenKey(key, true)) {
-        Registry->WriteInteger(QStringLiteral("Left"), dialog.x());
-        Registry->WriteInteger(QStringLiteral("Top"), dialog.y());
-        Registry->WriteInteger(QStringLiteral("Width"), dialog.width());
-        Registry->WriteInteger(QStringLiteral("Height"), dialog.height());
-        Registry->CloseKey();
-    }
-    if (ok && editor->toPlainText() != before)
-        m_model->setData(index, editor->toPlainText(), Qt::EditRole);
 }
 
-void TfraData::editDate(const QModelIndex &index, bool dateOnly)
+void TfraData::editString(const QModelIndex &index)
 {
+    QString text = m_model->CopyText(index.row(), index.column());
+    TfrmEditString dialog(this);
+    if (dialog.Execute(text))
+        m_model->setData(index, text, Qt::EditRole);
+}
+
+void TfraData::editDate(const QModelIndex &index, const QModelIndex &viewIndex)
+{
+    m_dateOnly = EditButtonOf(m_model->Cache().Fields().value(index.column()).SqlType) ==
+                 TluEditButton::Date;
     const QVariant value = m_model->Cache().Value(index.row(), index.column());
     QDateTime start = value.toDateTime();
+    if (value.typeId() == QMetaType::QString) {
+        const QString text = value.toString().trimmed();
+        start = QDateTime::fromString(text, kDateTimeFormat);
+        if (!start.isValid())
+            start = QDateTime(QDate::fromString(text, kDateFormat), QTime(0, 0));
+    }
     if (value.isNull() || !start.isValid())
         start = QDateTime(QDate::currentDate(), QTime(0, 0));
-    QDialog dialog(this, Qt::Popup);
-    auto *layout = new QVBoxLayout(&dialog);
-    layout->setContentsMargins(0, 0, 0, 0);
-    auto *picker = new QDateTimeEdit(start, &dialog);
-    picker->setObjectName(QStringLiteral("dtpInputDate"));
-    picker->setCalendarPopup(true);
-    picker->setDisplayFormat(dateOnly ? QStringLiteral("yyyy-MM-dd")
-                                      : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    layout->addWidget(picker);
-    // Every change of the picker is written to the field as text.
-    connect(picker, &QDateTimeEdit::dateTimeChanged, this,
-            [this, index, dateOnly](const QDateTime &dt) {
-                m_model->setData(index,
-                                 dt.toString(dateOnly ? QStringLiteral("yyyy-MM-dd")
-                                                      : QStringLiteral("yyyy-MM-dd HH:mm:ss")),
-                                 Qt::EditRole);
-            });
-    const QRect cell = Grid()->visualRect(Grid()->currentIndex());
-    dialog.move(Grid()->viewport()->mapToGlobal(cell.topLeft()));
-    dialog.exec();
+    m_dateIndex = QPersistentModelIndex();
+    dtpInputDate->setDisplayFormat(m_dateOnly ? kDateFormat : kDateTimeFormat);
+    dtpInputDate->setDateTime(start);
+    m_dateIndex = index;
+
+    QTableView *grid = Grid();
+    const QRect cell = grid->visualRect(viewIndex);
+    const QPoint topLeft = grid->viewport()->mapTo(this, cell.topLeft());
+    const QSize hint = dtpInputDate->sizeHint();
+    dtpInputDate->setGeometry(topLeft.x(), topLeft.y(), std::max(cell.width(), hint.width()),
+                              std::max(cell.height(), hint.height()));
+    dtpInputDate->show();
+    dtpInputDate->raise();
+    dtpInputDate->setFocus();
+    // The picker comes up with its drop-down open: the picker opens it on a press on its arrow.
+    QStyleOptionComboBox arrow;
+    arrow.initFrom(dtpInputDate);
+    arrow.editable = true;
+    arrow.frame = true;
+    arrow.subControls = QStyle::SC_All;
+    const QPoint at =
+        dtpInputDate->style()
+            ->subControlRect(QStyle::CC_ComboBox, &arrow, QStyle::SC_ComboBoxArrow, dtpInputDate)
+            .center();
+    QMouseEvent press(QEvent::MouseButtonPress, at, dtpInputDate->mapToGlobal(at), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(dtpInputDate, &press);
+}
+
+void TfraData::writePickedDate()
+{
+    if (!m_dateIndex.isValid())
+        return;
+    m_model->setData(m_dateIndex,
+                     dtpInputDate->dateTime().toString(m_dateOnly ? kDateFormat : kDateTimeFormat),
+                     Qt::EditRole);
+}
+
+bool TfraData::ownedByTableWindow() const
+{
+    for (const QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (w->objectName() == QStringLiteral("frmTable"))
+            return true;
+    return false;
+}
+
+int TfraData::defaultHorizontalWidth() const
+{
+    return grdData2->fontMetrics().horizontalAdvance(
+        QString(Option.DataColWidthH, QLatin1Char('A')));
+}
+
+void TfraData::restoreColumnWidths()
+{
+    TluColumnWidths widths; // none kept when there is no file
+    if (!m_objectName.isEmpty())
+        ReadColumnWidths(ColumnWidthFilePath(TempFolder(), m_objectName), widths);
+    for (int c = 0; c < FieldCount(); ++c)
+        if (const int w = widths.VerticalWidth(FieldName(c)); w > 0)
+            grdData1->setColumnWidth(c, w);
+    grdData2->horizontalHeader()->setDefaultSectionSize(
+        widths.HorizontalAll > 0 ? widths.HorizontalAll : defaultHorizontalWidth());
+}
+
+void TfraData::saveColumnWidths()
+{
+    if (!IsOpen() || (!m_verticalWidthsChanged && m_horizontalWidth == 0) || FieldCount() >= 100 ||
+        m_objectName.isEmpty() || !ownedByTableWindow())
+        return;
+    const QString path = ColumnWidthFilePath(TempFolder(), m_objectName);
+    TluColumnWidths widths;
+    ReadColumnWidths(path, widths);
+    if (m_verticalWidthsChanged) {
+        // Columns not in this result keep what the file had for them.
+        TluColumnWidths shown;
+        for (int c = 0; c < FieldCount(); ++c)
+            shown.Vertical.append({FieldName(c), grdData1->columnWidth(c)});
+        for (const auto &kept : std::as_const(widths.Vertical))
+            if (shown.VerticalWidth(kept.first) == 0)
+                shown.Vertical.append(kept);
+        widths.Vertical = shown.Vertical;
+    }
+    if (m_horizontalWidth > 0)
+        widths.HorizontalAll = m_horizontalWidth;
+    m_verticalWidthsChanged = false;
+    m_horizontalWidth = 0;
+    // Widths are a convenience: a file that cannot be written is passed over.
+    WriteColumnWidths(path, widths);
 }
 
 void TfraData::showRecordMenu(const QPoint &globalPos)

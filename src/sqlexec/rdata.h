@@ -2,6 +2,7 @@
 
 #include "sqlexec/datasql.h"
 
+#include <QPersistentModelIndex>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
@@ -11,6 +12,7 @@
 
 class HiRDBSession;
 class QAction;
+class QDateTimeEdit;
 class QMenu;
 class QModelIndex;
 class QStackedWidget;
@@ -118,6 +120,8 @@ public:
 
     QTableView *Grid() const;
     TluDataModel *Model() const { return m_model; }
+    // The in-place date picker (hidden until a date field's editor button is pressed).
+    QDateTimeEdit *DatePicker() const { return dtpInputDate; }
 
 signals:
     // After opening or closing (buttons and menus have been updated).
@@ -130,8 +134,14 @@ private:
     bool applyRow(int row);
     void showColumnMenu(const QPoint &pos);
     void showRecordMenu(const QPoint &pos);
+    void editButtonClicked(const QModelIndex &viewIndex);
     void editString(const QModelIndex &index);
-    void editDate(const QModelIndex &index, bool dateOnly);
+    void editDate(const QModelIndex &index, const QModelIndex &viewIndex);
+    void writePickedDate();
+    bool ownedByTableWindow() const;
+    int defaultHorizontalWidth() const;
+    void restoreColumnWidths();
+    void saveColumnWidths();
     QModelIndex sourceIndex(const QModelIndex &index) const;
     void currentRowChanged(int previous);
 
@@ -152,6 +162,7 @@ private:
     QToolButton *btnPrev = nullptr;
     QToolButton *btnNext = nullptr;
     QToolButton *btnLast = nullptr;
+    QDateTimeEdit *dtpInputDate = nullptr;
 
     QString m_objectName;
     QString m_rowLimitText;
@@ -166,4 +177,10 @@ private:
     bool m_applying = false;
     TluWriteTarget m_target;
     int m_currentRow = -1;
+    QPersistentModelIndex m_dateIndex; // the field the date picker writes to
+    bool m_dateOnly = false;
+    // Column widths: set by the frame itself (not the user's), changed by the user.
+    bool m_settingWidths = false;
+    bool m_verticalWidthsChanged = false;
+    int m_horizontalWidth = 0; // the user's last width in the horizontal grid; 0 none
 };

@@ -1,12 +1,18 @@
 #include "app/fmain.h"
 #include "app/globals.h"
+#include "app/luregistry.h"
 #include "app/lusub.h"
+#include "app/startup.h"
 #include "catalogue/fobject.h"
 #include "components/lumemo.h"
 #include "platform/keychain.h"
+#include "platform/textfile.h"
 #include "session/dhirdb.h"
 #include "sqlexec/checkmessage.h"
+#include "sqlexec/colwidths.h"
 #include "sqlexec/datamodel.h"
+#include "sqlexec/editbutton.h"
+#include "sqlexec/feditstring.h"
 #include "sqlexec/fsql.h"
 #include "sqlexec/fsqllog.h"
 #include "sqlexec/ftablelist.h"
@@ -15,20 +21,29 @@
 #include "sqlexec/sqllog.h"
 
 #include "openpyxlreader.h"
+#include "qtprint.h"
 #include "recordingprompter.h"
 #include "tempenv.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QCalendarWidget>
 #include <QClipboard>
 #include <QComboBox>
+#include <QDateTimeEdit>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonObject>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPointer>
+#include <QPushButton>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTableWidget>
@@ -45,10 +60,11 @@ QString env(const char *name)
     return qEnvironmentVariable(name);
 }
 
-
 class SqlWindowDb : public ::testing::Test
 {
 protected:
+    static constexpr const char *kTables[] = {"LMSQ_PK", "LMSQ_DUP", "LMSQ_SCRIPT", "LMSQ_DATES"};
+
     void SetUp() override
     {
         if (env("LUMARA_TEST_DSN").isEmpty())
@@ -69,7 +85,7 @@ protected:
         objects = CreateObjectList(scott());
         ASSERT_NE(objects, nullptr);
         session = &objects->Session();
-        for (const char *t : {"LMSQ_PK", "LMSQ_DUP", "LMSQ_SCRIPT"})
+        for (const char *t : kTables)
             dropTable(t);
     }
     void TearDown() override
@@ -79,7 +95,7 @@ protected:
             for (QWidget *w : main->ChildWindows())
                 if (w != objects)
                     w->close();
-            for (const char *t : {"LMSQ_PK", "LMSQ_DUP", "LMSQ_SCRIPT"})
+            for (const char *t : kTables)
                 dropTable(t);
             delete main; // closes the session
         }
@@ -651,4 +667,237 @@ TEST_F(SqlWindowDb, gridKeysAndTitleClicksReachTheFrame)
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
     EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT.LMSQ_PK ORDER BY ID"),
               (QStringList{"1|NULL", "2|a"}));
+}
+
+namespace {
+
+// Runs act on the first modal dialog of type T that comes up; done turns true after it ran.
+template <typename T> class ModalHandler
+{
+public:
+    explicit ModalHandler(std::function<void(T *)> act)
+        : m_act(std::move(act))
+    {
+        QObject::connect(&m_poll, &QTimer::timeout, [this] {
+            if (auto *d = qobject_cast<T *>(QApplication::activeModalWidget())) {
+                m_poll.stop();
+                m_act(d);
+                done = true;
+            }
+        });
+        m_poll.start(10);
+    }
+    bool done = false;
+
+private:
+    std::function<void(T *)> m_act;
+    QTimer m_poll;
+};
+
+// A click on the editor button of a cell: it shows on the current cell once drawn.
+void clickEditButton(QTableView *grid, const QModelIndex &cell)
+{
+    grid->setCurrentIndex(cell);
+    grid->viewport()->repaint();
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {},
+                      TluEditButtonDelegate::ButtonRect(grid->visualRect(cell)).center());
+}
+
+} // namespace
+
+TEST_F(SqlWindowDb, theStringDialogWritesAnEditedTextAndCancelKeepsTheOldOne)
+{
+    exec("CREATE TABLE SCOTT.LMSQ_PK (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))");
+    exec("INSERT INTO SCOTT.LMSQ_PK VALUES (1, 'one')");
+    exec("INSERT INTO SCOTT.LMSQ_PK VALUES (2, 'two')");
+    exec("INSERT INTO SCOTT.LMSQ_PK VALUES (3, 'three')");
+    TfraData frame;
+    frame.resize(600, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.SetSession(session);
+    frame.SetUpdateMode(true);
+    ASSERT_TRUE(frame.OpenSQL("SELECT ID, NAME FROM SCOTT.LMSQ_PK ORDER BY ID"));
+    ASSERT_TRUE(frame.Writable());
+    QTableView *grid = frame.Grid();
+
+    // The first dialog is moved and sized by the user; the next one opens there.
+    const QRect placed(60, 50, 330, 210);
+    enum How { EditorButton, DoubleClick, InPlaceEditor };
+    const struct
+    {
+        const char *what;
+        How how;
+        int row;
+        bool ok;
+        QString typed;
+        QString before;
+        QString after;
+    } cases[] = {
+        {"editor button, OK", EditorButton, 0, true, "first\nsecond line", "one",
+         "first\nsecond line"},
+        {"double click, Cancel", DoubleClick, 1, false, "not kept", "two", "two"},
+        // What was typed in the cell is what the dialog starts from.
+        {"button of the in-place editor, OK", InPlaceEditor, 2, true, "3", "typed", "3"},
+    };
+    QList<QRect> opened;
+    for (const auto &c : cases) {
+        QString shown;
+        ModalHandler<TfrmEditString> handler([&](TfrmEditString *d) {
+            opened << d->geometry();
+            shown = d->Editor()->toPlainText();
+            EXPECT_EQ(d->windowTitle(), "文字列の編集");
+            d->Editor()->setPlainText(c.typed);
+            d->setGeometry(placed);
+            (c.ok ? d->OkButton() : d->CancelButton())->click();
+        });
+        const QModelIndex cell = frame.Model()->index(c.row, 1);
+        if (c.how == InPlaceEditor) {
+            grid->setCurrentIndex(cell);
+            grid->edit(cell);
+            auto *line = grid->viewport()->findChild<QLineEdit *>();
+            ASSERT_NE(line, nullptr);
+            line->setText("typed");
+            auto *button = line->findChild<QAction *>("actEditButton");
+            ASSERT_NE(button, nullptr);
+            button->trigger();
+        } else if (c.how == DoubleClick) {
+            // As a mouse gives it: a click, then the double click and its release.
+            const QPoint at = grid->visualRect(cell).center();
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseRelease(grid->viewport(), Qt::LeftButton, {}, at);
+        } else {
+            clickEditButton(grid, cell);
+        }
+        ASSERT_TRUE(QTest::qWaitFor([&] { return handler.done; }, 3000)) << c.what;
+        EXPECT_EQ(shown, c.before) << c.what;
+        EXPECT_EQ(frame.DisplayText(c.row, 1), c.after) << c.what;
+    }
+    ASSERT_EQ(opened.size(), 3);
+    EXPECT_EQ(opened[1], placed);
+    ASSERT_TRUE(frame.ApplyUpdates());
+    EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT.LMSQ_PK ORDER BY ID"),
+              (QStringList{"1|first\nsecond line", "2|two", "3|3"}));
+
+    // Read-only results have no button: nothing opens.
+    frame.SetUpdateMode(false);
+    ASSERT_TRUE(frame.OpenSQL("SELECT ID, NAME FROM SCOTT.LMSQ_PK ORDER BY ID"));
+    ModalHandler<TfrmEditString> none([](TfrmEditString *d) { d->reject(); });
+    clickEditButton(frame.Grid(), frame.Model()->index(0, 1));
+    QTest::qWait(100);
+    EXPECT_FALSE(none.done);
+}
+
+TEST_F(SqlWindowDb, aDateFieldsButtonShowsThePickerWhichWritesEveryChange)
+{
+    exec("CREATE TABLE SCOTT.LMSQ_DATES (ID INTEGER NOT NULL PRIMARY KEY, D DATE, T TIMESTAMP)");
+    exec("INSERT INTO SCOTT.LMSQ_DATES VALUES (1, NULL, NULL)");
+    exec("INSERT INTO SCOTT.LMSQ_DATES VALUES (2, '2021-03-04', '2021-03-04 05:06:07')");
+    TfraData frame;
+    frame.resize(700, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.SetSession(session);
+    frame.SetUpdateMode(true);
+    ASSERT_TRUE(frame.OpenSQL("SELECT ID, D, T FROM SCOTT.LMSQ_DATES ORDER BY ID"));
+    ASSERT_TRUE(frame.Writable());
+    QDateTimeEdit *picker = frame.DatePicker();
+    ASSERT_NE(picker, nullptr);
+    EXPECT_FALSE(picker->isVisible());
+
+    const QDate today = QDate::currentDate();
+    const struct
+    {
+        const char *what;
+        int row, column;
+        QDateTime start;
+        QDate picked;
+        QString written;
+    } cases[] = {
+        {"empty date-time: today at midnight", 0, 2, QDateTime(today, QTime(0, 0)),
+         QDate(2022, 1, 2), "2022-01-02 00:00:00"},
+        {"date with a value", 1, 1, QDateTime(QDate(2021, 3, 4), QTime(0, 0)), QDate(2021, 3, 5),
+         "2021-03-05"},
+        {"date-time with a value", 1, 2, QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)),
+         QDate(2021, 3, 1), "2021-03-01 05:06:07"},
+    };
+    for (const auto &c : cases) {
+        const QString before = frame.DisplayText(c.row, c.column);
+        clickEditButton(frame.Grid(), frame.Model()->index(c.row, c.column));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isVisible(); }, 3000)) << c.what;
+        EXPECT_EQ(picker->dateTime(), c.start) << c.what;
+        EXPECT_TRUE(picker->calendarWidget()->window()->isVisible()) << c.what; // dropped down
+        EXPECT_EQ(frame.DisplayText(c.row, c.column), before) << c.what; // nothing written yet
+        picker->setDate(c.picked);
+        EXPECT_EQ(frame.DisplayText(c.row, c.column), c.written) << c.what;
+        picker->calendarWidget()->window()->hide();
+        EXPECT_FALSE(picker->isVisible()) << c.what;
+    }
+    ASSERT_TRUE(frame.ApplyUpdates()) << prompter.messages.join('\n').toStdString();
+    EXPECT_EQ(readBack("SELECT ID, CAST(D AS VARCHAR(10)), CAST(T AS VARCHAR(19)) "
+                       "FROM SCOTT.LMSQ_DATES ORDER BY ID"),
+              (QStringList{"1|NULL|2022-01-02 00:00:00", "2|2021-03-05|2021-03-01 05:06:07"}));
+}
+
+TEST_F(SqlWindowDb, aTableWindowsFrameKeepsColumnWidthsInTheTablesIniFile)
+{
+    exec("CREATE TABLE SCOTT.LMSQ_PK (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))");
+    exec("INSERT INTO SCOTT.LMSQ_PK VALUES (1, 'a')");
+    ASSERT_TRUE(TempFolder().startsWith(tempEnv.path())) << TempFolder().toStdString();
+    const QString ini = ColumnWidthFilePath(TempFolder(), "SCOTT.LMSQ_PK");
+    ASSERT_TRUE(platform::writeTextFile(ini, "[WHERE]\r\n00=ID > 0\r\n"));
+    const QString sql = "SELECT ID, NAME FROM SCOTT.LMSQ_PK";
+
+    QWidget table;
+    table.setObjectName("frmTable");
+    auto *frame = new TfraData(&table);
+    frame->SetSession(session);
+    frame->SetObjectName("SCOTT.LMSQ_PK");
+    ASSERT_TRUE(frame->OpenSQL(sql));
+    auto *horizontal = frame->findChild<QTableView *>("grdData2");
+    ASSERT_NE(horizontal, nullptr);
+    frame->Grid()->horizontalHeader()->resizeSection(1, 234);
+    horizontal->horizontalHeader()->resizeSection(0, 77);
+    frame->Close();
+
+    TluColumnWidths kept;
+    ASSERT_TRUE(ReadColumnWidths(ini, kept));
+    EXPECT_EQ(kept.VerticalWidth("NAME"), 234);
+    EXPECT_GT(kept.VerticalWidth("ID"), 0);
+    EXPECT_EQ(kept.HorizontalAll, 77);
+    QString text;
+    ASSERT_TRUE(platform::readTextFile(ini, text));
+    EXPECT_TRUE(text.startsWith("[WHERE]\r\n00=ID > 0\r\n")) << text.toStdString();
+
+    // Reopened, the frame reads them back; a sort reopens with what the user set since.
+    ASSERT_TRUE(frame->OpenSQL(sql));
+    EXPECT_EQ(frame->Grid()->columnWidth(1), 234);
+    EXPECT_EQ(horizontal->horizontalHeader()->defaultSectionSize(), 77);
+    frame->Grid()->horizontalHeader()->resizeSection(1, 150);
+    frame->SortBy(0);
+    EXPECT_EQ(frame->Grid()->columnWidth(1), 150);
+    frame->Close();
+
+    // The SQL window's frame neither reads nor writes the file.
+    QWidget sqlWindow;
+    sqlWindow.setObjectName("frmSQL");
+    auto *other = new TfraData(&sqlWindow);
+    other->SetSession(session);
+    other->SetObjectName("SCOTT.LMSQ_PK");
+    ASSERT_TRUE(other->OpenSQL(sql));
+    EXPECT_NE(other->Grid()->columnWidth(1), 150);
+    other->Grid()->horizontalHeader()->resizeSection(1, 55);
+    other->Close();
+    ASSERT_TRUE(ReadColumnWidths(ini, kept));
+    EXPECT_EQ(kept.VerticalWidth("NAME"), 150);
+
+    // An object name that points out of the folder still names a file inside it.
+    frame->SetObjectName("../../LMSQ_ESC");
+    ASSERT_TRUE(frame->OpenSQL(sql));
+    frame->Grid()->horizontalHeader()->resizeSection(1, 99);
+    frame->Close();
+    EXPECT_TRUE(QFileInfo::exists(QDir(TempFolder()).filePath("....LMSQ_ESC.ini")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(TempFolder()).filePath("../../LMSQ_ESC.ini")));
+    EXPECT_FALSE(QFileInfo::exists(QDir(TempFolder()).filePath("../LMSQ_ESC.ini")));
 }
