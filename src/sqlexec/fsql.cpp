@@ -49,6 +49,8 @@ const QString kWritten = QStringLiteral("ファイルに出力しました。");
 const QString kFileFilter =
     QStringLiteral("SQLファイル(*.sql);;テキストファイル(*.txt);;すべてのファイル(*.*)");
 const QString kLayoutKey = QStringLiteral("GUI\\EXECSQL");
+// The least height either side of the splitter between the SQL panel and the results keeps.
+constexpr int kSplitterMinimum = 30;
 
 QString hint(const char *text)
 {
@@ -156,6 +158,8 @@ void TfrmSQL::createControls()
     layout->addWidget(bar);
 
     m_splitter = new QSplitter(Qt::Vertical, this);
+    m_splitter->setObjectName(QStringLiteral("splSQL"));
+    m_splitter->setChildrenCollapsible(false);
     m_sqlSplitter = new QSplitter(Qt::Horizontal, m_splitter);
     txtSQL = new TluMemo(m_sqlSplitter);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
@@ -601,19 +605,30 @@ bool TfrmSQL::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmSQL::restoreLayout()
 {
-    m_splitter->setSizes({300, 400}); // until the user has set the heights
-    if (!Registry || !Registry->OpenKey(kLayoutKey, false))
-        return;
-    const int w = Registry->ReadIntegerDef(QStringLiteral("Width"), 0);
-    const int h = Registry->ReadIntegerDef(QStringLiteral("Height"), 0);
-    const int sqlHeight = Registry->ReadIntegerDef(QStringLiteral("SQLHeight"), 0);
-    Registry->CloseKey();
+    int w = 0, h = 0, sqlHeight = -1;
+    if (Registry && Registry->OpenKey(kLayoutKey, false)) {
+        w = Registry->ReadIntegerDef(QStringLiteral("Width"), 0);
+        h = Registry->ReadIntegerDef(QStringLiteral("Height"), 0);
+        sqlHeight = Registry->ReadIntegerDef(QStringLiteral("SQLHeight"), -1);
+        Registry->CloseKey();
+    }
     if (w > 100 && h > 100)
         resize(w, h);
-    if (sqlHeight > 20)
-        m_splitter->setSizes({sqlHeight, std::max(50, h - sqlHeight)});
+    // The room below the tool bar, shared by the SQL panel and the results.
+    int room = height();
+    if (layout() && layout()->menuBar())
+        room -= layout()->menuBar()->sizeHint().height();
+    if (auto *bar = findChild<QToolBar *>())
+        room -= bar->sizeHint().height();
+    room = std::max(room, 2 * kSplitterMinimum);
+    if (sqlHeight < 0)
+        sqlHeight = room * 3 / 4;
+    sqlHeight = std::clamp(sqlHeight, kSplitterMinimum, room - kSplitterMinimum);
+    m_splitter->setSizes({sqlHeight, room - sqlHeight});
 }
 
+// ShowBuild, BuildHeight and DesignHeight of the same key belong to the query designer pane,
+// which this window does not have: they are neither read nor written, and stay as stored.
 void TfrmSQL::storeLayout()
 {
     if (!Registry || isMaximized() || isMinimized() || !Registry->OpenKey(kLayoutKey, true))

@@ -901,3 +901,37 @@ TEST_F(SqlWindowDb, aTableWindowsFrameKeepsColumnWidthsInTheTablesIniFile)
     EXPECT_FALSE(QFileInfo::exists(QDir(TempFolder()).filePath("../../LMSQ_ESC.ini")));
     EXPECT_FALSE(QFileInfo::exists(QDir(TempFolder()).filePath("../LMSQ_ESC.ini")));
 }
+
+TEST_F(SqlWindowDb, designerLayoutValuesStayAsStoredAndAnOversizedSqlPanelIsClipped)
+{
+    ASSERT_TRUE(Registry->OpenKey("GUI\\EXECSQL", true));
+    Registry->WriteInteger("Width", 700);
+    Registry->WriteInteger("Height", 500);
+    Registry->WriteInteger("SQLHeight", 100000);
+    Registry->WriteBool("ShowBuild", true);
+    Registry->WriteInteger("BuildHeight", 123);
+    Registry->WriteInteger("DesignHeight", -4);
+    Registry->CloseKey();
+    ASSERT_TRUE(Registry->Flush());
+
+    TfrmSQL *w = openSqlWindow();
+    ASSERT_NE(w, nullptr);
+    QCoreApplication::processEvents();
+    auto *split = w->findChild<QSplitter *>("splSQL");
+    ASSERT_NE(split, nullptr);
+    const QList<int> sizes = split->sizes();
+    ASSERT_EQ(sizes.size(), 2);
+    EXPECT_GE(sizes[0], 30);
+    EXPECT_GE(sizes[1], 30); // the results stay in sight
+    ASSERT_TRUE(w->close());
+    ASSERT_TRUE(Registry->Flush());
+
+    TluRegistry stored(tempEnv.settingsFile());
+    ASSERT_TRUE(stored.OpenKey("GUI\\EXECSQL", false));
+    EXPECT_TRUE(stored.ReadBoolDef("ShowBuild", false));
+    EXPECT_EQ(stored.ReadIntegerDef("BuildHeight", 0), 123);
+    EXPECT_EQ(stored.ReadIntegerDef("DesignHeight", 0), -4);
+    const int sqlHeight = stored.ReadIntegerDef("SQLHeight", 0);
+    EXPECT_GE(sqlHeight, 30);
+    EXPECT_LT(sqlHeight, stored.ReadIntegerDef("Height", 0));
+}
