@@ -90,6 +90,12 @@ QHash<QString, ObjectActionHandler> &actionHandlers()
     return map;
 }
 
+ConstraintDropper &constraintDropper()
+{
+    static ConstraintDropper dropper;
+    return dropper;
+}
+
 SqlWindowOpener &sqlWindowOpener()
 {
     static SqlWindowOpener opener;
@@ -750,7 +756,7 @@ void TfrmObject::openDataWithCount()
 
 void TfrmObject::deleteSelected()
 {
-    const QList<QTreeWidgetItem *> rows = lstObject->selectedItems();
+    const QList<QTreeWidgetItem *> rows = selectedInListOrder(lstObject);
     if (rows.isEmpty() || ShowMsg(kDeleteQuestion, mfYesNo | mfIconQuestion) != mrYes)
         return;
     QStringList kept; // objects without a DROP statement stay in the list and are named
@@ -767,9 +773,19 @@ void TfrmObject::deleteSelected()
             q.Close();
             signature = FunctionSignature(params);
         }
-        // Constraints are dropped by their own window, which does not exist yet.
-        const QString sql =
-            kind == okConstraint ? QString() : DropObjectSQL(kind, schema, name, signature);
+        if (kind == okConstraint) {
+            // A constraint goes with a re-creation of its table.
+            const QString table = constraintTable(schema, name);
+            if (table.isEmpty() || !constraintDropper()) {
+                kept << schema + u'.' + name;
+                continue;
+            }
+            if (!constraintDropper()(this, schema, name, table))
+                break; // cancelled: the rest stays
+            delete row;
+            continue;
+        }
+        const QString sql = DropObjectSQL(kind, schema, name, signature);
         if (sql.isEmpty()) {
             kept << schema + u'.' + name;
             continue;
@@ -786,6 +802,17 @@ void TfrmObject::deleteSelected()
         ShowMsg(kDeleted + QStringLiteral("\r\n") + kNotDeleted + QStringLiteral("\r\n") +
                     kept.join(QStringLiteral("\r\n")),
                 mfOk | mfIconInformation);
+}
+
+QString TfrmObject::constraintTable(const QString &schema, const QString &constraint)
+{
+    TluSQLQuery &q = m_session.OpenSQLParams(
+        QStringLiteral("SELECT TABLE_NAME FROM MASTER.SQL_TABLE_CONSTRAINTS WHERE "
+                       "CONSTRAINT_SCHEMA = :OWNER AND CONSTRAINT_NAME = :NAME WITHOUT LOCK"),
+        {schema, constraint});
+    const QString table = q.Eof() ? QString() : q.AsString(0).trimmed();
+    q.Close();
+    return table;
 }
 
 void TfrmObject::OpenObject(int kind, const QString &schema, const QString &name, int tab,
@@ -1149,6 +1176,11 @@ std::optional<QStringList> WriteObjectScript(TfrmObject *session, int kind, cons
 void RegisterObjectAction(const QString &action, ObjectActionHandler handler)
 {
     actionHandlers().insert(action, std::move(handler));
+}
+
+void SetConstraintDropper(ConstraintDropper dropper)
+{
+    constraintDropper() = std::move(dropper);
 }
 
 void SetSqlWindowOpener(SqlWindowOpener opener)

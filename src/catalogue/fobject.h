@@ -126,6 +126,8 @@ private:
     void openSelected(int tab);
     void openDataWithCount();
     void deleteSelected();
+    // The table of a constraint; empty when the dictionary has none.
+    QString constraintTable(const QString &schema, const QString &constraint);
     void copySelected();
     // Appends the selected rows not yet there to the work space; returns how many.
     int addToWorkSpace();
@@ -171,6 +173,12 @@ std::optional<QStringList> WriteObjectScript(TfrmObject *session, int kind, cons
 // object list runs the registered handler for the action's name.
 using ObjectActionHandler = std::function<void(TfrmObject *session)>;
 void RegisterObjectAction(const QString &action, ObjectActionHandler handler);
+
+// Drops a table's constraint (the table is re-created without it); true when it was
+// dropped, false when the user cancelled; failures are thrown.
+using ConstraintDropper = std::function<bool(TfrmObject *session, const QString &schema,
+                                             const QString &constraint, const QString &table)>;
+void SetConstraintDropper(ConstraintDropper dropper);
 
 // Opens a new SQL window on the session with a text (user commands that ask for one).
 using SqlWindowOpener = std::function<void(TfrmObject *session, const QString &text)>;

@@ -208,7 +208,13 @@ QString SaveSourceSnapshot(const SnapshotSettings &settings, bool before, const 
         platform::fileInDir(platform::fileInDir(settings.Dir, schema), kindName));
     if (!platform::ensureDir(dir))
         throw ELuError(QStringLiteral("フォルダを作成できません: ") + dir);
-    const QString path = SnapshotFilePath(dir, name, settings.Numbering);
+    QString path = SnapshotFilePath(
+        dir, settings.BaseName.isEmpty() ? name : settings.BaseName, settings.Numbering);
+    if (settings.Choose) {
+        path = settings.Choose(path);
+        if (path.isEmpty())
+            return QString();
+    }
     QStringList lines;
     if (settings.Header)
         lines.append(QStringLiteral("-- ") + now.toString(QStringLiteral("yyyy/MM/dd hh:mm:ss")) +

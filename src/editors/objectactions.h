@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
 // Statements and file names of the object list's actions on selected objects: drop, paste
@@ -75,6 +76,11 @@ struct SnapshotSettings
     QString Dir;
     bool Numbering = false;
     bool Header = false;
+    // The file's base name when the script-name table gives one (else the object name).
+    QString BaseName = QString();
+    // With the dialog setting: shown the proposed file, returns the file to write, empty to
+    // skip the snapshot.
+    std::function<QString(const QString &proposed)> Choose = nullptr;
 };
 // Writes the object's script into Dir/<schema>/<kind>/ as a new file (numbered when asked,
 // never over an existing one); with Header the first line is "-- " + the time + " 変更前ソース"

@@ -2,6 +2,7 @@
 
 #include "app/fmain.h"
 #include "app/globals.h"
+#include "app/luerror.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
@@ -17,6 +18,8 @@
 #include "editors/tabledef.h"
 #include "session/quoting.h"
 
+#include <QDateTime>
+#include <QFileDialog>
 #include <QScopeGuard>
 
 namespace {
@@ -71,7 +74,118 @@ public:
     void Run(DdlScriptRun &run) override { RunDDL(run); }
 };
 
+SnapshotFileChooser &snapshotChooser()
+{
+    static SnapshotFileChooser chooser;
+    return chooser;
+}
+
+QString chooseSnapshotFile(const QString &title, const QString &proposed)
+{
+    if (snapshotChooser())
+        return snapshotChooser()(title, proposed);
+    return QFileDialog::getSaveFileName(
+        frmMain(), title, proposed, QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
+}
+
+// Shows the preview when the setting asks for it and runs in the execution dialog.
+class WindowHost : public TableCompileHost
+{
+public:
+    bool Confirm(const QString &text) override
+    {
+        return ShowMsg(text, mfYesNo | mfIconWarning | mfDefButton2) == mrYes;
+    }
+    bool Preview(QStringList &lines, const QString &schema, const QString &name) override
+    {
+        return PreviewDDL(lines, schema, name);
+    }
+    void Run(DdlScriptRun &run) override { RunDDL(run); }
+};
+
 } // namespace
+
+SnapshotSettings SnapshotSettingsFor(TfrmObject *list, int kind, const QString &schema,
+                                     const QString &name, bool before)
+{
+    SnapshotSettings settings =
+        before ? SnapshotSettings{Option.SaveBeforeSource, Option.SaveBeforeSrcDir,
+                                  Option.SaveBeforeSrcRenum, Option.SaveBeforeSrcHead}
+               : SnapshotSettings{Option.SaveAfterSource, Option.SaveAfterSrcDir,
+                                  Option.SaveAfterSrcRenum, Option.SaveAfterSrcHead};
+    if (!settings.On || !list)
+        return settings;
+    HiRDBSession &session = list->Session();
+    const QString table = NameTableFor(Option.Script.NameTable, session.Database());
+    if (!table.isEmpty()) {
+        try {
+            TluSQLQuery &q =
+                session.OpenSQLParams(ScriptNameQuery(table) + QStringLiteral(" WITHOUT LOCK "),
+                                      {schema, name, NameOfKind(kind)});
+            if (!q.Eof())
+                settings.BaseName = ScriptBaseName(q.AsString(0), name);
+            q.Close();
+        } catch (const std::exception &) {
+            // A name table that cannot be read leaves the object's own name.
+        }
+    }
+    if (before ? Option.SaveBeforeSrcDialog : Option.SaveAfterSrcDialog) {
+        const QString title =
+            before ? QStringLiteral("変更前ソースの保存") : QStringLiteral("変更後ソースの保存");
+        settings.Choose = [title](const QString &proposed) {
+            return chooseSnapshotFile(title, proposed);
+        };
+    }
+    return settings;
+}
+
+void SetSnapshotFileChooser(SnapshotFileChooser chooser)
+{
+    snapshotChooser() = std::move(chooser);
+}
+
+TableCompileResult DropTableConstraint(TfrmObject *list, const QString &schema,
+                                       const QString &constraint, const QString &table,
+                                       TableCompileHost &host)
+{
+    HiRDBSession &session = list->Session();
+    const std::optional<TableDefinition> loaded = LoadTableDefinition(session, schema, table);
+    if (!loaded)
+        throw ELuError(QStringLiteral("定義情報を読み込めませんでした。"));
+    TableDefinition current = *loaded;
+    const qsizetype before = current.Constraints.size();
+    current.Constraints.removeIf(
+        [&](const TableNode &node) { return node.Name == constraint; });
+    if (current.Constraints.size() == before)
+        throw ELuError(QStringLiteral("定義情報を読み込めませんでした。"));
+    TableCompileRequest request;
+    request.Loaded = *loaded;
+    request.Current = current;
+    request.ConstraintsChanged = true;
+    request.Page = TablePage::Definition;
+    request.Options.SchemaPrefix = QuoteName(schema) + u'.';
+    request.Options.Separator = Option.Separator;
+    request.Options.StorageClauses = Option.ShowStorageSource;
+    request.BackupData = true; // the rows always go through a backup
+    request.Now = QDateTime::currentDateTime();
+    request.Snapshot = [list, schema, table, &session, loaded](bool before) {
+        const SnapshotSettings settings = SnapshotSettingsFor(list, okTable, schema, table, before);
+        if (!settings.On)
+            return;
+        TableDdlOptions opts;
+        opts.SchemaPrefix = QuoteName(schema) + u'.';
+        opts.Separator = Option.Separator;
+        opts.StorageClauses = Option.ShowStorageSource;
+        QStringList script;
+        if (before)
+            script = MakeCreateDDL(*loaded, *loaded, opts);
+        else if (const auto now = LoadTableDefinition(session, schema, table))
+            script = MakeCreateDDL(*now, *now, opts);
+        SaveSourceSnapshot(settings, before, schema, table, NameOfKind(okTable), script,
+                           QDateTime::currentDateTime());
+    };
+    return CompileTable(session, request, host);
+}
 
 QStringList WriteTableScript(TfrmObject *list, const QString &schema, const QString &name)
 {
@@ -255,6 +369,15 @@ void InstallObjectListActions()
     RegisterObjectAction(QStringLiteral("ObjectPaste"), [](TfrmObject *list) {
         PasteHost host;
         PasteObjects(list, host);
+    });
+    SetConstraintDropper([](TfrmObject *list, const QString &schema, const QString &constraint,
+                            const QString &table) {
+        WindowHost host;
+        const TableCompileResult result =
+            DropTableConstraint(list, schema, constraint, table, host);
+        if (result.outcome == TableCompileResult::Failed)
+            throw ELuError(result.Message);
+        return result.outcome == TableCompileResult::Done;
     });
     if (TfrmMain *main = frmMain())
         main->SetActionHandler(QStringLiteral("ToolScriptOption"), [] {

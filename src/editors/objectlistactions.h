@@ -5,7 +5,9 @@
 
 #include <optional>
 
-class TableCompileHost;
+#include "editors/objectactions.h"
+#include "editors/tablecompile.h"
+
 class TfrmObject;
 
 // The object list's actions that need the definition windows: script output and paste,
@@ -24,6 +26,23 @@ std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path, c
 // Pastes the copied objects into the list's paste schema under names the user gives,
 // showing the statements before they run.
 void PasteObjects(TfrmObject *list, TableCompileHost &host);
+
+// The source-snapshot settings of the "before" or "after" group for an object of the
+// session: the file's base name from the data source's script-name table and, with the
+// dialog setting, the save dialog.
+SnapshotSettings SnapshotSettingsFor(TfrmObject *list, int kind, const QString &schema,
+                                     const QString &name, bool before);
+// Replaces the save dialog of the snapshots (title, proposed file -> file, empty skips);
+// null restores the dialog.
+using SnapshotFileChooser =
+    std::function<QString(const QString &title, const QString &proposed)>;
+void SetSnapshotFileChooser(SnapshotFileChooser chooser);
+
+// Drops a check or referential constraint of a table by re-creating the table without it
+// (the rows go through a backup table, which stays when a statement fails).
+TableCompileResult DropTableConstraint(TfrmObject *list, const QString &schema,
+                                       const QString &constraint, const QString &table,
+                                       TableCompileHost &host);
 
 // Registers the table's script writer and the "ObjectScript" and "ObjectPaste" actions.
 void InstallObjectListActions();

@@ -174,7 +174,7 @@ TableCompileResult CompileTable(HiRDBSession &session, const TableCompileRequest
     const TableDdlOptions &opts = request.Options;
     const QString &sep = opts.Separator;
     const RecreateFacts facts{request.IsNew, request.ScriptMode, request.Page == TablePage::Source,
-                              request.StorageChanged};
+                              request.StorageChanged || request.ConstraintsChanged};
     const bool recreate = NeedsRecreate(request.Loaded, cur, facts);
     const bool recreateExisting = !request.IsNew && recreate;
     const bool backupWanted = request.BackupData && recreateExisting;

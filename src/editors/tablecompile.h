@@ -34,6 +34,8 @@ struct TableCompileRequest
     bool IsNew = false;
     bool ScriptMode = false;
     bool StorageChanged = false;
+    // Constraints are added or removed: only a re-creation can do that.
+    bool ConstraintsChanged = false;
     TablePage Page = TablePage::Definition;
     QStringList SourceLines; // the source page as typed
     TableDdlOptions Options;

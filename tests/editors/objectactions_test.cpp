@@ -191,6 +191,20 @@ TEST(ObjectActions, sourceSnapshotsGoIntoSchemaAndKindFolders)
         SaveSourceSnapshot({true, dir, false, false}, true, "..", "../x", "TABLE", {"Y"}, at);
     EXPECT_TRUE(hostile.startsWith(dir)) << hostile.toStdString();
     EXPECT_EQ(QDir::cleanPath(hostile), hostile);
+
+    // The name table's base name, and the save dialog: it sees the proposal, may move the
+    // file, and skips the snapshot when cancelled.
+    SnapshotSettings named{true, dir, false, false, "emp_def"};
+    QStringList proposed;
+    named.Choose = [&](const QString &path) {
+        proposed << path;
+        return proposed.size() == 1 ? dir + "chosen.sql" : QString();
+    };
+    EXPECT_EQ(SaveSourceSnapshot(named, true, "SCOTT", "EMP", "TABLE", {"Z"}, at),
+              dir + "chosen.sql");
+    EXPECT_EQ(readBack(dir + "chosen.sql"), "Z\n");
+    EXPECT_TRUE(SaveSourceSnapshot(named, true, "SCOTT", "EMP", "TABLE", {"Z"}, at).isEmpty());
+    EXPECT_EQ(proposed, QStringList(2, dir + "SCOTT/TABLE/emp_def.SQL"));
 }
 
 TEST(TableData, conditionsFollowTheirColumnsAndAreQuotedByType)

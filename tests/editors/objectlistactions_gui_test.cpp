@@ -139,7 +139,7 @@ protected:
     {
         for (const char *sql : {"DROP VIEW SCOTT.LU_ACT_VIEW", "DROP TABLE SCOTT.LU_ACT_LOG",
                                 "DROP TABLE SCOTT.LU_ACT_COPY", "DROP TABLE SCOTT.LU_ACT_BARE",
-                                "DROP TABLE SCOTT.LU_ACT_DEMO", "DROP TABLE SCOTT.LU_ACT_OTHER",
+                                "DROP TABLE SCOTT.LU_ACT_DEMO", "DROP TABLE SCOTT.LU_ACT_OTHER CASCADE",
                                 "DROP TABLE SCOTT.\"Lu_Act_Demo\""}) {
             try {
                 exec(QString::fromLatin1(sql));
@@ -407,6 +407,47 @@ TEST_F(ObjectListActions, nameTableGivesTheScriptFileNames)
     ASSERT_TRUE(WriteScripts(list, root, "SCOTT.LU_ACT_LOG").has_value());
     EXPECT_TRUE(read(root + "demo_table.SQL").startsWith("CREATE TABLE LU_ACT_DEMO"));
     EXPECT_TRUE(read(root + "LU_ACT_OTHER.SQL").startsWith("CREATE TABLE LU_ACT_OTHER"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectListActions, deletingAConstraintRecreatesItsTableWithoutIt)
+{
+    exec("ALTER TABLE SCOTT.LU_ACT_DEMO ADD CONSTRAINT LU_ACT_CHK CHECK (ID > 0)");
+    exec("ALTER TABLE SCOTT.LU_ACT_OTHER ADD PRIMARY KEY (ID)");
+    exec("INSERT INTO SCOTT.LU_ACT_OTHER VALUES (1)");
+    exec("INSERT INTO SCOTT.LU_ACT_OTHER VALUES (2)");
+    exec("ALTER TABLE SCOTT.LU_ACT_DEMO ADD CONSTRAINT LU_ACT_FK FOREIGN KEY (ID) REFERENCES "
+         "SCOTT.LU_ACT_OTHER (ID)");
+    exec("COMMIT");
+    Option.ShowDDL = false;
+    Option.CloseDDL = true;
+    Option.ShowStorageSource = false;
+    listDemo({"LU_ACT_CHK"}, {"SCOTT", "CONSTRAINT"});
+    ASSERT_EQ(list->lstObject->selectedItems().size(), 1);
+    list->RunObjectAction("ObjectDelete");
+    EXPECT_EQ(prompter.messages.last(), "オブジェクトが削除されました。")
+        << prompter.messages.join('\n').toStdString();
+    const QString constraints = "SELECT COUNT(*) FROM MASTER.SQL_TABLE_CONSTRAINTS WHERE "
+                                "CONSTRAINT_SCHEMA = 'SCOTT' AND CONSTRAINT_NAME = ";
+    EXPECT_EQ(count(constraints + "'LU_ACT_CHK'"), 0);
+    EXPECT_EQ(count(constraints + "'LU_ACT_FK'"), 1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SCOTT.LU_ACT_DEMO WHERE ID = 1 AND LU_ACT_MARKER = 'a'"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SCOTT.LU_ACT_DEMO"), 2);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MASTER.SQL_INDEXES WHERE TABLE_SCHEMA = 'SCOTT' AND "
+                    "INDEX_NAME = 'LU_ACT_IX'"),
+              1);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MASTER.SQL_TABLE_PRIVILEGES WHERE TABLE_SCHEMA = "
+                    "'SCOTT' AND TABLE_NAME = 'LU_ACT_DEMO' AND GRANTEE = 'HANAKO'"),
+              1);
+    // No backup is left behind, and the row is gone from the list.
+    EXPECT_EQ(count("SELECT COUNT(*) FROM MASTER.SQL_TABLES WHERE TABLE_SCHEMA = 'SCOTT' AND "
+                    "TABLE_NAME LIKE 'LU_ACT_DEMO_%'"),
+              0);
+    EXPECT_FALSE(listed().contains("LU_ACT_CHK"));
 }
 
 } // namespace
