@@ -220,6 +220,7 @@ QStringList LoadHistory(const QString &folder, const QString &part1, const QStri
 bool SaveHistory(const QString &folder, const QString &part1, const QString &part2,
                  const QStringList &history)
 {
+    const QString path = QDir(folder).filePath(HistoryFileName(part1, part2));
     QString text = QStringLiteral("[WHERE]\r\n");
     for (int i = 0; i < history.size() && i < kHistorySize; ++i) {
         // One line per entry: line breaks inside an entry would split it.
@@ -227,7 +228,21 @@ bool SaveHistory(const QString &folder, const QString &part1, const QString &par
         value.replace(u'\r', u' ').replace(u'\n', u' ');
         text += QStringLiteral("%1=%2\r\n").arg(i, 2, 10, QLatin1Char('0')).arg(value);
     }
-    return platform::writeTextFile(QDir(folder).filePath(HistoryFileName(part1, part2)), text);
+    // Other sections of the file (a table's column widths) are kept as they were.
+    QString old;
+    if (platform::readTextFile(path, old)) {
+        bool keep = false;
+        for (QString line : old.split(u'\n')) {
+            if (line.endsWith(u'\r'))
+                line.chop(1);
+            const QString t = line.trimmed();
+            if (t.startsWith(u'['))
+                keep = t.compare(QStringLiteral("[WHERE]"), Qt::CaseInsensitive) != 0;
+            if (keep)
+                text += line + QStringLiteral("\r\n");
+        }
+    }
+    return platform::writeTextFile(path, text);
 }
 
 QString ObjectCountText(int rows, int selected)

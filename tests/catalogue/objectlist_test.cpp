@@ -148,6 +148,12 @@ TEST(ObjectList, searchPatternAndHistory)
     f.close();
     EXPECT_EQ(LoadHistory(dir.path(), "X", "Y"), QStringList({"a", "c"}));
     EXPECT_TRUE(LoadHistory(dir.path(), "none", "none").isEmpty());
+
+    // Saving rewrites the history and keeps the other sections of the file.
+    ASSERT_TRUE(SaveHistory(dir.path(), "X", "Y", {"b"}));
+    QFile back2(QDir(dir.path()).filePath("X.Y.ini"));
+    ASSERT_TRUE(back2.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(back2.readAll()), "[WHERE]\r\n00=b\r\n[OTHER]\r\n00=no\r\n");
 }
 
 TEST(ObjectList, countsSortingAndRename)
