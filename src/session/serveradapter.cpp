@@ -156,6 +156,80 @@ QString quoteGrantees(const QString &sql)
     return m.captured(1) + names.join(QStringLiteral(", ")) + m.captured(3);
 }
 
+// HiRDB data types that PostgreSQL spells otherwise, as whole words of table definitions.
+// A length in parentheses after a word in lengthDropped is removed with it.
+struct TypeWord
+{
+    const char *hirdb;
+    const char *postgres;
+    bool lengthDropped;
+};
+constexpr TypeWord kTypeWords[] = {
+    {"SMALLFLT", "REAL", false}, {"MCHAR", "CHAR", false},    {"MVARCHAR", "VARCHAR", false},
+    {"NVARCHAR", "VARCHAR", false}, {"BINARY", "BYTEA", true}, {"BLOB", "BYTEA", true},
+};
+
+// Replaces the type words in the code of a CREATE TABLE or ALTER TABLE statement (never
+// inside literals, delimited names or comments).
+QString mapTypeWords(const QString &sql)
+{
+    static const QRegularExpression head(
+        QStringLiteral(R"(^\s*(?:CREATE\s+(?:FIX\s+)?TABLE|ALTER\s+TABLE)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    if (!head.match(sql).hasMatch())
+        return sql;
+    static const QRegularExpression intervalYear(
+        QStringLiteral(R"(\bINTERVAL\s+YEAR\s+TO\s+DAY\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    for (const SqlRun &run : ScanSqlRuns(sql)) {
+        QString text = sql.mid(run.start, run.length);
+        if (run.kind != SqlRunKind::Code) {
+            out += text;
+            continue;
+        }
+        text.replace(intervalYear, QStringLiteral("INTERVAL"));
+        QString mapped;
+        qsizetype i = 0;
+        while (i < text.size()) {
+            if (!IsSqlNameChar(text[i])) {
+                mapped += text[i++];
+                continue;
+            }
+            qsizetype end = i;
+            while (end < text.size() && IsSqlNameChar(text[end]))
+                ++end;
+            const QString word = text.mid(i, end - i);
+            const TypeWord *found = nullptr;
+            for (const TypeWord &t : kTypeWords) {
+                if (word.compare(QLatin1StringView(t.hirdb), Qt::CaseInsensitive) == 0)
+                    found = &t;
+            }
+            // A word after "." is a name part, not a type.
+            const bool qualified = !mapped.isEmpty() && mapped.trimmed().endsWith(u'.');
+            if (!found || qualified) {
+                mapped += word;
+                i = end;
+                continue;
+            }
+            mapped += QLatin1StringView(found->postgres);
+            i = end;
+            if (found->lengthDropped) {
+                qsizetype j = i;
+                while (j < text.size() && text[j].isSpace())
+                    ++j;
+                if (j < text.size() && text[j] == u'(') {
+                    const qsizetype close = text.indexOf(u')', j);
+                    if (close > 0)
+                        i = close + 1;
+                }
+            }
+        }
+        out += mapped;
+    }
+    return out;
+}
+
 } // namespace
 
 QString AdaptDefinitionStatement(const QString &sql)
@@ -168,5 +242,5 @@ QString AdaptDefinitionStatement(const QString &sql)
         if (m.hasMatch())
             return m.captured(1) + form.insert + m.captured(2);
     }
-    return sql;
+    return mapTypeWords(sql);
 }

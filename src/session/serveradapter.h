@@ -20,6 +20,7 @@ QString RemoveWithoutLock(const QString &sql);
 // Maps the HiRDB forms of definition statements that PostgreSQL words differently: ALTER
 // TABLE ... RENAME COLUMN FROM a TO b, CHANGE c SET/DROP DEFAULT, RENAME TABLE TO t, and a
 // schema-qualified index name in CREATE INDEX; unquoted grantees of GRANT and REVOKE are
-// quoted in upper case (the server's users are upper-case roles). Other statements come
-// back unchanged.
+// quoted in upper case (the server's users are upper-case roles); in CREATE TABLE and ALTER
+// TABLE the types SMALLFLT, MCHAR, MVARCHAR, NVARCHAR, BINARY(n), BLOB(n) and INTERVAL YEAR
+// TO DAY become PostgreSQL's. Other statements come back unchanged.
 QString AdaptDefinitionStatement(const QString &sql);

@@ -270,6 +270,35 @@ TEST_F(TableCompileDb, recreationKeepsEveryValueAndRebuildsWhatHungOnTheTable)
               1);
 }
 
+TEST_F(TableCompileDb, typesTheServerSpellsOtherwiseSurviveARecreation)
+{
+    // The dictionary gives these as SMALLFLT and BINARY, which the server cannot run as
+    // written; the statements keep that text and are mapped on the way to the server.
+    exec(QStringLiteral("CREATE TABLE SCOTT.LU_TDDL_ROWS (ID INTEGER NOT NULL PRIMARY KEY, "
+                        "R REAL, B BYTEA)"));
+    exec(QStringLiteral("INSERT INTO SCOTT.LU_TDDL_ROWS VALUES (1, 1.5, '\\x00ff10'), "
+                        "(2, NULL, NULL)"));
+    exec(QStringLiteral("COMMIT"));
+    const TableDefinition loaded = load(kTable);
+    ASSERT_EQ(loaded.Columns.size(), 3);
+    EXPECT_EQ(loaded.Columns[1].DataType, QStringLiteral("SMALLFLT"));
+    EXPECT_EQ(loaded.Columns[2].DataType, QStringLiteral("BINARY"));
+    TableCompileRequest r = request(loaded);
+    r.ConstraintsChanged = true; // forces the re-creation
+    HeadlessHost host;
+    const TableCompileResult result = CompileTable(session, r, host);
+    ASSERT_EQ(result.outcome, TableCompileResult::Done) << result.Message.toStdString();
+    EXPECT_TRUE(host.previewed.join(u'\n').contains(QLatin1StringView("SMALLFLT")));
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCOTT.LU_TDDL_ROWS WHERE ID = 1 AND "
+                                   "R = 1.5 AND B = '\\x00ff10'::bytea")),
+              1);
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCOTT.LU_TDDL_ROWS WHERE ID = 2 AND "
+                                   "R IS NULL AND B IS NULL")),
+              1);
+    const TableDefinition after = load(kTable);
+    EXPECT_EQ(after.Columns, loaded.Columns);
+}
+
 TEST_F(TableCompileDb, sourcePageRecreatesEmptyAndKeepsTheBackup)
 {
     makeRowsTable();

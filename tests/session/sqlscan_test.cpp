@@ -151,6 +151,17 @@ INSTANTIATE_TEST_SUITE_P(
         AdaptCase{"grant select on t to taro, PUBLIC,\"x y\" with grant option",
                   "grant select on t to \"TARO\", PUBLIC, \"x y\" with grant option"},
         AdaptCase{"REVOKE ALL ON SCOTT.EMP FROM HANAKO;",
-                  "REVOKE ALL ON SCOTT.EMP FROM \"HANAKO\";"}));
+                  "REVOKE ALL ON SCOTT.EMP FROM \"HANAKO\";"},
+        // Types PostgreSQL spells otherwise, in table definitions only.
+        AdaptCase{"CREATE TABLE S.T (A SMALLFLT NOT NULL, B MCHAR(4), C MVARCHAR(10), "
+                  "D NVARCHAR(5), E BINARY(100), F BLOB (2048), G INTERVAL YEAR TO DAY)",
+                  "CREATE TABLE S.T (A REAL NOT NULL, B CHAR(4), C VARCHAR(10), "
+                  "D VARCHAR(5), E BYTEA, F BYTEA, G INTERVAL)"},
+        AdaptCase{"CREATE FIX TABLE S.T (A smallflt)", "CREATE FIX TABLE S.T (A REAL)"},
+        AdaptCase{"ALTER TABLE S.T ADD \"BINARY\" BINARY(8)",
+                  "ALTER TABLE S.T ADD \"BINARY\" BYTEA"},
+        AdaptCase{"CREATE TABLE S.T (A CHAR(5) DEFAULT 'SMALLFLT') -- BLOB(1)",
+                  "CREATE TABLE S.T (A CHAR(5) DEFAULT 'SMALLFLT') -- BLOB(1)"},
+        AdaptCase{"SELECT SMALLFLT FROM S.BINARY", "SELECT SMALLFLT FROM S.BINARY"}));
 
 } // namespace
