@@ -1,5 +1,7 @@
 #include "app/lusub.h"
 
+#include "app/globals.h"
+
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -182,6 +184,19 @@ int ShowMsgFmt(const QString &format, const QStringList &arguments, int flags)
     for (const QString &a : arguments)
         text = text.arg(a);
     return ShowMsg(text, flags);
+}
+
+bool AskRecordCount(int &count)
+{
+    QString value = QString::number(Option.DefTopRecord);
+    QList<TluInputOption> options{{QStringLiteral("既定値にする"), false}};
+    if (!InputValueDialog(QStringLiteral("データを開く(件数指定)"), QStringLiteral("レコード件数"),
+                          value, true, &options))
+        return false;
+    count = value.trimmed().toInt();
+    if (options.first().Checked && count > 0)
+        Option.DefTopRecord = count;
+    return true;
 }
 
 bool InputValueDialog(const QString &caption, const QString &prompt, QString &value, bool numeric,

@@ -57,6 +57,9 @@ int ShowMsgFmt(const QString &format, const QStringList &arguments,
 // Numeric: at most 9 digits; text: at most 255 characters. true when OK was pressed.
 bool InputValueDialog(const QString &caption, const QString &prompt, QString &value,
                       bool numeric = false, QList<TluInputOption> *options = nullptr);
+// "データを開く(件数指定)": asks for a row count (blank is 0) preset to DefTopRecord, which
+// it becomes when "既定値にする" is checked. false when cancelled.
+bool AskRecordCount(int &count);
 
 // The standard error box for the exception being handled: nothing for EAbort, the message
 // with the error icon otherwise. Call inside a catch block.

@@ -124,16 +124,9 @@ void TluWorkSpaceView::openCurrent(int tab)
 
 void TluWorkSpaceView::openCurrentWithCount()
 {
-    if (currentRow() < 0)
+    int count = 0;
+    if (currentRow() < 0 || !AskRecordCount(count))
         return;
-    QString value = QString::number(Option.DefTopRecord);
-    QList<TluInputOption> options{{QStringLiteral("既定値にする"), false}};
-    if (!InputValueDialog(QStringLiteral("データを開く(件数指定)"), QStringLiteral("レコード件数"),
-                          value, true, &options))
-        return;
-    const int count = value.trimmed().toInt();
-    if (options.first().Checked && count > 0)
-        Option.DefTopRecord = count;
     emit openRequested(Entry(currentRow()), 2, count);
 }
 

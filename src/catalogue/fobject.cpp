@@ -740,16 +740,9 @@ void TfrmObject::RunUserCommand(const QString &name)
 
 void TfrmObject::openDataWithCount()
 {
-    if (lstObject->selectedItems().isEmpty())
+    int count = 0;
+    if (lstObject->selectedItems().isEmpty() || !AskRecordCount(count))
         return;
-    QString value = QString::number(Option.DefTopRecord);
-    QList<TluInputOption> options{{QStringLiteral("既定値にする"), false}};
-    if (!InputValueDialog(QStringLiteral("データを開く(件数指定)"), QStringLiteral("レコード件数"),
-                          value, true, &options))
-        return;
-    const int count = value.trimmed().isEmpty() ? 0 : value.trimmed().toInt();
-    if (options.first().Checked && count > 0)
-        Option.DefTopRecord = count;
     for (const Selected &s : SelectedObjects())
         OpenObjectWindow(this, s.kind, s.schema, s.name, 2, count);
 }

@@ -434,3 +434,57 @@ TEST_F(ObjectListWindow, copyKeepsTheSelectedObjectsAndPutsTheirNamesOnTheClipbo
     EXPECT_EQ(w->CopyList()[0].kind, okTable);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "DEPT");
 }
+
+namespace {
+
+// Answers the row-count question with a value and the default box checked.
+class CountPrompter : public RecordingPrompter
+{
+public:
+    bool InputValue(const QString &caption, const QString &prompt, QString &value, bool numeric,
+                    QList<TluInputOption> &options) override
+    {
+        asked << caption + '|' + prompt + '|' + value + '|' + (numeric ? "numeric" : "text");
+        value = answer;
+        for (TluInputOption &o : options)
+            o.Checked = true;
+        return true;
+    }
+    QString answer;
+    QStringList asked;
+};
+
+TEST_F(ObjectListWindow, dataWithACountOpensEachSelectedObjectOnItsDataPage)
+{
+    CountPrompter counts;
+    SetPrompter(&counts);
+    TfrmObject *w = CreateObjectList(scott());
+    QStringList opened;
+    RegisterObjectWindow(okTable, [&](TfrmObject *, const QString &schema, const QString &name,
+                                      int tab, int rows) {
+        opened << schema + "." + name + "/" + QString::number(tab) + "/" + QString::number(rows);
+    });
+    ASSERT_TRUE(w->SelectNode({"SCOTT", "TABLE"}));
+    w->cmbFind->setCurrentText("DEPT");
+    w->ReloadList(false);
+    ASSERT_EQ(w->lstObject->topLevelItemCount(), 1);
+    w->lstObject->selectAll();
+    Option.DefTopRecord = 1000;
+
+    counts.answer = "25";
+    w->RunObjectAction("ObjectOpenDataTop");
+    EXPECT_EQ(counts.asked,
+              QStringList{"データを開く(件数指定)|レコード件数|1000|numeric"});
+    EXPECT_EQ(opened, QStringList{"SCOTT.DEPT/2/25"});
+    EXPECT_EQ(Option.DefTopRecord, 25); // "既定値にする" was checked
+
+    // A blank count opens with 0 (no limit) and leaves the default alone.
+    counts.answer = "";
+    w->RunObjectAction("ObjectOpenDataTop");
+    EXPECT_EQ(opened.last(), "SCOTT.DEPT/2/0");
+    EXPECT_EQ(Option.DefTopRecord, 25);
+    RegisterObjectWindow(okTable, nullptr);
+    SetPrompter(&prompter);
+}
+
+} // namespace
