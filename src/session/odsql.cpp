@@ -1,9 +1,12 @@
 #include "session/odsql.h"
 
+#include "session/quoting.h"
 #include "session/serveradapter.h"
 #include "session/sqlscan.h"
 
 #include <QDate>
+#include <QLocale>
+#include <QRegularExpression>
 #include <QDateTime>
 #include <QTime>
 
@@ -834,6 +837,62 @@ QVariant TluSQLQuery::Value(const QString &name) const
     if (i < 0)
         throw ELuError(QStringLiteral("The result has no column %1.").arg(name));
     return Value(i);
+}
+
+QString TluSQLQuery::SqlLiteral(int column) const
+{
+    if (!m_active || m_eof || column < 0 || column >= m_fields.size())
+        return QStringLiteral("NULL");
+    const char *data = nullptr;
+    qint64 ind = 0;
+    if (boundCell(column, &data, &ind) && ind != SQL_NULL_DATA &&
+        m_columns[size_t(column)]->cType == SQL_C_TYPE_TIMESTAMP) {
+        // Read from the driver's structure: a QDateTime would keep milliseconds only.
+        SQL_TIMESTAMP_STRUCT ts;
+        std::memcpy(&ts, data, sizeof ts);
+        QString text = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", int(ts.year),
+                                         int(ts.month), int(ts.day), int(ts.hour),
+                                         int(ts.minute), int(ts.second));
+        if (ts.fraction != 0) {
+            QString fraction = QString::asprintf("%09u", unsigned(ts.fraction));
+            while (fraction.endsWith(u'0'))
+                fraction.chop(1);
+            text += u'.' + fraction;
+        }
+        return QuoteStr(text);
+    }
+    const QVariant v = Value(column);
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::LongLong:
+        return QString::number(v.toLongLong());
+    case QMetaType::Double:
+        return QString::number(v.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case QMetaType::QDate:
+        return QuoteStr(v.toDate().toString(QStringLiteral("yyyy-MM-dd")));
+    case QMetaType::QTime:
+        return QuoteStr(v.toTime().toString(QStringLiteral("HH:mm:ss")));
+    case QMetaType::QDateTime:
+        return QuoteStr(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    case QMetaType::QByteArray:
+        return QStringLiteral("X'") + QString::fromLatin1(v.toByteArray().toHex().toUpper()) +
+               u'\'';
+    default:
+        break;
+    }
+    switch (m_fields[column].SqlType) {
+    case SQL_DECIMAL:
+    case SQL_NUMERIC: {
+        static const QRegularExpression number(QStringLiteral(R"(^[-+]?\d*\.?\d+(?:[eE][-+]?\d+)?$)"));
+        const QString text = v.toString().trimmed();
+        if (number.match(text).hasMatch())
+            return text;
+        return QuoteStr(text);
+    }
+    default:
+        return QuoteStr(v.toString());
+    }
 }
 
 bool TluSQLQuery::IsNull(int column) const

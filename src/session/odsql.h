@@ -168,6 +168,10 @@ public:
     QStringView TextView(int column) const;
     // True when the column's values are text that TextView can read in place.
     bool IsTextColumn(int column) const;
+    // The value as an SQL literal that gives it back exactly: NULL, numbers as written,
+    // text through QuoteStr, 'YYYY-MM-DD', 'HH:MM:SS', time stamps with every fractional
+    // digit the driver gives, binary as X'hex'.
+    QString SqlLiteral(int column) const;
 
 private:
     struct Param

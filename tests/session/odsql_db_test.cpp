@@ -136,6 +136,38 @@ TEST_F(Odbc, columnsComeBackAsQtValues)
     EXPECT_TRUE(q.Eof());
 }
 
+TEST_F(Odbc, valuesAsLiteralsGiveThemBackExactly)
+{
+    const QString select = QStringLiteral(
+        "SELECT 42::integer, 0.1::float8, -12.340::numeric(10,3), 'it''s'::varchar(10), "
+        "'日本語'::varchar(10), DATE '2024-02-29', TIME '23:59:58', "
+        "TIMESTAMP '2024-02-29 12:34:56.123456', TIMESTAMP '2024-02-29 12:34:56', "
+        "'\\x00ff41'::bytea, NULL::integer, NULL::varchar");
+    TluSQLQuery q(&conn);
+    q.SetSQL(select);
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    QStringList literals;
+    for (int c = 0; c < q.FieldCount(); ++c)
+        literals << q.SqlLiteral(c);
+    q.Close();
+    EXPECT_EQ(literals, (QStringList{"42", "0.1", "-12.340", "'it''s'", "'日本語'", "'2024-02-29'",
+                                     "'23:59:58'", "'2024-02-29 12:34:56.123456'",
+                                     "'2024-02-29 12:34:56'", "X'00FF41'", "NULL", "NULL"}));
+    // Each literal, read back by the server in a column of the same type, is the same value.
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM (") + select + QStringLiteral(
+                 ") A (I, F, D, V, J, DT, T, TS, TS0, B, N, NV) WHERE I = ") + literals[0] +
+             QStringLiteral(" AND F = ") + literals[1] + QStringLiteral(" AND D = ") +
+             literals[2] + QStringLiteral(" AND V = ") + literals[3] +
+             QStringLiteral(" AND J = ") + literals[4] + QStringLiteral(" AND DT = ") +
+             literals[5] + QStringLiteral(" AND T = ") + literals[6] +
+             QStringLiteral(" AND TS = ") + literals[7] + QStringLiteral(" AND TS0 = ") +
+             literals[8] + QStringLiteral(" AND B = '\\x00ff41'::bytea"));
+    q.Open();
+    EXPECT_EQ(q.AsString(0), QStringLiteral("1"));
+    q.Close();
+}
+
 TEST_F(Odbc, longValuesAreReadWhole)
 {
     for (bool inBlocks : {true, false}) {
