@@ -103,6 +103,45 @@ public:
     void Run(DdlScriptRun &run) override { RunDDL(run); }
 };
 
+// The rows of a table as INSERT statements, each followed by a separator line. Escape
+// stops (EAbort) and nothing of the table is kept.
+QStringList tableRows(HiRDBSession &session, const QString &schema, const QString &name)
+{
+    const TScriptOption &o = Option.Script;
+    const QString prefix =
+        o.Schema == 0 || (o.Schema == 1 && schema != session.UserID()) ? QuoteName(schema) + u'.'
+                                                                       : QString();
+    // The dictionary's names: a result set may give them in another case.
+    QStringList columns;
+    for (const DictionaryColumn &c : LoadDictionaryColumns(session, schema, name))
+        columns << QuoteName(c.Name);
+    if (columns.isEmpty())
+        return {};
+    TluSQLQuery query(&session.dmHiRDB->Connection);
+    query.SetParamCheck(false);
+    query.SetSQL(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
+                 QStringLiteral(" FROM ") + QuoteName(schema) + u'.' + QuoteName(name) +
+                 QStringLiteral(" WITHOUT LOCK"));
+    query.Open();
+    const QString table = prefix + QuoteName(name);
+    QStringList lines;
+    QStringList literals;
+    int sinceCheck = 0;
+    for (; !query.Eof(); query.Next()) {
+        literals.clear();
+        for (int c = 0; c < query.FieldCount(); ++c)
+            literals << query.SqlLiteral(c);
+        lines << TableInsertStatement(table, columns, literals) << Option.Separator;
+        if (++sinceCheck == 1000) {
+            sinceCheck = 0;
+            if (EscapePressed())
+                throw EAbort();
+        }
+    }
+    query.Close();
+    return lines;
+}
+
 } // namespace
 
 SnapshotSettings SnapshotSettingsFor(TfrmObject *list, int kind, const QString &schema,
@@ -239,6 +278,7 @@ std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
     plan.KindFirst = list->Order() == TreeOrder::KindFirst;
     plan.Grant = o.Grant;
     plan.GrantMode = o.GrantMode;
+    plan.InsertMode = o.InsertMode;
     plan.NullLine = o.NullLine;
     ScriptOutput output(plan);
     // Whatever was collected is written even when an error ends the run.
@@ -261,6 +301,9 @@ std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
             return true;
         }
         output.AddObject(object.schema, kindName, base, *script);
+        if (o.Insert && object.kind == okTable)
+            output.AddData(object.schema, kindName, base,
+                           tableRows(session, object.schema, object.name));
         if (plan.Grant && object.kind == okTable)
             output.AddGrants(object.schema, kindName, base,
                              tableGrants(session, object.schema, object.name));

@@ -43,6 +43,22 @@ QString ScriptOutput::GrantFile(const QString &schema, const QString &kindName,
     return platform::fileInDir(dir, QStringLiteral("_GRANT.SQL"));
 }
 
+QString ScriptOutput::DataFile(const QString &schema, const QString &kindName,
+                               const QString &baseName) const
+{
+    if (m_plan.OneScript || m_plan.InsertMode == 0)
+        return ObjectFile(schema, kindName, baseName);
+    if (m_plan.InsertMode == 1) {
+        const QString data = QStringLiteral("DATA");
+        const QString dir =
+            m_plan.KindFirst
+                ? platform::fileInDir(platform::fileInDir(m_plan.Path, data), schema)
+                : platform::fileInDir(platform::fileInDir(m_plan.Path, schema), data);
+        return ScriptFilePath(dir, schema, kindName, baseName, false, false);
+    }
+    return ObjectFile(schema, kindName, baseName + QStringLiteral("_DATA"));
+}
+
 void ScriptOutput::append(const QString &path, const QStringList &lines, bool alwaysNew)
 {
     if (!m_text.contains(path)) {
@@ -82,6 +98,14 @@ void ScriptOutput::AddGrants(const QString &schema, const QString &kindName,
            !m_plan.OneScript && m_plan.GrantMode == 2);
 }
 
+void ScriptOutput::AddData(const QString &schema, const QString &kindName,
+                           const QString &baseName, const QStringList &lines)
+{
+    if (lines.isEmpty())
+        return;
+    append(DataFile(schema, kindName, baseName), lines, false);
+}
+
 QStringList ScriptOutput::Flush()
 {
     QStringList written;
@@ -98,6 +122,14 @@ QStringList ScriptOutput::Flush()
     m_order.clear();
     m_text.clear();
     return written;
+}
+
+QString TableInsertStatement(const QString &table, const QStringList &columns,
+                             const QStringList &literals)
+{
+    return QStringLiteral("INSERT INTO ") + table + QStringLiteral(" (") +
+           columns.join(QStringLiteral(", ")) + QStringLiteral(") VALUES (") +
+           literals.join(QStringLiteral(", ")) + u')';
 }
 
 QString ScriptBaseName(const QString &scriptName, const QString &objectName)

@@ -16,6 +16,7 @@ struct ScriptOutputPlan
     bool KindFirst = false; // the object list's tree order: kind first
     bool Grant = false;
     int GrantMode = 0;      // 0 same file, 1 a GRANT folder, 2 one common _GRANT.SQL
+    int InsertMode = 0;     // table rows: 0 same file, 1 a DATA folder, 2 a _DATA file beside
     bool NullLine = false;  // leave blank lines out
 };
 
@@ -29,11 +30,15 @@ public:
                        const QString &baseName) const;
     QString GrantFile(const QString &schema, const QString &kindName,
                       const QString &baseName) const;
+    QString DataFile(const QString &schema, const QString &kindName,
+                     const QString &baseName) const;
 
     void AddObject(const QString &schema, const QString &kindName, const QString &baseName,
                    const QStringList &lines);
     void AddGrants(const QString &schema, const QString &kindName, const QString &baseName,
                    const QStringList &lines);
+    void AddData(const QString &schema, const QString &kindName, const QString &baseName,
+                 const QStringList &lines);
 
     // Writes every file collected so far (folders created, each file atomically); throws
     // ELuError naming the first file that could not be written. Returns the files written.
@@ -46,6 +51,12 @@ private:
     QStringList m_order;
     QHash<QString, QString> m_text;
 };
+
+// One row of a table as a statement of its data script: "INSERT INTO <table> (A, B) VALUES
+// (1, 'x')"; the table and columns as written (quoted by the caller), the values as SQL
+// literals.
+QString TableInsertStatement(const QString &table, const QStringList &columns,
+                             const QStringList &literals);
 
 // A script-name table entry's file base name: a trailing ".sql" (any case) is dropped so
 // the file does not end in ".sql.SQL"; empty names fall back to the object's name.

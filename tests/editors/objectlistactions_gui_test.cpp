@@ -224,6 +224,36 @@ TEST_F(ObjectListActions, scriptOutputWritesTablesWithIndexesAndGrantsAndNamesTh
     EXPECT_EQ(all.count("CREATE TABLE SCOTT.LU_ACT_OTHER"), 2);
 }
 
+TEST_F(ObjectListActions, tableRowsAreWrittenAsInsertStatementsThatLoadThemAgain)
+{
+    QTemporaryDir out;
+    const QString root = QDir(out.path()).absolutePath() + '/';
+    exec("INSERT INTO SCOTT.LU_ACT_DEMO VALUES (3, 'it''s')");
+    exec("INSERT INTO SCOTT.LU_ACT_DEMO VALUES (4, NULL)");
+    exec("COMMIT");
+    Option.Script.Insert = true;
+    Option.Script.InsertMode = 2;
+    Option.Script.Schema = 0;
+    listDemo({"LU_ACT_DEMO"});
+    ASSERT_TRUE(WriteScripts(list, root, QString()).has_value());
+    const QString data = read(root + "LU_ACT_DEMO_DATA.SQL");
+    EXPECT_TRUE(data.contains("INSERT INTO SCOTT.LU_ACT_DEMO (ID, LU_ACT_MARKER) VALUES (3, "
+                              "'it''s')\n;\n"))
+        << data.toStdString();
+    EXPECT_FALSE(read(root + "LU_ACT_DEMO.SQL").contains("INSERT"));
+
+    // The statements put the same rows back into the emptied table.
+    exec("CREATE TABLE SCOTT.LU_ACT_COPY AS SELECT * FROM SCOTT.LU_ACT_DEMO");
+    exec("DELETE FROM SCOTT.LU_ACT_DEMO");
+    for (const QString &statement : data.split("\n;\n", Qt::SkipEmptyParts))
+        exec(statement);
+    exec("COMMIT");
+    EXPECT_EQ(count("SELECT COUNT(*) FROM SCOTT.LU_ACT_DEMO"), 4);
+    EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT * FROM SCOTT.LU_ACT_DEMO EXCEPT SELECT * FROM "
+                    "SCOTT.LU_ACT_COPY) A"),
+              0);
+}
+
 TEST_F(ObjectListActions, namesEqualApartFromCaseAskBeforeOverwriting)
 {
     exec("CREATE TABLE SCOTT.\"Lu_Act_Demo\" (ID INTEGER)");

@@ -68,6 +68,29 @@ TEST_F(ScriptOutputFiles, objectAndGrantFilesByMode)
     EXPECT_EQ(out.GrantFile("SCOTT", "TABLE", "EMP"), root + "ALL.sql");
 }
 
+TEST_F(ScriptOutputFiles, tableRowsGoWhereTheInsertModeSays)
+{
+    struct Case
+    {
+        bool subDir, kindFirst;
+        int insertMode;
+        const char *data;
+    } cases[] = {
+        {false, false, 0, "EMP.SQL"},
+        {true, false, 1, "SCOTT/DATA/EMP.SQL"},
+        {true, true, 1, "DATA/SCOTT/EMP.SQL"},
+        {false, false, 2, "EMP_DATA.SQL"},
+        {true, false, 2, "SCOTT/TABLE/EMP_DATA.SQL"},
+    };
+    for (const Case &c : cases) {
+        ScriptOutputPlan p = plan(c.subDir, c.kindFirst);
+        p.InsertMode = c.insertMode;
+        EXPECT_EQ(ScriptOutput(p).DataFile("SCOTT", "TABLE", "EMP"), root + c.data) << c.data;
+    }
+    EXPECT_EQ(TableInsertStatement("SCOTT.EMP", {"ID", "\"Name\""}, {"1", "'a''b'"}),
+              "INSERT INTO SCOTT.EMP (ID, \"Name\") VALUES (1, 'a''b')");
+}
+
 TEST_F(ScriptOutputFiles, replaceOrAppendAndTheCommonGrantFileStartsAnew)
 {
     ASSERT_TRUE(platform::writeTextFile(root + "EMP.SQL", "-- kept\n"));
