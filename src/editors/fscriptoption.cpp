@@ -24,10 +24,11 @@
 namespace {
 
 QGroupBox *radioGroup(QWidget *parent, const QString &title, const QStringList &texts,
-                      QRadioButton **buttons)
+                      QRadioButton **buttons, bool across = false)
 {
     auto *group = new QGroupBox(title, parent);
-    auto *layout = new QVBoxLayout(group);
+    QBoxLayout *layout = across ? static_cast<QBoxLayout *>(new QHBoxLayout(group))
+                                : static_cast<QBoxLayout *>(new QVBoxLayout(group));
     for (int i = 0; i < texts.size(); ++i) {
         buttons[i] = new QRadioButton(texts[i], group);
         layout->addWidget(buttons[i]);
@@ -68,30 +69,40 @@ TfrmScriptOption::TfrmScriptOption(QWidget *owner, TfrmObject *session)
     paths->addWidget(cmbNameTable, 1, 1, 1, 2);
     layout->addLayout(paths);
 
-    layout->addWidget(radioGroup(this, QStringLiteral(" スキーマ名の出力 "),
-                                 {QStringLiteral("常に出力する"),
-                                  QStringLiteral("ログインユーザーと違うスキーマの場合に出力する"),
-                                  QStringLiteral("出力しない")},
-                                 rdoSchema));
-    chkIndex = new QCheckBox(QStringLiteral("テーブルスクリプトに従属インデックスも追加する"), this);
-    layout->addWidget(chkIndex);
-    const QStringList modes{QStringLiteral("自身のスクリプトに追加"),
-                            QStringLiteral("別フォルダに出力"), QStringLiteral("別ファイルに出力")};
-    chkInsert = new QCheckBox(QStringLiteral("テーブルスクリプト出力時、データも出力(INSERT文)"), this);
-    layout->addWidget(chkInsert);
-    grpInsertMode = radioGroup(this, QString(), modes, rdoInsertMode);
-    layout->addWidget(grpInsertMode);
+    // Left: names and extents; right: what goes with a table's script.
+    auto *columns = new QHBoxLayout;
+    auto *left = new QVBoxLayout;
+    auto *right = new QVBoxLayout;
+    columns->addLayout(left);
+    columns->addLayout(right);
+    layout->addLayout(columns);
+    left->addWidget(radioGroup(this, QStringLiteral(" スキーマ名の出力 "),
+                               {QStringLiteral("常に出力する"),
+                                QStringLiteral("ログインユーザーと違うスキーマの場合に出力する"),
+                                QStringLiteral("出力しない")},
+                               rdoSchema));
     auto *extent = new QGroupBox(QStringLiteral(" エクステント情報の出力 "), this);
     auto *extentLayout = new QVBoxLayout(extent);
     chkRdArea = new QCheckBox(QStringLiteral("RDエリアの出力"), extent);
     extentLayout->addWidget(chkRdArea);
-    layout->addWidget(extent);
-    chkGrant = new QCheckBox(QStringLiteral("テーブルスクリプトに権限を出力する(GRANT文)"), this);
-    layout->addWidget(chkGrant);
-    grpGrantMode = radioGroup(this, QString(), modes, rdoGrantMode);
-    layout->addWidget(grpGrantMode);
+    left->addWidget(extent);
     chkNullLine = new QCheckBox(QStringLiteral("空白行を出力しない"), this);
-    layout->addWidget(chkNullLine);
+    left->addWidget(chkNullLine);
+    left->addStretch();
+
+    const QStringList modes{QStringLiteral("自身のスクリプトに追加"),
+                            QStringLiteral("別フォルダに出力"), QStringLiteral("別ファイルに出力")};
+    chkIndex = new QCheckBox(QStringLiteral("テーブルスクリプトに従属インデックスも追加する"), this);
+    right->addWidget(chkIndex);
+    chkInsert = new QCheckBox(QStringLiteral("テーブルスクリプト出力時、データも出力(INSERT文)"), this);
+    right->addWidget(chkInsert);
+    grpInsertMode = radioGroup(this, QString(), modes, rdoInsertMode, true);
+    right->addWidget(grpInsertMode);
+    chkGrant = new QCheckBox(QStringLiteral("テーブルスクリプトに権限を出力する(GRANT文)"), this);
+    right->addWidget(chkGrant);
+    grpGrantMode = radioGroup(this, QString(), modes, rdoGrantMode, true);
+    right->addWidget(grpGrantMode);
+    right->addStretch();
 
     auto *buttons = new QDialogButtonBox(this);
     btnOk = buttons->addButton(output ? QStringLiteral("開始") : QStringLiteral("OK"),
