@@ -1,5 +1,6 @@
 #include "editors/tabledef.h"
 
+#include "editors/storageedit.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 
@@ -66,6 +67,24 @@ const char *const kPartitionSql =
     "SELECT DIVT.DCOND, DIVT.DCVALUES, DIVT.RDAREA_NAME FROM MASTER.SQL_DIV_TABLE DIVT WHERE "
     "DIVT.TABLE_SCHEMA = :OWNER AND DIVT.TABLE_NAME = :NAME ORDER BY DIVT.DIV_NO ASC "
     "WITHOUT LOCK";
+const char *const kDivColumnSql =
+    "SELECT DCOLUMN_NAME  FROM MASTER.SQL_TABLES  WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = "
+    ":NAME   WITHOUT LOCK";
+const char *const kDividedKeySql =
+    "SELECT COLUMN_NAME , DATA_TYPE FROM MASTER.SQL_COLUMNS  WHERE TABLE_SCHEMA = :OWNER AND "
+    "TABLE_NAME = :NAME   AND DIVIDED_KEY = 'Y'  WITHOUT LOCK";
+const char *const kMatrixDivisionSql =
+    "SELECT DCOND, DCVALUES, DCVALUES2, RDAREA_NAME FROM MASTER.SQL_DIV_TABLE WHERE 0 = 0 AND "
+    "TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME ORDER BY DIV_NO ASC WITHOUT LOCK";
+const char *const kRangeKeySql =
+    "SELECT COLUMN_NAME , DATA_TYPE FROM MASTER.SQL_COLUMNS  WHERE TABLE_SCHEMA = :OWNER AND "
+    "TABLE_NAME = :NAME   AND DIVIDED_KEY = 'Y'  AND HASH_KEY <> 'Y'  WITHOUT LOCK";
+const char *const kHashDivTypeSql =
+    "SELECT HASH_NAME , DIV_TYPE FROM MASTER.SQL_DIV_TYPE  WHERE TABLE_SCHEMA = :OWNER AND "
+    "TABLE_NAME = :NAME   AND DIV_TYPE <> 'P'  WITHOUT LOCK";
+const char *const kHashKeySql =
+    "SELECT COLUMN_NAME  FROM MASTER.SQL_COLUMNS  WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = "
+    ":NAME   AND DIVIDED_KEY = 'Y'  AND HASH_KEY = 'Y'  WITHOUT LOCK";
 const char *const kDictColumnSql =
     "SELECT COLUMN_ID , COLUMN_NAME, DATA_TYPE, DATA_LENGTH, LOB_LENGTH,IS_NULLABLE FROM "
     "MASTER.SQL_COLUMNS WHERE 0 = 0 AND TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME ORDER BY "
@@ -81,6 +100,51 @@ const char *const kTriggerSourceSql =
 bool isCharType(const QString &type)
 {
     return type.contains(QLatin1StringView("CHAR"));
+}
+
+// The dimension columns, values and RD areas of a matrix or hash matrix.
+void loadMatrix(HiRDBSession &session, const QString &schema, const QString &name, TableStorage &s)
+{
+    const QStringList key{schema, name};
+    QString type1, type2;
+    QStringList hashColumns;
+    if (s.Kind == skMatrix) {
+        forEachRow(session, QString::fromLatin1(kDivColumnSql), key,
+                   [&](TluSQLQuery &q) { s.Matrix1Column = trimmed(q, 0); });
+        forEachRow(session, QString::fromLatin1(kDividedKeySql), key, [&](TluSQLQuery &q) {
+            if (trimmed(q, 0) == s.Matrix1Column) {
+                type1 = trimmed(q, 1);
+            } else {
+                s.Matrix2Column = trimmed(q, 0);
+                type2 = trimmed(q, 1);
+            }
+        });
+    } else {
+        forEachRow(session, QString::fromLatin1(kRangeKeySql), key, [&](TluSQLQuery &q) {
+            s.Matrix1Column = trimmed(q, 0);
+            type1 = trimmed(q, 1);
+        });
+        forEachRow(session, QString::fromLatin1(kHashDivTypeSql), key, [&](TluSQLQuery &q) {
+            s.Matrix2Column = trimmed(q, 0);
+            s.MatrixHashFix = trimmed(q, 1) == QLatin1StringView("F");
+        });
+        forEachRow(session, QString::fromLatin1(kHashKeySql), key,
+                   [&](TluSQLQuery &q) { hashColumns.append(trimmed(q, 0)); });
+    }
+    QList<MatrixDivisionRow> rows;
+    forEachRow(session, QString::fromLatin1(kMatrixDivisionSql), key, [&](TluSQLQuery &q) {
+        auto value = [&q](int col) {
+            return q.IsNull(col) ? QStringLiteral("(Null)") : q.AsString(col);
+        };
+        rows.append({value(1), value(2), trimmed(q, 3)});
+    });
+    const MatrixGrids grids =
+        MatrixFromDivisions(rows, IsQuotedDivisionType(type1), IsQuotedDivisionType(type2));
+    s.Matrix1Values = grids.Values1;
+    // The hash columns end in the blank row as the grid does, so that the window's snapshot
+    // and the loaded definition group the RD areas alike.
+    s.Matrix2Values = s.Kind == skMatrix ? grids.Values2 : hashColumns << QString();
+    s.MatrixRdAreas = grids.RdAreas;
 }
 
 void loadStorage(HiRDBSession &session, const QString &schema, const QString &name, TableStorage &s)
@@ -122,6 +186,8 @@ void loadStorage(HiRDBSession &session, const QString &schema, const QString &na
     }
     forEachRow(session, QString::fromLatin1(kPkAreaSql), {schema, name},
                [&](TluSQLQuery &q) { s.RdAreaPk = trimmed(q, 0); });
+    if (s.Kind == skMatrix || s.Kind == skHashMatrix)
+        loadMatrix(session, schema, name, s);
     if (s.Kind == skBoundary || s.Kind == skHash || s.Kind == skKeyRange) {
         // The column's type decides whether values are literals.
         bool charColumn = false;
