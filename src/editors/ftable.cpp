@@ -11,6 +11,7 @@
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/objectactions.h"
+#include "editors/rstorage.h"
 #include "editors/tablecompile.h"
 #include "editors/tabledata.h"
 #include "platform/textfile.h"
@@ -21,13 +22,11 @@
 
 #include <QAction>
 #include <QApplication>
-#include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
-#include <QFormLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -37,7 +36,6 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QSplitter>
 #include <QStyledItemDelegate>
 #include <QTabWidget>
@@ -71,12 +69,6 @@ const QStringList kColumnHeaders{QStringLiteral("主キー"),  QStringLiteral("�
                                  QStringLiteral("型"),      QStringLiteral("長さ"),
                                  QStringLiteral("必須"),    QStringLiteral("省略時値"),
                                  QStringLiteral("コメント")};
-const QStringList kStorageKinds{QStringLiteral("標準"),
-                                QStringLiteral("キーレンジ分割"),
-                                QStringLiteral("境界値指定"),
-                                QStringLiteral("マトリクス分割"),
-                                QStringLiteral("ハッシュ混在マトリクス分割"),
-                                QStringLiteral("ハッシュ分割")};
 
 enum { colKey, colName, colType, colLength, colNotNull, colDefault, colComment, colCount };
 enum { pageDefine, pageStorage, pageSource, pageData };
@@ -354,88 +346,14 @@ void TfrmTable::buildUi()
 
     // Storage page.
     tabStorage = new QWidget;
-    auto *storage = new QFormLayout(tabStorage);
-    cmbStorageType = new QComboBox(tabStorage);
-    cmbStorageType->addItems(kStorageKinds);
-    cmbTBS = new QComboBox(tabStorage);
-    cmbTBS->setEditable(true);
-    cmbRdAreaPk = new QComboBox(tabStorage);
-    cmbRdAreaPk->setEditable(true);
-    txtPctFree = new QLineEdit(tabStorage);
-    txtPctUsed = new QLineEdit(tabStorage);
-    chkInsertOnly = new QCheckBox(QStringLiteral("更新不可"), tabStorage);
-    chkSegmentReuse = new QCheckBox(QStringLiteral("空き領域を再利用する"), tabStorage);
-    txtSegmentReuse = new QLineEdit(tabStorage);
-    auto *lock = new QWidget(tabStorage);
-    auto *lockLayout = new QHBoxLayout(lock);
-    rdoRockRow = new QRadioButton(QStringLiteral("行"), lock);
-    rdoRockPage = new QRadioButton(QStringLiteral("ページ"), lock);
-    rdoRockNone = new QRadioButton(QStringLiteral("排他しない"), lock);
-    for (QRadioButton *r : {rdoRockRow, rdoRockPage, rdoRockNone})
-        lockLayout->addWidget(r);
-    storage->addRow(QStringLiteral("格納方法"), cmbStorageType);
-    storage->addRow(QStringLiteral("RDエリア名"), cmbTBS);
-    storage->addRow(QStringLiteral("PRIMARY KEY用RDエリア名"), cmbRdAreaPk);
-    storage->addRow(QStringLiteral("未使用領域の空き比率"), txtPctFree);
-    storage->addRow(QStringLiteral("ｾｸﾞﾒﾝﾄ内の空きﾍﾟｰｼﾞ比率"), txtPctUsed);
-    storage->addRow(QString(), chkInsertOnly);
-    storage->addRow(chkSegmentReuse, txtSegmentReuse);
-    storage->addRow(QStringLiteral("排他資源単位"), lock);
-    txtPartItem = new QLineEdit(tabStorage);
-    cmbHashType = new QComboBox(tabStorage);
-    cmbHashType->setEditable(true);
-    cmbHashType->addItems({"HASH1", "HASH2", "HASH3", "HASH4", "HASH5", "HASH6", "HASH0", "HASHA",
-                           "HASHB", "HASHC", "HASHD", "HASHE", "HASHF"});
-    chkFixHash = new QCheckBox(QStringLiteral("FIX"), tabStorage);
-    auto *hash = new QWidget(tabStorage);
-    auto *hashLayout = new QHBoxLayout(hash);
-    hashLayout->setContentsMargins(0, 0, 0, 0);
-    hashLayout->addWidget(new QLabel(QStringLiteral("関数"), hash));
-    hashLayout->addWidget(cmbHashType);
-    hashLayout->addWidget(chkFixHash);
-    hashLayout->addStretch();
-    grdPartition = new QTableWidget(0, 2, tabStorage);
-    grdPartition->setHorizontalHeaderLabels(
-        {QStringLiteral("RDエリア名"), QStringLiteral("境界値")});
-    grdPartKey = new QTableWidget(0, 2, tabStorage);
-    grdPartKey->setHorizontalHeaderLabels(
-        {QStringLiteral("RDエリア名"), QStringLiteral("格納条件")});
-    for (QTableWidget *g : {grdPartition, grdPartKey})
-        g->horizontalHeader()->setStretchLastSection(true);
-    storage->addRow(QStringLiteral("パーティション列"), txtPartItem);
-    storage->addRow(QString(), hash);
-    storage->addRow(QStringLiteral("パーティション"), grdPartition);
-    storage->addRow(QStringLiteral("キーレンジ分割"), grdPartKey);
-    connect(txtPartItem, &QLineEdit::textEdited, this, [this] { markChanged(); });
-    connect(cmbHashType, &QComboBox::currentTextChanged, this, [this] { markChanged(); });
-    connect(chkFixHash, &QCheckBox::toggled, this, [this] { markChanged(); });
-    connect(cmbStorageType, &QComboBox::currentIndexChanged, this, [this] { showStorageKind(); });
-    for (QTableWidget *g : {grdPartition, grdPartKey}) {
-        connect(g, &QTableWidget::itemChanged, this, [this, g](QTableWidgetItem *item) {
-            if (m_loading)
-                return;
-            // Typing into the last row: the partition grid's last boundary is MAXVALUE, and
-            // a new blank row follows.
-            const int last = g->rowCount() - 1;
-            if (item->row() == last && !item->text().trimmed().isEmpty()) {
-                m_loading = true;
-                if (g == grdPartition && (!g->item(last, 1) || g->item(last, 1)->text().isEmpty()))
-                    g->setItem(last, 1, new QTableWidgetItem(QStringLiteral("MAXVALUE")));
-                g->insertRow(last + 1);
-                m_loading = false;
-            }
-            markChanged();
-        });
-    }
+    auto *storage = new QVBoxLayout(tabStorage);
+    storage->setContentsMargins(0, 0, 0, 0);
+    fraStorage = new TfraStorage(tabStorage);
+    fraStorage->SetColumnSource([this] { return columnNames(); });
+    fraStorage->SetKeepCase(KeepCase());
+    storage->addWidget(fraStorage);
     pagMain->addTab(tabStorage, QStringLiteral("領域情報"));
-    for (QComboBox *c : {cmbStorageType, cmbTBS, cmbRdAreaPk})
-        connect(c, &QComboBox::currentTextChanged, this, [this] { markChanged(); });
-    for (QLineEdit *e : {txtPctFree, txtPctUsed, txtSegmentReuse})
-        connect(e, &QLineEdit::textEdited, this, [this] { markChanged(); });
-    for (QAbstractButton *b : std::initializer_list<QAbstractButton *>{
-             chkInsertOnly, chkSegmentReuse, rdoRockRow, rdoRockPage, rdoRockNone})
-        connect(b, &QAbstractButton::toggled, this, [this] { markChanged(); });
-    connect(chkSegmentReuse, &QCheckBox::toggled, txtSegmentReuse, &QLineEdit::setEnabled);
+    connect(fraStorage, &TfraStorage::Changed, this, [this] { markChanged(); });
 
     // Source page.
     tabSource = new QWidget;
@@ -510,7 +428,8 @@ void TfrmTable::AfterCreate()
         m_loading = true;
         fillGrid({});
         fillConstraintList(m_loaded);
-        fillStorage(m_loaded.Storage);
+        RunGuarded([this] { loadRdAreas(); });
+        fraStorage->SetStorage(m_loaded.Storage);
         m_loading = false;
         SetIsChanged(false);
     } else {
@@ -647,7 +566,7 @@ TableDefinition TfrmTable::CurrentDefinition() const
         c.Ordinal = grdColumn->item(r, colName)->data(kOrdinalRole).toInt();
         d.Columns.append(c);
     }
-    d.Storage = readStorage();
+    d.Storage = fraStorage->Storage();
     return d;
 }
 
@@ -674,84 +593,26 @@ void TfrmTable::fillConstraintList(const TableDefinition &def)
     lstConst->scrollToTop();
 }
 
-void TfrmTable::fillStorage(const TableStorage &s)
+// Read once per window: the storage page's combos and grids offer them.
+void TfrmTable::loadRdAreas()
 {
-    const bool loading = m_loading;
-    m_loading = true;
-    cmbStorageType->setCurrentIndex(s.Kind >= 0 && s.Kind < kStorageKinds.size() ? s.Kind : 0);
-    cmbTBS->setCurrentText(s.RdArea);
-    cmbRdAreaPk->setCurrentText(s.RdAreaPk);
-    txtPctFree->setText(s.PctFree);
-    txtPctUsed->setText(s.PctUsed);
-    chkInsertOnly->setChecked(s.InsertOnly);
-    chkSegmentReuse->setChecked(s.SegmentReuse);
-    txtSegmentReuse->setText(s.SegmentReuseSize);
-    txtSegmentReuse->setEnabled(s.SegmentReuse);
-    (s.LockUnit == luPage   ? rdoRockPage
-     : s.LockUnit == luNone ? rdoRockNone
-                            : rdoRockRow)
-        ->setChecked(true);
-    txtPartItem->setText(s.PartitionColumn);
-    cmbHashType->setCurrentText(s.HashFunction);
-    chkFixHash->setChecked(s.FixHash);
-    const std::pair<QTableWidget *, const QList<QStringList> *> grids[] = {
-        {grdPartition, &s.Partitions}, {grdPartKey, &s.KeyRanges}};
-    for (const auto &[grid, rows] : grids) {
-        grid->setRowCount(0);
-        grid->setRowCount(int(rows->size()) + 1);
-        for (int r = 0; r < rows->size(); ++r) {
-            for (int c = 0; c < 2; ++c)
-                grid->setItem(r, c, new QTableWidgetItem((*rows)[r].value(c)));
-        }
+    HiRDBSession *s = session();
+    if (!s || fraStorage->HasRdAreas())
+        return;
+    QStringList areas;
+    s->GetRDAreaList(areas);
+    fraStorage->SetRdAreas(areas);
+}
+
+QStringList TfrmTable::columnNames() const
+{
+    QStringList names;
+    for (int r = 0; r < grdColumn->rowCount(); ++r) {
+        const QTableWidgetItem *item = grdColumn->item(r, colName);
+        if (item && !item->text().trimmed().isEmpty())
+            names << item->text().trimmed();
     }
-    m_loading = loading;
-    showStorageKind();
-}
-
-void TfrmTable::showStorageKind()
-{
-    const int kind = cmbStorageType->currentIndex();
-    const bool partition = kind == skBoundary || kind == skHash;
-    cmbTBS->setEnabled(kind == skStandard);
-    txtPartItem->setEnabled(partition);
-    cmbHashType->setEnabled(kind == skHash);
-    chkFixHash->setEnabled(kind == skHash);
-    grdPartition->setEnabled(partition);
-    grdPartition->setColumnHidden(1, kind == skHash);
-    grdPartKey->setEnabled(kind == skKeyRange);
-    if (kind == skHash && cmbHashType->currentText().isEmpty())
-        cmbHashType->setCurrentText(QStringLiteral("HASH6"));
-}
-
-TableStorage TfrmTable::readStorage() const
-{
-    TableStorage s = m_loaded.Storage;
-    s.Kind = cmbStorageType->currentIndex();
-    s.RdArea = cmbTBS->currentText().trimmed();
-    s.RdAreaPk = cmbRdAreaPk->currentText().trimmed();
-    s.PctFree = txtPctFree->text().trimmed();
-    s.PctUsed = txtPctUsed->text().trimmed();
-    s.InsertOnly = chkInsertOnly->isChecked();
-    s.SegmentReuse = chkSegmentReuse->isChecked();
-    s.SegmentReuseSize = txtSegmentReuse->text().trimmed();
-    s.LockUnit = rdoRockPage->isChecked() ? luPage : rdoRockNone->isChecked() ? luNone : luRow;
-    s.PartitionColumn = txtPartItem->text();
-    s.HashFunction = cmbHashType->currentText().trimmed();
-    s.FixHash = chkFixHash->isChecked();
-    // Every row but the trailing blank one.
-    auto rows = [](QTableWidget *grid) {
-        QList<QStringList> out;
-        for (int r = 0; r + 1 < grid->rowCount(); ++r) {
-            QStringList row;
-            for (int c = 0; c < 2; ++c)
-                row << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
-            out.append(row);
-        }
-        return out;
-    };
-    s.Partitions = rows(grdPartition);
-    s.KeyRanges = rows(grdPartKey);
-    return s;
+    return names;
 }
 
 bool TfrmTable::LoadDefinition()
@@ -777,13 +638,8 @@ bool TfrmTable::LoadDefinition()
     m_loading = true;
     txtComment->setText(m_loaded.Comment);
     chkFix->setChecked(m_loaded.Fix);
-    if (cmbTBS->count() == 0) {
-        QStringList areas;
-        s->GetRDAreaList(areas);
-        cmbTBS->addItems(areas);
-        cmbRdAreaPk->addItems(areas);
-    }
-    fillStorage(m_loaded.Storage);
+    loadRdAreas();
+    fraStorage->SetStorage(m_loaded.Storage);
     fillGrid(m_loaded.Columns);
     fillConstraintList(m_loaded);
     fillWhere();
@@ -952,7 +808,7 @@ void TfrmTable::Compile()
     if (page == pageStorage) {
         if (const auto failure = CheckStorage(current.Storage)) {
             ShowMsg(*failure, mfOk | mfIconWarning);
-            cmbStorageType->setFocus();
+            fraStorage->cmbStorageType->setFocus();
             return;
         }
     }
@@ -969,7 +825,7 @@ void TfrmTable::Compile()
     request.Current = current;
     request.IsNew = IsNew();
     request.ScriptMode = ScriptMode();
-    request.StorageChanged = !IsNew() && !(current.Storage == m_loaded.Storage);
+    request.StorageChanged = !IsNew() && fraStorage->StorageChanged();
     request.Page = page == pageDefine    ? TablePage::Definition
                    : page == pageStorage ? TablePage::Storage
                    : page == pageSource  ? TablePage::Source

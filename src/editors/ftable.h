@@ -10,11 +10,11 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
-class QRadioButton;
 class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfraData;
+class TfraStorage;
 class TluMemo;
 
 // The table definition window: columns, constraints, indexes, triggers and comments on the
@@ -68,22 +68,7 @@ public:
     QPushButton *btnColDelete = nullptr;
     QAction *actColUp = nullptr;
     QAction *actColDown = nullptr;
-    QComboBox *cmbStorageType = nullptr;
-    QComboBox *cmbTBS = nullptr;
-    QComboBox *cmbRdAreaPk = nullptr;
-    QLineEdit *txtPctFree = nullptr;
-    QLineEdit *txtPctUsed = nullptr;
-    QLineEdit *txtPartItem = nullptr;
-    QComboBox *cmbHashType = nullptr;
-    QCheckBox *chkFixHash = nullptr;
-    QTableWidget *grdPartition = nullptr;
-    QTableWidget *grdPartKey = nullptr;
-    QCheckBox *chkInsertOnly = nullptr;
-    QCheckBox *chkSegmentReuse = nullptr;
-    QLineEdit *txtSegmentReuse = nullptr;
-    QRadioButton *rdoRockRow = nullptr;
-    QRadioButton *rdoRockPage = nullptr;
-    QRadioButton *rdoRockNone = nullptr;
+    TfraStorage *fraStorage = nullptr;
     TluMemo *txtSource = nullptr;
     QLineEdit *txtRecord = nullptr;
     QPushButton *btnWhere = nullptr;
@@ -102,9 +87,8 @@ private:
     void buildUi();
     void fillGrid(const QList<TableColumnRow> &rows);
     void fillConstraintList(const TableDefinition &def);
-    void fillStorage(const TableStorage &storage);
-    TableStorage readStorage() const;
-    void showStorageKind();
+    QStringList columnNames() const;
+    void loadRdAreas();
     void ensureBlankRow();
     void markChanged();
     void pageChanged(int index);

@@ -8,6 +8,7 @@
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/ftable.h"
+#include "editors/rstorage.h"
 #include "platform/keychain.h"
 #include "platform/textfile.h"
 #include "sqlexec/rdata.h"
@@ -30,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -379,6 +381,7 @@ TEST_F(TableWindow, newTableIsCreatedFromTheGrid)
     EXPECT_TRUE(form->pnlName->isEnabled());
     EXPECT_FALSE(form->pagMain->isTabVisible(form->pagMain->indexOf(form->tabSource)));
     EXPECT_EQ(form->cmbSchema->currentText(), "SCOTT");
+    EXPECT_GE(form->fraStorage->cmbTBS->findText("RDDATA01"), 0); // RD areas for a new table too
 
     form->txtName->setText("LU_TWIN_NEW");
     auto set = [&](int row, int column, const QString &text) {
@@ -435,16 +438,16 @@ TEST_F(TableWindow, storagePageChecksPartitionsAndPreviewsTheClause)
     EXPECT_FALSE(form->IsChanged());
     Option.ShowStorageSource = true;
 
-    form->cmbStorageType->setCurrentIndex(skHash);
-    EXPECT_EQ(form->cmbHashType->currentText(), "HASH6");
-    form->txtPartItem->setText("ID");
-    form->grdPartition->setItem(0, 0, new QTableWidgetItem("RDDATA01"));
-    ASSERT_EQ(form->grdPartition->rowCount(), 2);
+    form->fraStorage->cmbStorageType->setCurrentIndex(skHash);
+    EXPECT_EQ(form->fraStorage->cmbHashType->currentText(), "HASH6");
+    form->fraStorage->txtPartItem->setText("ID");
+    form->fraStorage->grdPartition->setItem(0, 0, new QTableWidgetItem("RDDATA01"));
+    ASSERT_EQ(form->fraStorage->grdPartition->rowCount(), 2);
     EXPECT_TRUE(form->IsChanged());
     form->Compile();
     EXPECT_EQ(prompter.messages, QStringList{"RDエリアを２つ以上指定して下さい。"});
 
-    form->grdPartition->setItem(1, 0, new QTableWidgetItem("RDDATA02"));
+    form->fraStorage->grdPartition->setItem(1, 0, new QTableWidgetItem("RDDATA02"));
     prompter.messages.clear();
     QString previewed;
     whenPreviewShown(main, [&](TfrmDDLPreview *preview) {
@@ -455,6 +458,58 @@ TEST_F(TableWindow, storagePageChecksPartitionsAndPreviewsTheClause)
     EXPECT_TRUE(previewed.contains("\n HASH HASH6 BY ID IN (RDDATA01,RDDATA02)\n"))
         << previewed.toStdString();
     EXPECT_TRUE(form->IsChanged()); // cancelled: nothing ran
+    EXPECT_EQ(TableRowCount(s(), "SCOTT", "LU_TWIN_DEMO"), 1);
+}
+
+TEST_F(TableWindow, matrixPageReachesThePreviewWithTheWindowsColumnsAndRdAreas)
+{
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_DEMO", 0);
+    ASSERT_EQ(tableWindows().size(), 1);
+    TfrmTable *form = tableWindows().first();
+    form->pagMain->setCurrentWidget(form->tabStorage);
+    Option.ShowStorageSource = true;
+    TfraStorage *fra = form->fraStorage;
+    EXPECT_FALSE(fra->StorageChanged());
+
+    fra->cmbStorageType->setCurrentIndex(skMatrix);
+    EXPECT_TRUE(form->IsChanged());
+    fra->cmbMtx1dmField->showPopup();
+    fra->cmbMtx1dmField->hidePopup();
+    ASSERT_EQ(fra->cmbMtx1dmField->count(), 3); // the columns of the definition page
+    EXPECT_EQ(fra->cmbMtx1dmField->itemText(2), "AMOUNT");
+    form->Compile();
+    EXPECT_EQ(prompter.messages, QStringList{"第１次元分割列を指定して下さい。"});
+
+    fra->cmbMtx1dmField->setCurrentText("ID");
+    fra->cmbMtx2dmField->setCurrentText("NAME");
+    fra->grdMatrix1dim->item(0, 0)->setText("100");
+    fra->grdMatrix2dim->item(0, 0)->setText("'m'");
+    ASSERT_EQ(fra->grdMatrixRD->rowCount(), 4);
+    // The RD areas on offer are the server's.
+    QStyleOptionViewItem option;
+    const QModelIndex area = fra->grdMatrixRD->model()->index(0, 2);
+    std::unique_ptr<QWidget> editor(fra->grdMatrixRD->itemDelegateForColumn(2)->createEditor(
+        fra->grdMatrixRD->viewport(), option, area));
+    auto *combo = qobject_cast<QComboBox *>(editor.get());
+    ASSERT_NE(combo, nullptr);
+    EXPECT_GE(combo->findText("RDDATA02"), 0);
+    for (int r = 0; r < 4; ++r)
+        fra->grdMatrixRD->setItem(r, 2, new QTableWidgetItem(r < 2 ? "RDDATA01" : "RDDATA02"));
+
+    prompter.messages.clear();
+    QString previewed;
+    whenPreviewShown(main, [&](TfrmDDLPreview *preview) {
+        previewed = preview->txtSource->text();
+        preview->btnCancel->click();
+    });
+    form->Compile();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    EXPECT_TRUE(previewed.startsWith("DROP TABLE SCOTT.LU_TWIN_DEMO\n;\nCREATE TABLE"))
+        << previewed.toStdString();
+    EXPECT_TRUE(previewed.contains("\n )\n PARTITIONED BY MULTIDIM( \n ID ((100)), \n"
+                                   " NAME (('m')) \n ) IN ( (RDDATA01,RDDATA01),"
+                                   "(RDDATA02,RDDATA02) ) \n"))
+        << previewed.toStdString();
     EXPECT_EQ(TableRowCount(s(), "SCOTT", "LU_TWIN_DEMO"), 1);
 }
 
