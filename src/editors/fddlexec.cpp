@@ -1,5 +1,7 @@
 #include "editors/fddlexec.h"
 
+#include "editors/fddlpreview.h"
+
 #include "app/fmain.h"
 #include "app/globals.h"
 #include "app/luregistry.h"
@@ -126,4 +128,19 @@ void RunDDL(DdlScriptRun &run)
     dialog->show();
     QTimer::singleShot(0, dialog, [dialog] { RunGuarded([dialog] { dialog->Execute(); }); });
     loop.exec();
+}
+
+bool DialogCompileHost::Confirm(const QString &text)
+{
+    return ShowMsg(text, mfYesNo | mfIconWarning | mfDefButton2) == mrYes;
+}
+
+bool DialogCompileHost::Preview(QStringList &lines, const QString &schema, const QString &name)
+{
+    return PreviewDDL(lines, schema, name);
+}
+
+void DialogCompileHost::Run(DdlScriptRun &run)
+{
+    RunDDL(run);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "editors/tablecompile.h"
+
 #include <QDialog>
 
 class DdlScriptRun;
@@ -36,3 +38,13 @@ private:
 // Runs the statements in the execution dialog over the disabled main window and returns
 // when the dialog is closed. The run tells how it ended (finished, stopped, errors).
 void RunDDL(DdlScriptRun &run);
+
+// A compile answered by the program's dialogs: warnings with No as default, the preview
+// when the setting asks for it, the execution dialog.
+class DialogCompileHost : public TableCompileHost
+{
+public:
+    bool Confirm(const QString &text) override;
+    bool Preview(QStringList &lines, const QString &schema, const QString &name) override;
+    void Run(DdlScriptRun &run) override;
+};

@@ -61,6 +61,9 @@ const QString kIndexDeleteQuestion = QStringLiteral("インデックスを削除
 const QString kIndexDeleted = QStringLiteral("インデックスが削除されました。");
 const QString kTriggerDeleteQuestion = QStringLiteral("トリガーを削除しますか？");
 const QString kTriggerDeleted = QStringLiteral("トリガーが削除されました。");
+const QString kConstDeleteQuestion = QStringLiteral("制約を削除しますか？");
+const QString kConstDeleteChanged =
+    QStringLiteral("変更内容が無効になりますが制約を削除しますか？");
 const QString kSaveFilter = QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)");
 const QString kScriptSaved = QStringLiteral("スクリプトが出力されました。");
 const QString kRecordInvalid = QStringLiteral("表示件数には1以上の整数を入力して下さい。");
@@ -156,21 +159,6 @@ protected:
 private:
     std::function<void()> m_open;
     std::function<void()> m_drop;
-};
-
-// Answers of the compile: the window's message boxes and dialogs.
-class WindowCompileHost : public TableCompileHost
-{
-public:
-    bool Confirm(const QString &text) override
-    {
-        return ShowMsg(text, mfYesNo | mfIconWarning | mfDefButton2) == mrYes;
-    }
-    bool Preview(QStringList &lines, const QString &schema, const QString &name) override
-    {
-        return PreviewDDL(lines, schema, name);
-    }
-    void Run(DdlScriptRun &run) override { RunDDL(run); }
 };
 
 } // namespace
@@ -838,28 +826,9 @@ void TfrmTable::Compile()
     request.BackupData = Option.BackupData;
     request.Now = QDateTime::currentDateTime();
 
-    request.Snapshot = [this, s, &current](bool before) {
-        const SnapshotSettings settings =
-            before ? SnapshotSettings{Option.SaveBeforeSource, Option.SaveBeforeSrcDir,
-                                      Option.SaveBeforeSrcRenum, Option.SaveBeforeSrcHead}
-                   : SnapshotSettings{Option.SaveAfterSource, Option.SaveAfterSrcDir,
-                                      Option.SaveAfterSrcRenum, Option.SaveAfterSrcHead};
-        if (!settings.On)
-            return;
-        TableDdlOptions opts;
-        opts.SchemaPrefix = QuoteName(current.Schema) + u'.';
-        opts.Separator = Option.Separator;
-        opts.StorageClauses = Option.ShowStorageSource;
-        QStringList script;
-        if (before) {
-            script = MakeCreateDDL(m_loaded, m_loaded, opts);
-        } else if (const auto now = LoadTableDefinition(*s, current.Schema, current.Name)) {
-            script = MakeCreateDDL(*now, *now, opts);
-        }
-        SaveSourceSnapshot(settings, before, current.Schema, current.Name, NameOfKind(okTable),
-                           script, QDateTime::currentDateTime());
-    };
-    WindowCompileHost host;
+    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
+        request.Snapshot = TableSnapshot(list, current.Schema, current.Name, m_loaded);
+    DialogCompileHost host;
     const TableCompileResult result = CompileTable(*s, request, host);
     switch (result.outcome) {
     case TableCompileResult::Cancelled:
@@ -998,8 +967,25 @@ void TfrmTable::constDelete()
                    QuoteName(item->text(0)));
         ShowMsg(kTriggerDeleted, mfOk | mfIconInformation);
     } else {
-        // Constraints are dropped through their own editor.
-        constOpen();
+        if (ShowMsg(kConstDeleteQuestion, mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
+            return;
+        if (IsChanged() &&
+            ShowMsg(kConstDeleteChanged, mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
+            return;
+        auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+        if (!list)
+            return;
+        // The table is re-created without the constraint; the window then shows it anew.
+        DialogCompileHost host;
+        const TableCompileResult result =
+            DropTableConstraint(list, m_schema, item->text(0), m_name, host);
+        if (result.outcome == TableCompileResult::Failed)
+            ShowMsg(result.Message, mfOk | mfIconError);
+        if (result.outcome == TableCompileResult::Done ||
+            result.outcome == TableCompileResult::Failed) {
+            SetIsChanged(false);
+            LoadDefinition();
+        }
         return;
     }
     delete item;

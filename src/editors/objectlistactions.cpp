@@ -88,21 +88,6 @@ QString chooseSnapshotFile(const QString &title, const QString &proposed)
         frmMain(), title, proposed, QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
 }
 
-// Shows the preview when the setting asks for it and runs in the execution dialog.
-class WindowHost : public TableCompileHost
-{
-public:
-    bool Confirm(const QString &text) override
-    {
-        return ShowMsg(text, mfYesNo | mfIconWarning | mfDefButton2) == mrYes;
-    }
-    bool Preview(QStringList &lines, const QString &schema, const QString &name) override
-    {
-        return PreviewDDL(lines, schema, name);
-    }
-    void Run(DdlScriptRun &run) override { RunDDL(run); }
-};
-
 // The rows of a table as INSERT statements, each followed by a separator line. Escape
 // stops (EAbort) and nothing of the table is kept.
 QStringList tableRows(HiRDBSession &session, const QString &schema, const QString &name)
@@ -183,6 +168,27 @@ void SetSnapshotFileChooser(SnapshotFileChooser chooser)
     snapshotChooser() = std::move(chooser);
 }
 
+std::function<void(bool before)> TableSnapshot(TfrmObject *list, const QString &schema,
+                                               const QString &name, const TableDefinition &loaded)
+{
+    return [list, schema, name, loaded](bool before) {
+        const SnapshotSettings settings = SnapshotSettingsFor(list, okTable, schema, name, before);
+        if (!settings.On)
+            return;
+        TableDdlOptions opts;
+        opts.SchemaPrefix = QuoteName(schema) + u'.';
+        opts.Separator = Option.Separator;
+        opts.StorageClauses = Option.ShowStorageSource;
+        QStringList script;
+        if (before)
+            script = MakeCreateDDL(loaded, loaded, opts);
+        else if (const auto now = LoadTableDefinition(list->Session(), schema, name))
+            script = MakeCreateDDL(*now, *now, opts);
+        SaveSourceSnapshot(settings, before, schema, name, NameOfKind(okTable), script,
+                           QDateTime::currentDateTime());
+    };
+}
+
 TableCompileResult DropTableConstraint(TfrmObject *list, const QString &schema,
                                        const QString &constraint, const QString &table,
                                        TableCompileHost &host)
@@ -207,22 +213,7 @@ TableCompileResult DropTableConstraint(TfrmObject *list, const QString &schema,
     request.Options.StorageClauses = Option.ShowStorageSource;
     request.BackupData = true; // the rows always go through a backup
     request.Now = QDateTime::currentDateTime();
-    request.Snapshot = [list, schema, table, &session, loaded](bool before) {
-        const SnapshotSettings settings = SnapshotSettingsFor(list, okTable, schema, table, before);
-        if (!settings.On)
-            return;
-        TableDdlOptions opts;
-        opts.SchemaPrefix = QuoteName(schema) + u'.';
-        opts.Separator = Option.Separator;
-        opts.StorageClauses = Option.ShowStorageSource;
-        QStringList script;
-        if (before)
-            script = MakeCreateDDL(*loaded, *loaded, opts);
-        else if (const auto now = LoadTableDefinition(session, schema, table))
-            script = MakeCreateDDL(*now, *now, opts);
-        SaveSourceSnapshot(settings, before, schema, table, NameOfKind(okTable), script,
-                           QDateTime::currentDateTime());
-    };
+    request.Snapshot = TableSnapshot(list, schema, table, *loaded);
     return CompileTable(session, request, host);
 }
 
@@ -415,7 +406,7 @@ void InstallObjectListActions()
     });
     SetConstraintDropper([](TfrmObject *list, const QString &schema, const QString &constraint,
                             const QString &table) {
-        WindowHost host;
+        DialogCompileHost host;
         const TableCompileResult result =
             DropTableConstraint(list, schema, constraint, table, host);
         if (result.outcome == TableCompileResult::Failed)

@@ -38,6 +38,11 @@ using SnapshotFileChooser =
     std::function<QString(const QString &title, const QString &proposed)>;
 void SetSnapshotFileChooser(SnapshotFileChooser chooser);
 
+// Keeps the "before" and "after" source snapshots of a change to schema.name: the
+// definition as loaded before, as the dictionary holds it after.
+std::function<void(bool before)> TableSnapshot(TfrmObject *list, const QString &schema,
+                                               const QString &name, const TableDefinition &loaded);
+
 // Drops a check or referential constraint of a table by re-creating the table without it
 // (the rows go through a backup table, which stays when a statement fails).
 TableCompileResult DropTableConstraint(TfrmObject *list, const QString &schema,

@@ -8,6 +8,7 @@
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/ftable.h"
+#include "editors/objectlistactions.h"
 #include "editors/rstorage.h"
 #include "platform/keychain.h"
 #include "platform/textfile.h"
@@ -20,8 +21,10 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -529,6 +532,71 @@ TEST_F(TableWindow, deleteKeyDropsTheSelectedIndex)
     const auto reloaded = LoadTableDefinition(s(), "SCOTT", "LU_TWIN_DEMO");
     ASSERT_TRUE(reloaded.has_value());
     EXPECT_TRUE(reloaded->Indexes.isEmpty());
+}
+
+TEST_F(TableWindow, deletingAConstraintNodeRecreatesTheTableWithoutIt)
+{
+    s().ExecSQL("ALTER TABLE SCOTT.LU_TWIN_DEMO ADD CONSTRAINT LU_TWIN_CK CHECK (ID > 0)");
+    s().ExecSQL("COMMIT");
+    Option.ShowDDL = false;
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_DEMO", 0);
+    ASSERT_EQ(tableWindows().size(), 1);
+    TfrmTable *form = tableWindows().first();
+    QTreeWidgetItem *constraints = form->lstConst->topLevelItem(0);
+    ASSERT_EQ(constraints->childCount(), 1);
+    EXPECT_EQ(constraints->child(0)->text(0), "LU_TWIN_CK");
+    form->lstConst->setFocus();
+    form->lstConst->setCurrentItem(constraints->child(0));
+    QTest::keyClick(form->lstConst, Qt::Key_Delete);
+    EXPECT_EQ(prompter.messages.value(0), "制約を削除しますか？");
+    // The window shows the table as it is now: no constraint, the row and index kept.
+    EXPECT_EQ(form->lstConst->topLevelItem(0)->childCount(), 0);
+    EXPECT_EQ(form->lstConst->topLevelItem(1)->childCount(), 1);
+    EXPECT_FALSE(form->IsChanged());
+    const auto reloaded = LoadTableDefinition(s(), "SCOTT", "LU_TWIN_DEMO");
+    ASSERT_TRUE(reloaded.has_value());
+    EXPECT_TRUE(reloaded->Constraints.isEmpty());
+    TluSQLQuery &q = s().OpenSQL("SELECT COUNT(*) FROM SCOTT.LU_TWIN_DEMO WHERE NAME = 'a'");
+    EXPECT_EQ(q.AsString(0), "1");
+    q.Close();
+}
+
+TEST_F(TableWindow, changesKeepSourceSnapshotsNamedByTheNameTable)
+{
+    QTemporaryDir dir;
+    const QString root = QDir(dir.path()).absolutePath() + '/';
+    s().ExecSQL("CREATE TABLE SCOTT.LU_TWIN_NAMES (OBJECT_SCHEMA VARCHAR(30), OBJECT_NAME "
+                "VARCHAR(50), OBJECT_TYPE VARCHAR(50), SCRIPT_NAME VARCHAR(50))");
+    s().ExecSQL("INSERT INTO SCOTT.LU_TWIN_NAMES VALUES ('SCOTT', 'LU_TWIN_DEMO', 'TABLE', "
+                "'twin.sql')");
+    s().ExecSQL("COMMIT");
+    Option.Script.NameTable = {env("LUMARA_TEST_DSN") + "=SCOTT.LU_TWIN_NAMES"};
+    Option.SaveBeforeSource = true;
+    Option.SaveBeforeSrcDir = root + "before/";
+    Option.SaveBeforeSrcRenum = true;
+    Option.SaveAfterSource = true;
+    Option.SaveAfterSrcDir = root + "after/";
+    Option.SaveAfterSrcDialog = true;
+    QStringList asked;
+    SetSnapshotFileChooser([&](const QString &title, const QString &proposed) {
+        asked << title + "|" + proposed;
+        return proposed;
+    });
+    auto restore = qScopeGuard([] { SetSnapshotFileChooser(nullptr); });
+    Option.ShowDDL = false;
+
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_DEMO", 0);
+    ASSERT_EQ(tableWindows().size(), 1);
+    TfrmTable *form = tableWindows().first();
+    form->txtComment->setText("変更後");
+    form->SetIsChanged(true);
+    form->Compile();
+    EXPECT_EQ(asked, QStringList{"変更後ソースの保存|" + root + "after/SCOTT/TABLE/twin.SQL"});
+    QString before, after;
+    ASSERT_TRUE(platform::readTextFile(root + "before/SCOTT/TABLE/twin_00.SQL", before));
+    ASSERT_TRUE(platform::readTextFile(root + "after/SCOTT/TABLE/twin.SQL", after));
+    EXPECT_TRUE(before.contains("'デモ'")) << before.toStdString();
+    EXPECT_TRUE(after.contains("'変更後'")) << after.toStdString();
 }
 
 } // namespace
