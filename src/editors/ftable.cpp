@@ -4,6 +4,7 @@
 #include "app/fmain.h"
 #include "app/globals.h"
 #include "app/luregistry.h"
+#include "app/luprint.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
@@ -41,6 +42,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QToolBar>
+#include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -233,7 +235,15 @@ void TfrmTable::buildUi()
     actCompile = tolCmd->addAction(QStringLiteral("作成(&C)"));
     actRefresh = tolCmd->addAction(QStringLiteral("戻す(&R)"));
     actDelete = tolCmd->addAction(QStringLiteral("削除(&D)"));
-    actSave = tolCmd->addAction(QStringLiteral("ファイル保存(&S)"));
+    // "出力(&P)": print and file output of the CREATE statement.
+    btnOutput = new QToolButton(tolCmd);
+    btnOutput->setText(QStringLiteral("出力(&P)"));
+    btnOutput->setPopupMode(QToolButton::InstantPopup);
+    auto *output = new QMenu(btnOutput);
+    actPrint = output->addAction(QStringLiteral("印刷(&P)"));
+    actSave = output->addAction(QStringLiteral("ファイル保存(&S)"));
+    btnOutput->setMenu(output);
+    tolCmd->addWidget(btnOutput);
     actExit = tolCmd->addAction(QStringLiteral("終了(&X)"));
     pnlName = new QWidget(tolCmd);
     auto *nameLayout = new QHBoxLayout(pnlName);
@@ -253,6 +263,13 @@ void TfrmTable::buildUi()
             [this] { RunGuarded([this] { actDeleteExecute(); }); });
     connect(actSave, &QAction::triggered, this,
             [this] { RunGuarded([this] { actSaveExecute(); }); });
+    connect(actPrint, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            if (!IsNew() && !IsChanged())
+                PrintTextDialog(this, m_schema + u'.' + m_name,
+                                [this] { return CreateDDL().join(u'\n'); });
+        });
+    });
     connect(actExit, &QAction::triggered, this, [this] {
         if (SubWindow())
             SubWindow()->close();
@@ -459,6 +476,8 @@ void TfrmTable::updateActions()
 {
     actDelete->setEnabled(!IsNew() && pagMain->currentIndex() != pageData);
     actSave->setEnabled(!IsNew() && !IsChanged());
+    actPrint->setEnabled(!IsNew() && !IsChanged());
+    btnOutput->setEnabled(!IsNew() && !IsChanged());
     actCompile->setEnabled(IsChanged() || pagMain->currentIndex() == pageSource);
 }
 

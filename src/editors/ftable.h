@@ -11,6 +11,7 @@ class QComboBox;
 class QLineEdit;
 class QPushButton;
 class QTableWidget;
+class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfraData;
@@ -79,6 +80,8 @@ public:
     QAction *actRefresh = nullptr;
     QAction *actDelete = nullptr;
     QAction *actSave = nullptr;
+    QAction *actPrint = nullptr;
+    QToolButton *btnOutput = nullptr;
     QAction *actExit = nullptr;
 
 private:

@@ -1,5 +1,6 @@
 #include "app/fmain.h"
 #include "app/globals.h"
+#include "app/luprint.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
@@ -23,6 +24,9 @@
 #include <QComboBox>
 #include <QDir>
 #include <QLineEdit>
+#include <QMenu>
+#include <QPrinter>
+#include <QToolButton>
 #include <QPushButton>
 #include <QScopeGuard>
 #include <QTableWidget>
@@ -597,6 +601,34 @@ TEST_F(TableWindow, changesKeepSourceSnapshotsNamedByTheNameTable)
     ASSERT_TRUE(platform::readTextFile(root + "after/SCOTT/TABLE/twin.SQL", after));
     EXPECT_TRUE(before.contains("'デモ'")) << before.toStdString();
     EXPECT_TRUE(after.contains("'変更後'")) << after.toStdString();
+}
+
+TEST_F(TableWindow, outputMenuPrintsTheCreateStatementOnlyWhenNothingIsChanged)
+{
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_DEMO", 0);
+    ASSERT_EQ(tableWindows().size(), 1);
+    TfrmTable *form = tableWindows().first();
+    EXPECT_TRUE(form->btnOutput->isEnabled());
+    EXPECT_TRUE(form->actPrint->isEnabled());
+    EXPECT_EQ(form->btnOutput->menu()->actions(),
+              (QList<QAction *>{form->actPrint, form->actSave}));
+
+    QTemporaryDir dir;
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("emp.pdf"));
+    PrintText(printer, "SCOTT.LU_TWIN_DEMO", form->CreateDDL().join('\n'));
+    QFile pdf(dir.filePath("emp.pdf"));
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    const QByteArray bytes = pdf.readAll();
+    EXPECT_TRUE(bytes.startsWith("%PDF"));
+    EXPECT_TRUE(bytes.contains("/Type /Page")) << bytes.size();
+
+    form->txtComment->setText("x");
+    form->SetIsChanged(true);
+    QTest::keyClick(form->txtComment, Qt::Key_Y); // any edit updates the actions
+    EXPECT_FALSE(form->btnOutput->isEnabled());
+    EXPECT_FALSE(form->actPrint->isEnabled());
 }
 
 } // namespace
