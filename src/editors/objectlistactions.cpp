@@ -56,13 +56,9 @@ QString scriptBaseName(HiRDBSession &session, const QString &nameTable,
 }
 
 // Shows the statements always (a paste is never run unseen), then runs them.
-class PasteHost : public TableCompileHost
+class PasteHost : public DialogCompileHost
 {
 public:
-    bool Confirm(const QString &text) override
-    {
-        return ShowMsg(text, mfYesNo | mfIconWarning | mfDefButton2) == mrYes;
-    }
     bool Preview(QStringList &lines, const QString &schema, const QString &name) override
     {
         TfrmDDLPreview dialog(frmMain(), lines, schema, name);
@@ -71,7 +67,6 @@ public:
         lines = dialog.Lines();
         return true;
     }
-    void Run(DdlScriptRun &run) override { RunDDL(run); }
 };
 
 SnapshotFileChooser &snapshotChooser()
