@@ -111,3 +111,77 @@ QKeySequence ShortCutFromInt(int value)
         mods |= Qt::ALT;
     return QKeySequence(key | mods);
 }
+
+int ShortCutToInt(QKeyCombination combination)
+{
+    const int key = int(combination.key());
+    const Qt::KeyboardModifiers mods = combination.keyboardModifiers();
+    int vk = 0;
+    if (key >= Qt::Key_0 && key <= Qt::Key_9)
+        vk = mods.testFlag(Qt::KeypadModifier) ? 0x60 + (key - Qt::Key_0) : key;
+    else if (key >= Qt::Key_A && key <= Qt::Key_Z)
+        vk = key;
+    else if (key >= Qt::Key_F1 && key <= Qt::Key_F24)
+        vk = 0x70 + (key - Qt::Key_F1);
+    else {
+        switch (key) {
+        case Qt::Key_Backspace:
+            vk = 0x08;
+            break;
+        case Qt::Key_Tab:
+        case Qt::Key_Backtab:
+            vk = 0x09;
+            break;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            vk = 0x0D;
+            break;
+        case Qt::Key_Escape:
+            vk = 0x1B;
+            break;
+        case Qt::Key_Space:
+            vk = 0x20;
+            break;
+        case Qt::Key_PageUp:
+            vk = 0x21;
+            break;
+        case Qt::Key_PageDown:
+            vk = 0x22;
+            break;
+        case Qt::Key_End:
+            vk = 0x23;
+            break;
+        case Qt::Key_Home:
+            vk = 0x24;
+            break;
+        case Qt::Key_Left:
+            vk = 0x25;
+            break;
+        case Qt::Key_Up:
+            vk = 0x26;
+            break;
+        case Qt::Key_Right:
+            vk = 0x27;
+            break;
+        case Qt::Key_Down:
+            vk = 0x28;
+            break;
+        case Qt::Key_Insert:
+            vk = 0x2D;
+            break;
+        case Qt::Key_Delete:
+            vk = 0x2E;
+            break;
+        default:
+            return 0;
+        }
+    }
+    // Qt reports Shift+Tab as Backtab; the stored form keeps Tab with Shift.
+    if (mods.testFlag(Qt::ShiftModifier) || key == Qt::Key_Backtab)
+        vk |= 0x2000;
+    if (mods.testFlag(Qt::ControlModifier))
+        vk |= 0x4000;
+    if (mods.testFlag(Qt::AltModifier))
+        vk |= 0x8000;
+    return vk;
+}

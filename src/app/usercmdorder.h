@@ -24,3 +24,7 @@ QList<TluCommandEntry> ListUserCommands();
 
 // The key of a stored shortcut number; empty for 0 or a key code this program does not map.
 QKeySequence ShortCutFromInt(int value);
+
+// The stored number of a key pressed with its modifiers; 0 for a key without a code in that
+// form (a modifier alone, say). Keypad digits get their own codes (0x60 to 0x69).
+int ShortCutToInt(QKeyCombination key);
