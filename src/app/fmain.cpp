@@ -1,6 +1,7 @@
 #include "app/fmain.h"
 
 #include "app/editcommands.h"
+#include "app/fusercmd.h"
 #include "app/globals.h"
 #include "app/ludoc.h"
 #include "app/luforms.h"
@@ -296,6 +297,7 @@ void TfrmMain::createActions()
     m_actions.value(QStringLiteral("EditSelectMode"))->setCheckable(true);
     for (const char *name : kWindowActions)
         m_handlers.insert(QString::fromLatin1(name), nullptr);
+    m_handlers.insert(QStringLiteral("ToolCommandSetup"), [this] { OpenUserCommands(); });
 }
 
 QAction *TfrmMain::Action(const QString &name) const
@@ -1147,6 +1149,20 @@ void TfrmMain::RebuildUserCommandMenu()
         });
         mnuUserCommand->insertAction(m_userCommandSeparator, item);
     }
+}
+
+void TfrmMain::OpenUserCommands()
+{
+    // The menu follows the files whatever happened in the dialog, a failure included.
+    try {
+        TfrmUserCommand dialog(this);
+        dialog.LoadList();
+        dialog.exec();
+    } catch (...) {
+        RebuildUserCommandMenu();
+        throw;
+    }
+    RebuildUserCommandMenu();
 }
 
 void TfrmMain::RebuildReportMenu()

@@ -89,6 +89,8 @@ public:
 
     // The user-command and report menus, from the files in CommonDataDir.
     void RebuildUserCommandMenu();
+    // "ユーザー定義コマンドの登録(&M)": the command editor, modal; then the menu is rebuilt.
+    void OpenUserCommands();
     void RebuildReportMenu();
 
     // Enables the actions by the rules (sessions, AutoCommit, editor state).
