@@ -36,7 +36,10 @@ bool DdlScriptRun::Run(bool stopOnError)
         for (const QString &line : batch)
             log(line);
         try {
-            m_exec(text);
+            if (Around)
+                Around([this, &text] { m_exec(text); });
+            else
+                m_exec(text);
             log(kOk);
             log(QString());
         } catch (const std::exception &e) {

@@ -30,6 +30,11 @@ public:
 
     // Called with each line appended to the log.
     std::function<void(const QString &line)> LogLine;
+    // Stops the statement being run, from another thread (the session's cancel). When set,
+    // the execution dialog runs each statement off the window's thread, so Escape works.
+    std::function<void()> Cancel;
+    // Runs one statement's work; empty runs it directly.
+    std::function<void(const std::function<void()> &work)> Around;
 
 private:
     void log(const QString &line);

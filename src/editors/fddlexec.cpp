@@ -8,6 +8,7 @@
 #include "app/lusub.h"
 #include "components/lumemo.h"
 #include "editors/ddlrun.h"
+#include "sqlexec/runworker.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -53,6 +54,12 @@ TfrmDDLExec::TfrmDDLExec(QWidget *parent, DdlScriptRun &run)
     connect(btnContinue, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { Execute(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::close);
+    // With a way to cancel, statements run on a worker thread: the dialog keeps painting and
+    // Escape stops a long statement (a row copy, an index build).
+    if (m_run.Cancel)
+        m_run.Around = [cancel = m_run.Cancel](const std::function<void()> &work) {
+            RunWithCancel(work, cancel);
+        };
     m_run.LogLine = [this](const QString &line) {
         txtLog->append(line + u'\n');
         txtLog->setCursorPosition(txtLog->lines() - 1, 0);
@@ -72,6 +79,7 @@ TfrmDDLExec::TfrmDDLExec(QWidget *parent, DdlScriptRun &run)
 TfrmDDLExec::~TfrmDDLExec()
 {
     m_run.LogLine = nullptr;
+    m_run.Around = nullptr;
 }
 
 bool TfrmDDLExec::Finished() const

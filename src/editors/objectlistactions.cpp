@@ -364,6 +364,7 @@ void PasteObjects(TfrmObject *list, TableCompileHost &host)
             continue;
         DdlScriptRun run(lines, Option.Separator,
                          [&session](const QString &sql) { session.ExecSQL(sql); });
+        run.Cancel = [&session] { session.Cancel(); };
         host.Run(run);
         ran = true;
     }

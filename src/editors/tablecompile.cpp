@@ -262,6 +262,7 @@ TableCompileResult CompileTable(HiRDBSession &session, const TableCompileRequest
         request.Snapshot(true);
     DdlScriptRun run(lines, sep,
                      [&session](const QString &statement) { session.ExecSQL(statement); });
+    run.Cancel = [&session] { session.Cancel(); };
     host.Run(run);
     result.Errors = run.ErrorCount();
     const bool clean = run.Finished() && run.ErrorCount() == 0;

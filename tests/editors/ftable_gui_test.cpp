@@ -23,6 +23,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QMenu>
 #include <QPrinter>
@@ -629,6 +630,28 @@ TEST_F(TableWindow, outputMenuPrintsTheCreateStatementOnlyWhenNothingIsChanged)
     QTest::keyClick(form->txtComment, Qt::Key_Y); // any edit updates the actions
     EXPECT_FALSE(form->btnOutput->isEnabled());
     EXPECT_FALSE(form->actPrint->isEnabled());
+}
+
+TEST_F(TableWindow, escapeStopsALongStatementOfTheExecutionDialog)
+{
+    // The statement runs off the window's thread; Escape reaches the driver's cancel.
+    DdlScriptRun run({"SELECT pg_sleep(60)", ";", "COMMIT", ";"}, ";",
+                     [this](const QString &sql) { s().ExecSQL(sql); });
+    run.Cancel = [this] { s().Cancel(); };
+    TfrmDDLExec dialog(nullptr, run);
+    dialog.show();
+    QTimer::singleShot(300, &dialog, [&dialog] {
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    QElapsedTimer clock;
+    clock.start();
+    dialog.Execute();
+    EXPECT_LT(clock.elapsed(), 30000); // a cancel that did not arrive would wait a minute
+    EXPECT_EQ(run.ErrorCount(), 1);
+    EXPECT_TRUE(run.StoppedAtError());
+    EXPECT_EQ(run.LastFailedStatement(), "SELECT pg_sleep(60)");
+    EXPECT_TRUE(dialog.btnContinue->isEnabled());
+    EXPECT_TRUE(dialog.isVisible());
 }
 
 } // namespace
