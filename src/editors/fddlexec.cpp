@@ -152,3 +152,8 @@ void DialogCompileHost::Run(DdlScriptRun &run)
 {
     RunDDL(run);
 }
+
+void DialogCompileHost::Work(const std::function<void()> &work, const std::function<void()> &cancel)
+{
+    RunWithCancel(work, cancel);
+}

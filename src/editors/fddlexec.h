@@ -47,4 +47,5 @@ public:
     bool Confirm(const QString &text) override;
     bool Preview(QStringList &lines, const QString &schema, const QString &name) override;
     void Run(DdlScriptRun &run) override;
+    void Work(const std::function<void()> &work, const std::function<void()> &cancel) override;
 };

@@ -247,7 +247,8 @@ TableCompileResult CompileTable(HiRDBSession &session, const TableCompileRequest
     // The backup is made only now that the user has started the statements.
     if (backupWanted) {
         try {
-            CopyTable(session, cur.Name, backup, cur.Schema);
+            host.Work([&] { CopyTable(session, cur.Name, backup, cur.Schema); },
+                      [&session] { session.Cancel(); });
         } catch (const std::exception &e) {
             result.outcome = TableCompileResult::Failed;
             result.Message = kBackupFailedText.arg(QualifiedTableName(cur.Schema, backup)) + u'\n' +
@@ -290,7 +291,11 @@ TableCompileResult CompileTable(HiRDBSession &session, const TableCompileRequest
     if (backupWanted) {
         result.BackupTable = backup;
         try {
-            message << RestoreFromBackup(session, request.Loaded, backup, after, opts);
+            QString restored;
+            host.Work(
+                [&] { restored = RestoreFromBackup(session, request.Loaded, backup, after, opts); },
+                [&session] { session.Cancel(); });
+            message << restored;
         } catch (const std::exception &e) {
             message << kRestoreFailedText << errorText(e);
         }

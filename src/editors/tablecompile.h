@@ -23,6 +23,12 @@ public:
     virtual bool Preview(QStringList &lines, const QString &schema, const QString &name) = 0;
     // Drives the run to its end or to a stop the user keeps (the execution dialog).
     virtual void Run(DdlScriptRun &run) = 0;
+    // Runs long work of the compile (the backup copy, the restore); cancel stops it from
+    // another thread. Windows run it off their thread so Escape works.
+    virtual void Work(const std::function<void()> &work, const std::function<void()> &cancel)
+    {
+        work();
+    }
 };
 
 enum class TablePage { Definition, Storage, Source, Other };
