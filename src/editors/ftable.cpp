@@ -41,6 +41,7 @@
 #include <QStyledItemDelegate>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -302,6 +303,7 @@ void TfrmTable::buildUi()
     buttons->addStretch();
     def->addLayout(buttons);
     auto *split = new QSplitter(Qt::Vertical, tabDefine);
+    splConst = split;
     grdColumn = new QTableWidget(0, colCount, split);
     grdColumn->setHorizontalHeaderLabels(kColumnHeaders);
     grdColumn->horizontalHeader()->setStretchLastSection(true);
@@ -415,13 +417,25 @@ void TfrmTable::buildUi()
 
 void TfrmTable::AfterCreate()
 {
+    int constHeight = -1;
     if (Registry && Registry->OpenKey(kRegistryKey, false)) {
         resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 780),
                Registry->ReadIntegerDef(QStringLiteral("Height"), 520));
+        constHeight = Registry->ReadIntegerDef(QStringLiteral("ConstHeight"), -1);
         Registry->CloseKey();
     } else {
         resize(780, 520);
     }
+    // The constraint list: its stored height, else a third of the definition panel; set
+    // once the window is laid out.
+    QTimer::singleShot(0, this, [this, constHeight] {
+        const int total = splConst->sizes().value(0) + splConst->sizes().value(1);
+        if (total <= 0)
+            return;
+        const int below =
+            constHeight > 0 ? std::min(constHeight, std::max(total - 40, 0)) : total / 3;
+        splConst->setSizes({total - below, below});
+    });
     if (HiRDBSession *s = session()) {
         cmbSchema->clear();
         cmbSchema->addItem(s->UserID());
@@ -453,6 +467,7 @@ void TfrmTable::BeforeClose()
     if (!isMaximized() && !isMinimized() && Registry && Registry->OpenKey(kRegistryKey, true)) {
         Registry->WriteInteger(QStringLiteral("Width"), width());
         Registry->WriteInteger(QStringLiteral("Height"), height());
+        Registry->WriteInteger(QStringLiteral("ConstHeight"), splConst->sizes().value(1));
         Registry->CloseKey();
     }
     fraData->Close();

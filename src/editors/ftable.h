@@ -10,6 +10,7 @@ class QCheckBox;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
+class QSplitter;
 class QTableWidget;
 class QToolButton;
 class QTreeWidget;
@@ -65,6 +66,7 @@ public:
     QCheckBox *chkFix = nullptr;
     QTableWidget *grdColumn = nullptr;
     QTreeWidget *lstConst = nullptr;
+    QSplitter *splConst = nullptr; // column grid above, constraint list below
     QPushButton *btnColInsert = nullptr;
     QPushButton *btnColDelete = nullptr;
     QAction *actColUp = nullptr;

@@ -1,6 +1,7 @@
 #include "app/fmain.h"
 #include "app/globals.h"
 #include "app/luprint.h"
+#include "app/luregistry.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
@@ -25,11 +26,13 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
 #include <QToolButton>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QSplitter>
 #include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
@@ -652,6 +655,29 @@ TEST_F(TableWindow, escapeStopsALongStatementOfTheExecutionDialog)
     EXPECT_EQ(run.LastFailedStatement(), "SELECT pg_sleep(60)");
     EXPECT_TRUE(dialog.btnContinue->isEnabled());
     EXPECT_TRUE(dialog.isVisible());
+}
+
+TEST_F(TableWindow, constraintListKeepsItsHeight)
+{
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_DEMO", 0);
+    ASSERT_EQ(tableWindows().size(), 1);
+    TfrmTable *form = tableWindows().first();
+    QCoreApplication::processEvents();
+    const QList<int> first = form->splConst->sizes();
+    const int total = first.value(0) + first.value(1);
+    ASSERT_GT(total, 0);
+    EXPECT_NEAR(first.value(1), total / 3, 2); // a third by default
+    form->splConst->setSizes({total - 77, 77});
+    form->SubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(Registry->OpenKey("GUI\\TABLE", false));
+    EXPECT_EQ(Registry->ReadIntegerDef("ConstHeight", -1), 77);
+    Registry->CloseKey();
+
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_DEMO", 0);
+    ASSERT_EQ(tableWindows().size(), 1);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tableWindows().first()->splConst->sizes().value(1), 77);
 }
 
 } // namespace
