@@ -180,6 +180,12 @@ QString TfrmScriptOption::NameTable() const
 
 void TfrmScriptOption::accept()
 {
+    // Without a place the files would land in whatever folder the program runs in.
+    if (m_session && txtPath->text().trimmed().isEmpty()) {
+        ShowMsg(QStringLiteral("出力先を指定して下さい。"), mfOk | mfIconWarning);
+        txtPath->setFocus();
+        return;
+    }
     const QString table = cmbNameTable->isEnabled() ? cmbNameTable->currentText().trimmed()
                                                     : QString();
     if (m_session && !table.isEmpty()) {

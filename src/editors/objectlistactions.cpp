@@ -244,6 +244,8 @@ QStringList WriteTableScript(TfrmObject *list, const QString &schema, const QStr
 std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
                                         const QString &nameTable)
 {
+    if (path.trimmed().isEmpty())
+        throw ELuError(QStringLiteral("出力先を指定して下さい。"));
     HiRDBSession &session = list->Session();
     QStringList bases;
     for (const TfrmObject::Selected &object : list->SelectedObjects())

@@ -1,6 +1,7 @@
 #include "app/fmain.h"
 #include "app/globals.h"
 #include "app/ludoc.h"
+#include "app/luerror.h"
 #include "app/lusub.h"
 #include "catalogue/fgrep.h"
 #include "catalogue/fobject.h"
@@ -402,6 +403,11 @@ TEST_F(ObjectListActions, optionsDialogStoresTheSettingsAndChecksTheNameTable)
     dialog.chkGrant->setChecked(true);
     EXPECT_TRUE(dialog.grpGrantMode->isEnabled());
     dialog.rdoGrantMode[1]->setChecked(true);
+    dialog.txtPath->setText("  ");
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(prompter.messages.value(0), "出力先を指定して下さい。");
+    EXPECT_THROW(WriteScripts(list, "", QString()), ELuError);
     dialog.txtPath->setText("/tmp/scripts");
 
     dialog.cmbNameTable->setCurrentText("SCOTT.LU_ACT_NONAMES");
