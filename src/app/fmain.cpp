@@ -52,6 +52,7 @@ enum Rule {
     rSequence,    // the current session's server has sequences
     rMacroExec,   // a macro has been recorded
     rEditOpen,    // the focused editor has selected text
+    rListActive,  // the current session's object list is the active window
 };
 
 struct ActionDef
@@ -104,7 +105,7 @@ const ActionDef kActions[] = {
     {"ObjectGrant", "権限(&G)", "", rSession},
     {"ObjectAnalyze", "統計情報(&A)", "", rSession},
     {"ObjectDelete", "削除(&D)", "", rSession},
-    {"ObjectGrep", "全文検索", "find", rSession},
+    {"ObjectGrep", "全文検索", "find", rListActive},
     {"ViewSQL", "SQL実行(&S)", "sql", rSession},
     {"ViewScript", "スクリプト実行", "script", rSession},
     {"ViewField", "表・列", "field", rSession},
@@ -496,6 +497,11 @@ void TfrmMain::UpdateActions()
         case rMacroExec:
             enabled = MacroList.HasMacro() && MacroList.MacroState == TluMacroList::msRecorded;
             break;
+        case rListActive: {
+            const QMdiSubWindow *sub = m_mdi->activeSubWindow();
+            enabled = current && sub && sub->widget() == current->Window();
+            break;
+        }
         case rEditOpen:
             enabled = memo && memo->hasSelectedText();
             break;
@@ -914,6 +920,7 @@ void TfrmMain::childActivated(QMdiSubWindow *sub)
             SetCurrentSession(form->ObjectListWindow());
     }
     m_taskBar->Press(w);
+    UpdateActions();
 }
 
 void TfrmMain::BroadcastDBChange()

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
 #include <QTabWidget>
@@ -195,6 +196,29 @@ TEST_F(MainWindow, childOutlivesItsSessionAndHearsOfIt)
     EXPECT_EQ(form->dbChanges, before + 1);
     EXPECT_EQ(form->SchemaPrefix(QStringLiteral("SCOTT")), QStringLiteral("SCOTT."));
     delete child;
+}
+
+TEST_F(MainWindow, fullTextSearchOnlyWhileTheObjectListIsTheActiveWindow)
+{
+    main->show();
+    auto *session = new TestSession(QStringLiteral("SCOTT"), QStringLiteral("DS"));
+    main->AddSession(session, session->SessionText());
+    main->AddChild(session);
+    TestForm *form = TluForm::Create<TestForm>(session);
+    main->AddChild(form);
+    QMdiSubWindow *listFrame = session->parentWidget() ? qobject_cast<QMdiSubWindow *>(
+                                                             session->parentWidget())
+                                                       : nullptr;
+    ASSERT_NE(listFrame, nullptr);
+    ASSERT_NE(form->SubWindow(), nullptr);
+    listFrame->mdiArea()->setActiveSubWindow(form->SubWindow());
+    EXPECT_EQ(main->CurrentSession(), session);
+    EXPECT_FALSE(main->Action("ObjectGrep")->isEnabled());
+    listFrame->mdiArea()->setActiveSubWindow(listFrame);
+    EXPECT_TRUE(main->Action("ObjectGrep")->isEnabled());
+    delete form;
+    delete session;
+    settle();
 }
 
 TEST_F(MainWindow, taskButtonsCutLongCaptions)
