@@ -16,9 +16,13 @@
 #include "editors/tablecompile.h"
 #include "editors/tableddl.h"
 #include "editors/tabledef.h"
+#include "platform/folders.h"
+#include "platform/textfile.h"
 #include "session/quoting.h"
 
 #include <QDateTime>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QFileDialog>
 #include <QScopeGuard>
 
@@ -83,9 +87,10 @@ QString chooseSnapshotFile(const QString &title, const QString &proposed)
         frmMain(), title, proposed, QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
 }
 
-// The rows of a table as INSERT statements, each followed by a separator line. Escape
-// stops (EAbort) and nothing of the table is kept.
-QStringList tableRows(HiRDBSession &session, const QString &schema, const QString &name)
+// The rows of a table as INSERT statements, each followed by a separator line, handed to
+// sink as they are read. Escape stops (EAbort).
+void tableRows(HiRDBSession &session, const QString &schema, const QString &name,
+               const std::function<void(const QString &line)> &sink)
 {
     const TScriptOption &o = Option.Script;
     const QString prefix =
@@ -96,7 +101,7 @@ QStringList tableRows(HiRDBSession &session, const QString &schema, const QStrin
     for (const DictionaryColumn &c : LoadDictionaryColumns(session, schema, name))
         columns << QuoteName(c.Name);
     if (columns.isEmpty())
-        return {};
+        return;
     TluSQLQuery query(&session.dmHiRDB->Connection);
     query.SetParamCheck(false);
     query.SetSQL(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
@@ -104,14 +109,14 @@ QStringList tableRows(HiRDBSession &session, const QString &schema, const QStrin
                  QStringLiteral(" WITHOUT LOCK"));
     query.Open();
     const QString table = prefix + QuoteName(name);
-    QStringList lines;
     QStringList literals;
     int sinceCheck = 0;
     for (; !query.Eof(); query.Next()) {
         literals.clear();
         for (int c = 0; c < query.FieldCount(); ++c)
             literals << query.SqlLiteral(c);
-        lines << TableInsertStatement(table, columns, literals) << Option.Separator;
+        sink(TableInsertStatement(table, columns, literals));
+        sink(Option.Separator);
         if (++sinceCheck == 1000) {
             sinceCheck = 0;
             if (EscapePressed())
@@ -119,7 +124,32 @@ QStringList tableRows(HiRDBSession &session, const QString &schema, const QStrin
         }
     }
     query.Close();
-    return lines;
+}
+
+// A table's rows into a file of their own, written as they are read (a large table never
+// sits in memory) and committed whole; a stopped run leaves the file as it was.
+void writeTableRows(HiRDBSession &session, const QString &schema, const QString &name,
+                    const QString &path, bool replace)
+{
+    if (!platform::ensureDir(QFileInfo(path).absolutePath()))
+        throw ELuError(QStringLiteral("フォルダを作成できません: ") + QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        throw ELuError(QStringLiteral("ファイルを書き込めません: ") + path);
+    if (!replace && QFileInfo::exists(path)) {
+        QString existing;
+        if (!platform::readTextFile(path, existing))
+            throw ELuError(QStringLiteral("ファイルを読み込めません: ") + path);
+        if (!existing.isEmpty() && !existing.endsWith(u'\n'))
+            existing += u'\n';
+        file.write(existing.toUtf8());
+    }
+    tableRows(session, schema, name, [&file](const QString &line) {
+        file.write(line.toUtf8());
+        file.write("\n", 1);
+    });
+    if (!file.commit())
+        throw ELuError(QStringLiteral("ファイルを書き込めません: ") + path);
 }
 
 } // namespace
@@ -289,9 +319,18 @@ std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
             return true;
         }
         output.AddObject(object.schema, kindName, base, *script);
-        if (o.Insert && object.kind == okTable)
-            output.AddData(object.schema, kindName, base,
-                           tableRows(session, object.schema, object.name));
+        if (o.Insert && object.kind == okTable) {
+            const QString dataPath = output.DataFile(object.schema, kindName, base);
+            if (!plan.OneScript && plan.InsertMode != 0 && !output.Holds(dataPath)) {
+                writeTableRows(session, object.schema, object.name, dataPath, plan.SameName);
+                output.NoteWritten(dataPath);
+            } else {
+                QStringList rows;
+                tableRows(session, object.schema, object.name,
+                          [&rows](const QString &line) { rows << line; });
+                output.AddData(object.schema, kindName, base, rows);
+            }
+        }
         if (plan.Grant && object.kind == okTable)
             output.AddGrants(object.schema, kindName, base,
                              tableGrants(session, object.schema, object.name));

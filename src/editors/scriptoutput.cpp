@@ -65,7 +65,8 @@ void ScriptOutput::append(const QString &path, const QStringList &lines, bool al
         QString existing;
         // Without SameName an existing file is added to; the common grant file always
         // starts anew with the first object of a run.
-        if (!alwaysNew && !m_plan.SameName && QFileInfo::exists(path)) {
+        const bool keep = m_written.contains(path) || (!alwaysNew && !m_plan.SameName);
+        if (keep && QFileInfo::exists(path)) {
             if (!platform::readTextFile(path, existing))
                 throw ELuError(QStringLiteral("ファイルを読み込めません: ") + path);
             if (!existing.isEmpty() && !existing.endsWith(u'\n'))
@@ -104,6 +105,16 @@ void ScriptOutput::AddData(const QString &schema, const QString &kindName,
     if (lines.isEmpty())
         return;
     append(DataFile(schema, kindName, baseName), lines, false);
+}
+
+bool ScriptOutput::Holds(const QString &path) const
+{
+    return m_text.contains(path) || m_written.contains(path);
+}
+
+void ScriptOutput::NoteWritten(const QString &path)
+{
+    m_written.insert(path);
 }
 
 QStringList ScriptOutput::Flush()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
@@ -40,6 +41,11 @@ public:
     void AddData(const QString &schema, const QString &kindName, const QString &baseName,
                  const QStringList &lines);
 
+    // Whether the run has put anything into path yet.
+    bool Holds(const QString &path) const;
+    // path was written directly (a table's rows); later additions go behind what it holds.
+    void NoteWritten(const QString &path);
+
     // Writes every file collected so far (folders created, each file atomically); throws
     // ELuError naming the first file that could not be written. Returns the files written.
     QStringList Flush();
@@ -50,6 +56,7 @@ private:
     ScriptOutputPlan m_plan;
     QStringList m_order;
     QHash<QString, QString> m_text;
+    QSet<QString> m_written;
 };
 
 // One row of a table as a statement of its data script: "INSERT INTO <table> (A, B) VALUES

@@ -253,6 +253,24 @@ TEST_F(ObjectListActions, tableRowsAreWrittenAsInsertStatementsThatLoadThemAgain
     EXPECT_EQ(count("SELECT COUNT(*) FROM (SELECT * FROM SCOTT.LU_ACT_DEMO EXCEPT SELECT * FROM "
                     "SCOTT.LU_ACT_COPY) A"),
               0);
+
+    // In the script itself, behind the CREATE statement; and in a DATA folder, added to
+    // what the file held.
+    Option.Script.InsertMode = 0;
+    listDemo({"LU_ACT_DEMO"});
+    ASSERT_TRUE(WriteScripts(list, root, QString()).has_value());
+    const QString own = read(root + "LU_ACT_DEMO.SQL");
+    EXPECT_LT(own.indexOf("CREATE TABLE"), own.indexOf("INSERT INTO SCOTT.LU_ACT_DEMO"));
+    EXPECT_EQ(own.count("INSERT INTO"), 4);
+    Option.Script.InsertMode = 1;
+    Option.Script.SameName = false;
+    ASSERT_TRUE(QDir().mkpath(root + "SCOTT/DATA"));
+    ASSERT_TRUE(platform::writeTextFile(root + "SCOTT/DATA/LU_ACT_DEMO.SQL", "-- earlier"));
+    listDemo({"LU_ACT_DEMO"});
+    ASSERT_TRUE(WriteScripts(list, root, QString()).has_value());
+    const QString folder = read(root + "SCOTT/DATA/LU_ACT_DEMO.SQL");
+    EXPECT_TRUE(folder.startsWith("-- earlier\nINSERT INTO")) << folder.toStdString();
+    EXPECT_EQ(folder.count("INSERT INTO"), 4);
 }
 
 TEST_F(ObjectListActions, namesEqualApartFromCaseAskBeforeOverwriting)

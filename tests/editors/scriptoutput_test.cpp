@@ -120,6 +120,21 @@ TEST_F(ScriptOutputFiles, replaceOrAppendAndTheCommonGrantFileStartsAnew)
     EXPECT_EQ(read(root + "EMP.SQL"), "CREATE TABLE EMP\n  (A INT)\n;\n");
 }
 
+TEST_F(ScriptOutputFiles, aFileWrittenDirectlyIsAddedToNotReplaced)
+{
+    ScriptOutputPlan p = plan(false, false);
+    p.InsertMode = 2;
+    ScriptOutput out(p);
+    const QString data = out.DataFile("SCOTT", "TABLE", "EMP");
+    EXPECT_FALSE(out.Holds(data));
+    ASSERT_TRUE(platform::writeTextFile(data, "INSERT 1\n"));
+    out.NoteWritten(data);
+    EXPECT_TRUE(out.Holds(data));
+    out.AddData("SCOTT", "TABLE", "EMP", {"INSERT 2"});
+    out.Flush();
+    EXPECT_EQ(read(data), "INSERT 1\nINSERT 2\n");
+}
+
 TEST_F(ScriptOutputFiles, aFileThatCannotBeWrittenIsNamed)
 {
     // A plain file where the folder should be.
