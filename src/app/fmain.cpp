@@ -270,6 +270,11 @@ TfrmMain::~TfrmMain()
             disconnect(w, nullptr, this, nullptr);
     }
     disconnect(qApp, nullptr, this, nullptr);
+    // The base class hides and deletes the children, whose signals (the work area's window
+    // activation among them) would otherwise reach this half-destroyed window.
+    const QList<QObject *> children = findChildren<QObject *>();
+    for (QObject *child : children)
+        disconnect(child, nullptr, this, nullptr);
     TluMemo::SetSharedPopupMenu(nullptr);
     if (g_main == this)
         g_main = nullptr;
