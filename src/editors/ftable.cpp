@@ -874,6 +874,7 @@ void TfrmTable::Compile()
         return;
     case TableCompileResult::Failed:
         ShowMsg(result.Message, mfOk | mfIconError);
+        reloadObjectList(); // part of the change may have been made
         return;
     case TableCompileResult::Done:
         break;
@@ -888,8 +889,16 @@ void TfrmTable::Compile()
     }
     SetIsChanged(false);
     LoadDefinition();
+    reloadObjectList();
     if (frmMain())
         frmMain()->BroadcastDBChange();
+}
+
+void TfrmTable::reloadObjectList()
+{
+    // The object list shows what was created, changed or dropped.
+    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
+        RunGuarded([list] { list->Reload(); });
 }
 
 void TfrmTable::actDeleteExecute()
@@ -902,6 +911,7 @@ void TfrmTable::actDeleteExecute()
     s->ExecSQL(QStringLiteral("DROP TABLE ") + QuoteName(m_schema) + u'.' + QuoteName(m_name));
     ShowMsg(kDeleted, mfOk | mfIconInformation);
     SetIsChanged(false);
+    reloadObjectList();
     if (SubWindow())
         SubWindow()->close();
     else
@@ -1019,6 +1029,7 @@ void TfrmTable::constDelete()
             result.outcome == TableCompileResult::Failed) {
             SetIsChanged(false);
             LoadDefinition();
+            reloadObjectList();
         }
         return;
     }

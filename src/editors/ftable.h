@@ -87,6 +87,7 @@ public:
     QAction *actExit = nullptr;
 
 private:
+    void reloadObjectList();
     HiRDBSession *session() const;
     QString dataSource() const;
     void buildUi();

@@ -680,4 +680,35 @@ TEST_F(TableWindow, constraintListKeepsItsHeight)
     EXPECT_EQ(tableWindows().first()->splConst->sizes().value(1), 77);
 }
 
+TEST_F(TableWindow, theObjectListFollowsWhatTheWindowDropsAndCreates)
+{
+    ASSERT_TRUE(list->SelectNode({"SCOTT", "TABLE"}));
+    list->cmbFind->setCurrentText("LU_TWIN");
+    list->ReloadList(false);
+    auto listed = [this] {
+        QStringList names;
+        for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i)
+            names << list->lstObject->topLevelItem(i)->text(0);
+        return names;
+    };
+    ASSERT_EQ(listed(), QStringList{"LU_TWIN_DEMO"});
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_DEMO", 0);
+    ASSERT_EQ(tableWindows().size(), 1);
+    tableWindows().first()->actDelete->trigger();
+    EXPECT_TRUE(listed().isEmpty());
+
+    Option.ShowDDL = false;
+    OpenObjectWindow(list, okTable, "SCOTT", QString(), 0);
+    TfrmTable *form = nullptr;
+    for (TfrmTable *t : tableWindows())
+        form = t;
+    ASSERT_NE(form, nullptr);
+    form->txtName->setText("LU_TWIN_LISTED");
+    form->grdColumn->item(0, 1)->setText("ID");
+    form->grdColumn->item(0, 2)->setText("INTEGER");
+    form->SetIsChanged(true);
+    form->Compile();
+    EXPECT_EQ(listed(), QStringList{"LU_TWIN_LISTED"});
+}
+
 } // namespace
