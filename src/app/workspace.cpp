@@ -1,5 +1,8 @@
 #include "app/workspace.h"
 
+#include <QDataStream>
+#include <QIODevice>
+
 #include "app/luregistry.h"
 
 #include <algorithm>
@@ -82,4 +85,31 @@ int AddToWorkSpace(QList<TluWorkSpace> &entries, const QList<TluWorkSpace> &adde
         }
     }
     return count;
+}
+
+QByteArray WorkSpaceDragData(const QList<TluWorkSpace> &entries)
+{
+    QByteArray data;
+    QDataStream out(&data, QIODevice::WriteOnly);
+    out << qint32(entries.size());
+    for (const TluWorkSpace &e : entries)
+        out << qint32(e.ObjectType) << e.Title << e.Schema << e.ObjectName << e.Connect;
+    return data;
+}
+
+QList<TluWorkSpace> WorkSpaceFromDragData(const QByteArray &data)
+{
+    QDataStream in(data);
+    qint32 count = 0;
+    in >> count;
+    QList<TluWorkSpace> entries;
+    for (qint32 i = 0; i < count && in.status() == QDataStream::Ok; ++i) {
+        TluWorkSpace e;
+        qint32 type = 0;
+        in >> type >> e.Title >> e.Schema >> e.ObjectName >> e.Connect;
+        e.ObjectType = type;
+        if (in.status() == QDataStream::Ok)
+            entries << e;
+    }
+    return in.status() == QDataStream::Ok ? entries : QList<TluWorkSpace>();
 }

@@ -32,3 +32,9 @@ QList<int> VisibleWorkSpace(const QList<TluWorkSpace> &entries, const QStringLis
 // Appends the entries not yet present (same kind, name, schema and connection); returns
 // how many were added.
 int AddToWorkSpace(QList<TluWorkSpace> &entries, const QList<TluWorkSpace> &added);
+
+// Work-space entries dragged from an object list onto the work space.
+inline constexpr const char *kWorkSpaceMimeType = "application/x-lumara-workspace";
+QByteArray WorkSpaceDragData(const QList<TluWorkSpace> &entries);
+// The entries of dragged data; empty when the data is not ours or damaged.
+QList<TluWorkSpace> WorkSpaceFromDragData(const QByteArray &data);

@@ -1,4 +1,7 @@
 #include "app/workspaceview.h"
+#include <QMimeData>
+#include <QDropEvent>
+#include <QDragEnterEvent>
 
 #include "app/globals.h"
 #include "app/luimages.h"
@@ -31,7 +34,8 @@ void TluWorkSpaceView::SetViewStyle(int style)
 {
     m_style = style == 1 ? 1 : 0;
     if (m_style == 0) {
-        setViewMode(QListView::IconMode);
+        // Small icons in columns, each beside its title.
+        setViewMode(QListView::ListMode);
         setFlow(QListView::TopToBottom);
         setWrapping(true);
         setResizeMode(QListView::Adjust);
@@ -44,6 +48,11 @@ void TluWorkSpaceView::SetViewStyle(int style)
         setWrapping(false);
         setGridSize(QSize());
     }
+    // The view mode resets drag and drop: rows come only from object lists.
+    setDragDropMode(QAbstractItemView::DropOnly);
+    setAcceptDrops(true);
+    viewport()->setAcceptDrops(true);
+    setDropIndicatorShown(false);
 }
 
 void TluWorkSpaceView::Rebuild(const QStringList &openConnects)
@@ -180,4 +189,33 @@ void TluWorkSpaceView::keyPressEvent(QKeyEvent *event)
         return;
     }
     QListWidget::keyPressEvent(event);
+}
+
+void TluWorkSpaceView::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kWorkSpaceMimeType)))
+        event->acceptProposedAction();
+    else
+        QListWidget::dragEnterEvent(event);
+}
+
+void TluWorkSpaceView::dragMoveEvent(QDragMoveEvent *event)
+{
+    if (event->mimeData()->hasFormat(QString::fromLatin1(kWorkSpaceMimeType)))
+        event->acceptProposedAction();
+    else
+        QListWidget::dragMoveEvent(event);
+}
+
+void TluWorkSpaceView::dropEvent(QDropEvent *event)
+{
+    const QString format = QString::fromLatin1(kWorkSpaceMimeType);
+    if (!event->mimeData()->hasFormat(format)) {
+        QListWidget::dropEvent(event);
+        return;
+    }
+    const QList<TluWorkSpace> entries = WorkSpaceFromDragData(event->mimeData()->data(format));
+    if (!entries.isEmpty())
+        Add(entries, m_openConnects);
+    event->acceptProposedAction();
 }

@@ -7,6 +7,7 @@
 #include "app/lusub.h"
 #include "app/startup.h"
 #include "app/usercmdorder.h"
+#include "app/workspace.h"
 #include "catalogue/fgrep.h"
 #include "catalogue/fproject.h"
 #include "catalogue/objectkinds.h"
@@ -26,6 +27,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -70,6 +72,33 @@ public:
 
 private:
     const QList<bool> *m_numeric;
+};
+
+// The object list's rows carry what the work space needs when they are dragged onto it.
+class ObjectListTree : public QTreeWidget
+{
+public:
+    using Entries = std::function<QList<TluWorkSpace>(const QList<QTreeWidgetItem *> &)>;
+    ObjectListTree(QWidget *parent, Entries entries)
+        : QTreeWidget(parent)
+        , m_entries(std::move(entries))
+    {}
+
+protected:
+    QStringList mimeTypes() const override { return {QString::fromLatin1(kWorkSpaceMimeType)}; }
+    QMimeData *mimeData(const QList<QTreeWidgetItem *> &items) const override
+    {
+        auto *data = new QMimeData;
+        data->setData(QString::fromLatin1(kWorkSpaceMimeType), WorkSpaceDragData(m_entries(items)));
+        QStringList names;
+        for (const QTreeWidgetItem *item : items)
+            names << item->text(0);
+        data->setText(names.join(u'\n'));
+        return data;
+    }
+
+private:
+    Entries m_entries;
 };
 
 QHash<int, ObjectWindowFactory> &factories()
@@ -215,8 +244,15 @@ void TfrmObject::buildUi()
     rightLayout->addWidget(find);
     find->setVisible(Option.Find);
 
-    lstObject = new QTreeWidget(right);
+    lstObject = new ObjectListTree(right, [this](const QList<QTreeWidgetItem *> &items) {
+        QList<Selected> objects;
+        for (QTreeWidgetItem *item : items)
+            objects << RowObject(item);
+        return workSpaceEntries(objects);
+    });
     lstObject->setRootIsDecorated(false);
+    lstObject->setDragEnabled(true);
+    lstObject->setDragDropMode(QAbstractItemView::DragOnly);
     lstObject->setSelectionMode(QAbstractItemView::ExtendedSelection);
     lstObject->setSortingEnabled(true);
     lstObject->sortByColumn(0, Qt::AscendingOrder);
@@ -965,13 +1001,10 @@ void TfrmObject::copySelected()
     QGuiApplication::clipboard()->setText(names.join(u'\n'));
 }
 
-int TfrmObject::addToWorkSpace()
+QList<TluWorkSpace> TfrmObject::workSpaceEntries(const QList<Selected> &objects) const
 {
-    TfrmMain *main = frmMain();
-    if (!main)
-        return 0;
     QList<TluWorkSpace> entries;
-    for (const Selected &s : SelectedObjects()) {
+    for (const Selected &s : objects) {
         TluWorkSpace e;
         e.ObjectType = s.kind;
         e.Title = s.name + QStringLiteral(" (") + s.schema + u')';
@@ -980,7 +1013,15 @@ int TfrmObject::addToWorkSpace()
         e.Connect = SessionText();
         entries << e;
     }
-    return main->AddToWorkSpace(entries);
+    return entries;
+}
+
+int TfrmObject::addToWorkSpace()
+{
+    TfrmMain *main = frmMain();
+    if (!main)
+        return 0;
+    return main->AddToWorkSpace(workSpaceEntries(SelectedObjects()));
 }
 
 void TfrmObject::showObjectMenu(const QPoint &pos)

@@ -2,6 +2,7 @@
 
 #include "app/luforms.h"
 #include "app/sessionwindow.h"
+#include "app/workspace.h"
 #include "catalogue/catalogquery.h"
 #include "catalogue/objectlist.h"
 #include "session/dhirdb.h"
@@ -131,6 +132,7 @@ private:
     void copySelected();
     // Appends the selected rows not yet there to the work space; returns how many.
     int addToWorkSpace();
+    QList<TluWorkSpace> workSpaceEntries(const QList<Selected> &objects) const;
     void itemRenamed(QTreeWidgetItem *item, int column);
     void showObjectMenu(const QPoint &pos);
     void showTreeMenu(const QPoint &pos);

@@ -3,6 +3,7 @@
 #include "app/luregistry.h"
 #include "app/lusub.h"
 #include "app/workspace.h"
+#include "app/workspaceview.h"
 #include "catalogue/fobject.h"
 #include "catalogue/fproject.h"
 #include "catalogue/objectkinds.h"
@@ -13,6 +14,8 @@
 #include "tempenv.h"
 
 #include <QClipboard>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QComboBox>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -23,6 +26,8 @@
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -485,6 +490,47 @@ TEST_F(ObjectListWindow, dataWithACountOpensEachSelectedObjectOnItsDataPage)
     EXPECT_EQ(Option.DefTopRecord, 25);
     RegisterObjectWindow(okTable, nullptr);
     SetPrompter(&prompter);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ObjectListWindow, rowsDraggedOntoTheWorkSpaceAreAddedOnce)
+{
+    TfrmObject *w = CreateObjectList(scott());
+    ASSERT_TRUE(w->SelectNode({"SCOTT", "TABLE"}));
+    w->cmbFind->setCurrentText("DEPT");
+    w->ReloadList(false);
+    ASSERT_EQ(w->lstObject->topLevelItemCount(), 1);
+    w->lstObject->selectAll();
+    // What the list hands to a drag: its own format, read by the work space.
+    const QModelIndexList rows = w->lstObject->selectionModel()->selectedRows();
+    std::unique_ptr<QMimeData> data(w->lstObject->model()->mimeData(rows));
+    ASSERT_TRUE(data->hasFormat(kWorkSpaceMimeType));
+    EXPECT_EQ(data->text(), "DEPT");
+
+    QWidget *target = main->WorkSpaceView()->viewport();
+    for (int drop = 0; drop < 2; ++drop) { // the second drop finds it there already
+        QDragEnterEvent enter(QPoint(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton,
+                              Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &enter);
+        EXPECT_TRUE(enter.isAccepted());
+        QDropEvent dropped(QPointF(5, 5), Qt::CopyAction, data.get(), Qt::LeftButton,
+                           Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &dropped);
+    }
+    Registry->Flush();
+    const QList<TluWorkSpace> stored = LoadWorkSpace(*Registry);
+    ASSERT_EQ(stored.size(), 1);
+    EXPECT_EQ(stored[0].Title, "DEPT (SCOTT)");
+    EXPECT_EQ(stored[0].Connect, w->SessionText());
+    EXPECT_EQ(main->WorkSpaceView()->count(), 1);
+
+    // Data of another kind is left to the list itself; damaged data adds nothing.
+    EXPECT_TRUE(WorkSpaceFromDragData("garbage").isEmpty());
+    const QList<TluWorkSpace> two{stored[0], stored[0]};
+    EXPECT_EQ(WorkSpaceFromDragData(WorkSpaceDragData(two)), two);
 }
 
 } // namespace
