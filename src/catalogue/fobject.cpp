@@ -3,6 +3,7 @@
 #include "app/fmain.h"
 #include "app/globals.h"
 #include "app/luimages.h"
+#include "app/luprint.h"
 #include "app/luregistry.h"
 #include "app/lusub.h"
 #include "app/startup.h"
@@ -626,6 +627,19 @@ TfrmObject::Selected TfrmObject::RowObject(QTreeWidgetItem *row) const
     return {row->data(0, KindRole).toInt(), row->text(1), row->text(0)};
 }
 
+QString TfrmObject::SelectedRowsText() const
+{
+    // The list's column titles, then one line per selected row, columns apart by tabs.
+    QStringList lines;
+    QStringList titles;
+    for (int c = 0; c < lstObject->columnCount(); ++c)
+        titles << lstObject->headerItem()->text(c);
+    lines << titles.join(u'\t');
+    for (const QStringList &row : SelectedRowTexts())
+        lines << row.join(u'\t');
+    return lines.join(u'\n');
+}
+
 QList<QStringList> TfrmObject::SelectedRowTexts() const
 {
     QList<QStringList> result;
@@ -872,7 +886,13 @@ void TfrmObject::RunObjectAction(const QString &name)
                 NewObject(kind);
         } else if (name == QLatin1String("ObjectOpenDataTop"))
             openDataWithCount();
-        else if (const auto handler = actionHandlers().value(name))
+        else if (name == QLatin1String("ObjectGrep"))
+            RunGrep(this);
+        else if (name == QLatin1String("ObjectPrint")) {
+            if (!lstObject->selectedItems().isEmpty())
+                PrintTextDialog(this, QStringLiteral("選択したオブジェクト"),
+                                [this] { return SelectedRowsText(); });
+        } else if (const auto handler = actionHandlers().value(name))
             handler(this);
         else
             ShowMsg(kNotAvailable, mfOk | mfIconInformation);

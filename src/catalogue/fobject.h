@@ -74,6 +74,8 @@ public:
     QString PasteSchema() const;
     // The list row's texts of a selected object (name first), for user commands.
     QList<QStringList> SelectedRowTexts() const;
+    // What "印刷(&P)" prints: the column titles and the selected rows, tab-separated.
+    QString SelectedRowsText() const;
     // Runs the user command of that name on the selected rows.
     void RunUserCommand(const QString &name) override;
     // Calls action for each selected row in list order with the progress text in the status

@@ -438,6 +438,12 @@ TEST_F(ObjectListWindow, copyKeepsTheSelectedObjectsAndPutsTheirNamesOnTheClipbo
     EXPECT_EQ(w->CopyList()[0].name, "DEPT");
     EXPECT_EQ(w->CopyList()[0].kind, okTable);
     EXPECT_EQ(QGuiApplication::clipboard()->text(), "DEPT");
+
+    // "印刷(&P)" prints the titles and the selected rows.
+    const QStringList printed = w->SelectedRowsText().split('\n');
+    ASSERT_EQ(printed.size(), 2);
+    EXPECT_TRUE(printed[0].startsWith("オブジェクト名\t")) << printed[0].toStdString();
+    EXPECT_TRUE(printed[1].startsWith("DEPT\tSCOTT")) << printed[1].toStdString();
 }
 
 namespace {

@@ -18,6 +18,8 @@
 #include "tempenv.h"
 
 #include <QCheckBox>
+#include <QTimer>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QGroupBox>
@@ -273,6 +275,31 @@ TEST_F(ObjectListActions, tableRowsAreWrittenAsInsertStatementsThatLoadThemAgain
     EXPECT_EQ(folder.count("INSERT INTO"), 4);
 }
 
+TEST_F(ObjectListActions, scriptOutputThroughTheObjectListsActionAndItsDialog)
+{
+    QTemporaryDir out;
+    const QString root = QDir(out.path()).absolutePath() + '/';
+    listDemo({"LU_ACT_OTHER", "LU_ACT_VIEW"});
+    auto *timer = new QTimer(list);
+    QObject::connect(timer, &QTimer::timeout, list, [timer, root] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<TfrmScriptOption *>(w);
+            if (dialog && dialog->isVisible()) {
+                timer->stop();
+                dialog->txtPath->setText(root);
+                dialog->accept();
+            }
+        }
+    });
+    timer->start(20);
+    list->RunObjectAction("ObjectScript");
+    EXPECT_TRUE(read(root + "LU_ACT_OTHER.SQL").startsWith("CREATE TABLE"));
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_EQ(prompter.messages.last(),
+              "スクリプトが出力されました。\r\n次のオブジェクトはスクリプトを出力できないため、"
+              "出力していません。\r\nSCOTT.LU_ACT_VIEW");
+}
+
 TEST_F(ObjectListActions, namesEqualApartFromCaseAskBeforeOverwriting)
 {
     exec("CREATE TABLE SCOTT.\"Lu_Act_Demo\" (ID INTEGER)");
@@ -355,6 +382,24 @@ TEST_F(ObjectListActions, fullTextSearchKeepsTheObjectsWhoseScriptHasTheText)
     listDemo({"LU_ACT_OTHER"}, {"SCOTT", "TABLE"});
     EXPECT_EQ(GrepObjects(list, {"ID", GrepScope::Selected, false}), 1);
     EXPECT_EQ(listed(), QStringList{"LU_ACT_OTHER"});
+
+    // Through the object list's action: the dialog asks, the search runs, the end is told.
+    listDemo({}, {"SCOTT", "TABLE"});
+    auto *timer = new QTimer(list);
+    QObject::connect(timer, &QTimer::timeout, list, [timer] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *grep = qobject_cast<TfrmGrep *>(w);
+            if (grep && grep->isVisible()) {
+                timer->stop();
+                grep->txtFind->setText("lu_act_marker");
+                grep->accept();
+            }
+        }
+    });
+    timer->start(20);
+    list->RunObjectAction("ObjectGrep");
+    EXPECT_EQ(listed(), QStringList{"LU_ACT_DEMO"});
+    EXPECT_EQ(prompter.messages.last(), "検索を完了しました。");
 
     // The dialog refuses an empty text.
     TfrmGrep dialog(list, QString(), false);
