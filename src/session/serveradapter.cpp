@@ -230,6 +230,72 @@ QString mapTypeWords(const QString &sql)
     return out;
 }
 
+// A CREATE TABLE without what only HiRDB stores with it: FIX, the primary key's RD area
+// ("PRIMARY KEY (A) IN (AREA)") and everything after the column list (IN, PCTFREE,
+// partitioning, LOCK, SEGMENT REUSE ...). Literals, names and comments are read as such.
+QString stripTableStorage(const QString &sql)
+{
+    static const QRegularExpression head(
+        QStringLiteral(R"(^(\s*CREATE\s+)(FIX\s+)?(TABLE\b))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = head.match(sql);
+    if (!m.hasMatch())
+        return sql;
+    QString text = sql;
+    if (m.capturedLength(2) > 0)
+        text.remove(m.capturedStart(2), m.capturedLength(2));
+
+    // Code positions only: parentheses inside literals and comments do not count.
+    QList<bool> isCode(text.size(), false);
+    for (const SqlRun &run : ScanSqlRuns(text)) {
+        if (run.kind == SqlRunKind::Code)
+            for (qsizetype i = run.start; i < run.start + run.length; ++i)
+                isCode[i] = true;
+    }
+    qsizetype open = -1;
+    qsizetype close = -1;
+    int depth = 0;
+    QList<std::pair<qsizetype, qsizetype>> cuts; // [from, to) inside the column list
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (!isCode[i])
+            continue;
+        const QChar c = text[i];
+        if (c == u'(') {
+            if (depth == 0 && open < 0)
+                open = i;
+            ++depth;
+        } else if (c == u')' && depth > 0) {
+            --depth;
+            if (depth == 0 && open >= 0) {
+                close = i;
+                break;
+            }
+            if (depth == 1) {
+                // ") IN area" or ") IN (areas)" straight after a key's column list.
+                static const QRegularExpression in(
+                    QStringLiteral(R"(\s+IN\s*(\((?:[^()]|\([^()]*\))*\)|"(?:[^"]|"")*"|[^\s,()]+))"),
+                    QRegularExpression::CaseInsensitiveOption);
+                const QRegularExpressionMatch found =
+                    in.match(text, i + 1, QRegularExpression::NormalMatch,
+                             QRegularExpression::AnchorAtOffsetMatchOption);
+                if (found.hasMatch()) {
+                    cuts.append({found.capturedStart(0), found.capturedEnd(0)});
+                    i = found.capturedEnd(0) - 1;
+                }
+            }
+        }
+    }
+    if (close < 0)
+        return text;
+    QString out = text.left(close + 1);
+    for (qsizetype k = cuts.size() - 1; k >= 0; --k)
+        out.remove(cuts[k].first, cuts[k].second - cuts[k].first);
+    // Keep a closing semicolon.
+    if (text.mid(close + 1).trimmed().endsWith(u';'))
+        out += u';';
+    return out;
+}
+
 } // namespace
 
 QString AdaptDefinitionStatement(const QString &sql)
@@ -242,5 +308,5 @@ QString AdaptDefinitionStatement(const QString &sql)
         if (m.hasMatch())
             return m.captured(1) + form.insert + m.captured(2);
     }
-    return mapTypeWords(sql);
+    return mapTypeWords(stripTableStorage(sql));
 }

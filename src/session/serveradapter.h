@@ -22,5 +22,6 @@ QString RemoveWithoutLock(const QString &sql);
 // schema-qualified index name in CREATE INDEX; unquoted grantees of GRANT and REVOKE are
 // quoted in upper case (the server's users are upper-case roles); in CREATE TABLE and ALTER
 // TABLE the types SMALLFLT, MCHAR, MVARCHAR, NVARCHAR, BINARY(n), BLOB(n) and INTERVAL YEAR
-// TO DAY become PostgreSQL's. Other statements come back unchanged.
+// TO DAY become PostgreSQL's, and CREATE TABLE loses FIX and the RD-area and other storage
+// clauses, which only HiRDB keeps. Other statements come back unchanged.
 QString AdaptDefinitionStatement(const QString &sql);

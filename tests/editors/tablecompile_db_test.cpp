@@ -299,6 +299,23 @@ TEST_F(TableCompileDb, typesTheServerSpellsOtherwiseSurviveARecreation)
     EXPECT_EQ(after.Columns, loaded.Columns);
 }
 
+TEST_F(TableCompileDb, storageClausesAreKeptInTheTextAndLeftOutForTheCompatibilityServer)
+{
+    exec(QStringLiteral("CREATE TABLE SCOTT.LU_TDDL_ROWS (ID INTEGER NOT NULL PRIMARY KEY, "
+                        "NOTE VARCHAR(10))"));
+    exec(QStringLiteral("INSERT INTO SCOTT.LU_TDDL_ROWS VALUES (1, 'a')"));
+    exec(QStringLiteral("COMMIT"));
+    TableCompileRequest r = request(load(kTable));
+    r.Options.StorageClauses = true;
+    r.ConstraintsChanged = true; // forces the re-creation
+    HeadlessHost host;
+    const TableCompileResult result = CompileTable(session, r, host);
+    ASSERT_EQ(result.outcome, TableCompileResult::Done) << result.Message.toStdString();
+    const QString text = host.previewed.join(u'\n');
+    EXPECT_TRUE(text.contains(QLatin1StringView("\n IN "))) << text.toStdString();
+    EXPECT_EQ(count(QStringLiteral("SELECT COUNT(*) FROM SCOTT.LU_TDDL_ROWS WHERE NOTE = 'a'")), 1);
+}
+
 TEST_F(TableCompileDb, sourcePageRecreatesEmptyAndKeepsTheBackup)
 {
     makeRowsTable();

@@ -1,6 +1,8 @@
 #include "session/serveradapter.h"
 #include "session/sqlscan.h"
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -113,8 +115,8 @@ class DefinitionFormCases : public ::testing::TestWithParam<AdaptCase>
 TEST_P(DefinitionFormCases, tableWindowFormsInPostgreSQLWords)
 {
     const QString sql = QString::fromUtf8(GetParam().sql);
-    EXPECT_EQ(AdaptStatement(sql, QStringLiteral("PostgreSQL")),
-              QString::fromUtf8(GetParam().expected));
+    const QString adapted = AdaptStatement(sql, QStringLiteral("PostgreSQL"));
+    EXPECT_EQ(adapted.toStdString(), GetParam().expected);
     EXPECT_EQ(AdaptStatement(sql, QStringLiteral("HiRDB")), sql);
 }
 
@@ -157,11 +159,22 @@ INSTANTIATE_TEST_SUITE_P(
                   "D NVARCHAR(5), E BINARY(100), F BLOB (2048), G INTERVAL YEAR TO DAY)",
                   "CREATE TABLE S.T (A REAL NOT NULL, B CHAR(4), C VARCHAR(10), "
                   "D VARCHAR(5), E BYTEA, F BYTEA, G INTERVAL)"},
-        AdaptCase{"CREATE FIX TABLE S.T (A smallflt)", "CREATE FIX TABLE S.T (A REAL)"},
+        AdaptCase{"CREATE FIX TABLE S.T (A smallflt)", "CREATE TABLE S.T (A REAL)"},
         AdaptCase{"ALTER TABLE S.T ADD \"BINARY\" BINARY(8)",
                   "ALTER TABLE S.T ADD \"BINARY\" BYTEA"},
-        AdaptCase{"CREATE TABLE S.T (A CHAR(5) DEFAULT 'SMALLFLT') -- BLOB(1)",
-                  "CREATE TABLE S.T (A CHAR(5) DEFAULT 'SMALLFLT') -- BLOB(1)"},
-        AdaptCase{"SELECT SMALLFLT FROM S.BINARY", "SELECT SMALLFLT FROM S.BINARY"}));
+        AdaptCase{"CREATE TABLE S.T (A CHAR(5) DEFAULT 'SMALLFLT' /* BLOB(1) */)",
+                  "CREATE TABLE S.T (A CHAR(5) DEFAULT 'SMALLFLT' /* BLOB(1) */)"},
+        AdaptCase{"SELECT SMALLFLT FROM S.BINARY", "SELECT SMALLFLT FROM S.BINARY"},
+        // Storage that only HiRDB keeps goes; the columns and constraints stay.
+        AdaptCase{"CREATE TABLE S.T\n (\n    ID INTEGER NOT NULL,\n    PRIMARY KEY (ID) IN  "
+                  "(\"rdindx\") \n )\n IN RDDATA01\n PCTFREE = 10",
+                  "CREATE TABLE S.T\n (\n    ID INTEGER NOT NULL,\n    PRIMARY KEY (ID) \n )"},
+        AdaptCase{"CREATE FIX TABLE S.T (A INT, PRIMARY KEY (A) IN IX1, B CHAR(2) DEFAULT ')') "
+                  "PARTITIONED BY A IN ( (RD1) 100 , (RD2))",
+                  "CREATE TABLE S.T (A INT, PRIMARY KEY (A), B CHAR(2) DEFAULT ')')"},
+        AdaptCase{"CREATE TABLE S.T (A INT CHECK (A IN (1, 2)), B INT) IN ((RD1)A < 10,(RD2) ) ;",
+                  "CREATE TABLE S.T (A INT CHECK (A IN (1, 2)), B INT);"},
+        AdaptCase{"CREATE TABLE S.T (A INT, CONSTRAINT C CHECK ((A) IN (1)))",
+                  "CREATE TABLE S.T (A INT, CONSTRAINT C CHECK ((A) IN (1)))"}));
 
 } // namespace
