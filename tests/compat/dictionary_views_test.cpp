@@ -85,9 +85,15 @@ const char *const FixtureSql[] = {
     "CREATE VIEW ctfix.v_remote AS SELECT id FROM ctfix.remote_item",
 };
 
-QString serverClock(OdbcFetch &db)
+// The wall clock, not CURRENT_TIMESTAMP: that one stands still for the whole transaction, so
+// it can lie before objects the transaction created. The recorded times are rounded to
+// hundredths, so the end of a period is read a hundredth later.
+QString serverClock(OdbcFetch &db, bool end = false)
 {
-    return db.rows(QStringLiteral("SELECT VARCHAR_FORMAT(CURRENT_TIMESTAMP, 'YYYYMMDDHHMISS')"))
+    return db
+        .rows(QStringLiteral("SELECT VARCHAR_FORMAT(clock_timestamp()") +
+              (end ? QStringLiteral(" + INTERVAL '10 milliseconds'") : QString()) +
+              QStringLiteral(", 'YYYYMMDDHHMISS')"))
         .value(0)
         .value(0);
 }
@@ -107,7 +113,7 @@ public:
             Start = serverClock(*db);
             for (const char *sql : FixtureSql)
                 db->exec(QString::fromUtf8(sql));
-            End = serverClock(*db);
+            End = serverClock(*db, true);
         } catch (const std::exception &e) {
             Error = QString::fromStdString(e.what());
         }
