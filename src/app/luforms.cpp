@@ -152,23 +152,30 @@ void TluForm::SetTaskCaption(const QString &text)
         m_taskButton->setText(TaskCaption(text));
 }
 
+QString ScriptSchemaPrefix(const QString &schema, const QString &sessionUser)
+{
+    if (schema.isEmpty())
+        return QString();
+    switch (Option.Script.Schema) {
+    case 1:
+        if (schema == sessionUser)
+            return QString();
+        break;
+    case 2:
+        return QString();
+    default:
+        break;
+    }
+    return QuoteName(schema) + u'.';
+}
+
 QString TluForm::SchemaPrefix(const QString &schema) const
 {
     if (schema.isEmpty())
         return QString();
     if (m_scriptMode) {
-        switch (Option.Script.Schema) {
-        case 1: {
-            const SessionWindow *session = ObjectList();
-            if (session && schema == session->SessionUser())
-                return QString();
-            break;
-        }
-        case 2:
-            return QString();
-        default:
-            break;
-        }
+        const SessionWindow *session = ObjectList();
+        return ScriptSchemaPrefix(schema, session ? session->SessionUser() : QString());
     }
     return QuoteName(schema) + u'.';
 }

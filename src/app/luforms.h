@@ -102,3 +102,7 @@ private:
 
 // The question asked when a changed window closes.
 QString CloseQuestionText();
+
+// The schema qualifier of a script by the script option Schema: always, not for the
+// session user's own objects, or never ("" or the quoted schema and ".").
+QString ScriptSchemaPrefix(const QString &schema, const QString &sessionUser);

@@ -138,6 +138,12 @@ QList<TfrmObject::Selected> &copyList()
     return list;
 }
 
+// "3 / 10 [ESC]キーを押すと処理を中断": the row being worked on, while Escape can stop the work.
+QString progressText(qsizetype number, qsizetype total)
+{
+    return QString::number(number) + QStringLiteral(" / ") + QString::number(total) + kEscHint;
+}
+
 // Selected rows in list order (the view gives them in the order they were selected).
 QList<QTreeWidgetItem *> selectedInListOrder(QTreeWidget *list)
 {
@@ -687,8 +693,7 @@ int TfrmObject::ForEachSelected(const std::function<bool(const Selected &)> &act
     for (QTreeWidgetItem *row : rows) {
         lstObject->scrollToItem(row);
         if (main)
-            main->SetStatusText(2, QString::number(done + 1) + QStringLiteral(" / ") +
-                                       QString::number(rows.size()) + kEscHint);
+            main->SetStatusText(2, progressText(done + 1, rows.size()));
         if (!action(RowObject(row)))
             break;
         row->setSelected(false);
@@ -718,8 +723,7 @@ int TfrmObject::FilterRows(const QList<QTreeWidgetItem *> &candidates,
     int kept = 0;
     for (int i = 0; i < taken.size(); ++i) {
         if (main)
-            main->SetStatusText(2, QString::number(i + 1) + QStringLiteral(" / ") +
-                                       QString::number(taken.size()) + kEscHint);
+            main->SetStatusText(2, progressText(i + 1, taken.size()));
         if (keep(RowObject(taken[i]))) {
             lstObject->addTopLevelItem(taken[i]);
             taken[i] = nullptr;

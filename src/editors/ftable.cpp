@@ -206,15 +206,6 @@ QString TfrmTable::CaptionFor(const QString &schema, const QString &name, const 
            dataSource;
 }
 
-QStringList TfrmTable::ScriptDDL(QWidget *owner, const QString &schema, const QString &name)
-{
-    TfrmTable window(owner, schema, name);
-    window.SetScriptMode(true);
-    if (!window.LoadDefinition())
-        return {};
-    return window.CreateDDL();
-}
-
 HiRDBSession *TfrmTable::session() const
 {
     auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());

@@ -33,9 +33,6 @@ public:
               int rowCount = 0);
     ~TfrmTable() override;
 
-    // The table's DDL for script output, from a hidden window in script mode; empty when
-    // the table cannot be read.
-    static QStringList ScriptDDL(QWidget *owner, const QString &schema, const QString &name);
     // "TABLE - 新規" or "TABLE - SCOTT.EMP @ DSN".
     static QString CaptionFor(const QString &schema, const QString &name,
                               const QString &dataSource);

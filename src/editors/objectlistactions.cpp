@@ -2,6 +2,7 @@
 
 #include "app/fmain.h"
 #include "app/globals.h"
+#include "app/luforms.h"
 #include "app/luerror.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
@@ -35,6 +36,17 @@ const QString kGrantRows = QStringLiteral(
 const QString kTableIndexes = QStringLiteral(
     "SELECT INDEX_NAME FROM MASTER.SQL_INDEXES WHERE TABLE_SCHEMA = :OWNER AND TABLE_NAME = "
     ":TABLENAME AND INDEX_NAME NOT LIKE '(%' ORDER BY INDEX_NAME WITHOUT LOCK");
+
+// The table's own indexes (not those of its constraints), by name.
+QStringList tableIndexes(HiRDBSession &session, const QString &schema, const QString &table)
+{
+    QStringList indexes;
+    TluSQLQuery &q = session.OpenSQLParams(kTableIndexes, {schema, table});
+    for (; !q.Eof(); q.Next())
+        indexes << q.AsString(0).trimmed();
+    q.Close();
+    return indexes;
+}
 
 QStringList tableGrants(HiRDBSession &session, const QString &schema, const QString &name)
 {
@@ -92,10 +104,7 @@ QString chooseSnapshotFile(const QString &title, const QString &proposed)
 void tableRows(HiRDBSession &session, const QString &schema, const QString &name,
                const std::function<void(const QString &line)> &sink)
 {
-    const TScriptOption &o = Option.Script;
-    const QString prefix =
-        o.Schema == 0 || (o.Schema == 1 && schema != session.UserID()) ? QuoteName(schema) + u'.'
-                                                                       : QString();
+    const QString prefix = ScriptSchemaPrefix(schema, session.UserID());
     // The dictionary's names: a result set may give them in another case.
     QStringList columns;
     for (const DictionaryColumn &c : LoadDictionaryColumns(session, schema, name))
@@ -250,20 +259,13 @@ QStringList WriteTableScript(TfrmObject *list, const QString &schema, const QStr
     if (!def)
         return {};
     TableDdlOptions opts;
-    const int prefix = Option.Script.Schema;
-    if (prefix == 0 || (prefix == 1 && schema != session.UserID()))
-        opts.SchemaPrefix = QuoteName(schema) + u'.';
+    opts.SchemaPrefix = ScriptSchemaPrefix(schema, session.UserID());
     opts.Separator = Option.Separator;
     opts.StorageClauses = Option.Script.RdAreaOutput;
     QStringList lines = MakeCreateDDL(*def, *def, opts);
     if (!Option.Script.Index)
         return lines;
-    QStringList indexes;
-    TluSQLQuery &q = session.OpenSQLParams(kTableIndexes, {schema, name});
-    for (; !q.Eof(); q.Next())
-        indexes << q.AsString(0).trimmed();
-    q.Close();
-    for (const QString &index : std::as_const(indexes)) {
+    for (const QString &index : tableIndexes(session, schema, name)) {
         const QString ddl = LoadIndexScript(session, schema, index, schema, name);
         if (!ddl.isEmpty())
             lines << ddl << Option.Separator;
@@ -307,11 +309,12 @@ std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
         }
     });
     QStringList notWritten;
+    int row = 0; // the loop walks the selection in the order the names were read
     list->ForEachSelected([&](const TfrmObject::Selected &object) {
+        const QString base = bases.value(row++, object.name);
         if (object.kind == okConstraint)
             return true;
         const QString kindName = NameOfKind(object.kind);
-        const QString base = scriptBaseName(session, nameTable, object);
         const std::optional<QStringList> script =
             WriteObjectScript(list, object.kind, object.schema, object.name);
         if (!script) {
@@ -369,12 +372,7 @@ void PasteObjects(TfrmObject *list, TableCompileHost &host)
         QList<NameRename> indexRenames;
         bool skipped = false;
         if (withIndexes) {
-            QStringList indexes;
-            TluSQLQuery &q = session.OpenSQLParams(kTableIndexes, {object.schema, object.name});
-            for (; !q.Eof(); q.Next())
-                indexes << q.AsString(0).trimmed();
-            q.Close();
-            for (const QString &index : std::as_const(indexes)) {
+            for (const QString &index : tableIndexes(session, object.schema, object.name)) {
                 QString newIndex = index;
                 if (!InputValueDialog(QStringLiteral("貼り付け"),
                                       QStringLiteral("新規インデックス名"), newIndex)) {

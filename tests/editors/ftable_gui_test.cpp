@@ -309,7 +309,8 @@ TEST_F(TableWindow, dataPageShowsTheRowsAndScriptModeWritesTheCreateStatement)
 
     Option.Script.Schema = 0; // always qualified
     Option.Script.RdAreaOutput = false;
-    const QStringList ddl = TfrmTable::ScriptDDL(list, "SCOTT", "LU_TWIN_DEMO");
+    // The table's script as script output writes it (the window's own DDL in script mode).
+    const QStringList ddl = WriteObjectScript(list, okTable, "SCOTT", "LU_TWIN_DEMO").value();
     EXPECT_EQ(ddl, QStringList({"CREATE TABLE SCOTT.LU_TWIN_DEMO", " (",
                                 "    ID                             INTEGER NOT NULL,",
                                 "    NAME                           VARCHAR(20) DEFAULT 'x',",
@@ -318,12 +319,13 @@ TEST_F(TableWindow, dataPageShowsTheRowsAndScriptModeWritesTheCreateStatement)
                                 "COMMENT ON TABLE SCOTT.LU_TWIN_DEMO IS 'デモ'", ";"}));
     Option.Script.Schema = 2; // never qualified
     Option.Script.RdAreaOutput = true;
-    const QStringList withAreas = TfrmTable::ScriptDDL(list, "SCOTT", "LU_TWIN_DEMO");
+    const QStringList withAreas =
+        WriteObjectScript(list, okTable, "SCOTT", "LU_TWIN_DEMO").value();
     ASSERT_GE(withAreas.size(), 8);
     EXPECT_EQ(withAreas[0], "CREATE TABLE LU_TWIN_DEMO");
     EXPECT_EQ(withAreas[5], "    PRIMARY KEY (ID) IN  (PG_DEFAULT) ");
     EXPECT_EQ(withAreas[7], " IN PG_DEFAULT");
-    EXPECT_TRUE(TfrmTable::ScriptDDL(list, "SCOTT", "LU_TWIN_MISSING").isEmpty());
+    EXPECT_TRUE(WriteObjectScript(list, okTable, "SCOTT", "LU_TWIN_MISSING").value().isEmpty());
     EXPECT_EQ(prompter.messages.size(), 1);
 }
 
