@@ -39,5 +39,9 @@ function(lumara_test name)
     if("db" IN_LIST ARG_LABEL)
         # Tests of the compatibility database share one server; run them one at a time.
         set_tests_properties(${name} PROPERTIES RESOURCE_LOCK compatdb)
+        # Without the database these tests skip themselves; ctest would count that as passed.
+        # The test main prints this line only for a run that had no failure.
+        set_tests_properties(${name} PROPERTIES
+            SKIP_REGULAR_EXPRESSION "lumara-test: database tests skipped")
     endif()
 endfunction()
