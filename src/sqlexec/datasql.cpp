@@ -245,40 +245,29 @@ QString TableDataSQL(const QString &schema, const QString &name, const QStringLi
     QString sql = QStringLiteral("SELECT ") + quoted.join(QStringLiteral(", ")) +
                   QStringLiteral(" FROM ") + QuoteName(schema) + QLatin1Char('.') + QuoteName(name);
 
-    bool anyCondition = false;
+    QStringList conditions;
     for (const TluWhereRow &row : rows) {
-        if (row.Equal.isEmpty() && row.NotEqual.isEmpty() && row.Lower.isEmpty() &&
-            row.Upper.isEmpty() && row.Like.isEmpty())
-            continue;
         const QString n = QuoteName(row.Column);
-        if (!anyCondition)
-            sql += QStringLiteral(" WHERE ");
-        anyCondition = true;
         if (!row.Equal.isEmpty())
-            sql += n + QStringLiteral(" = ") + row.Equal + QStringLiteral(" AND ");
+            conditions << n + QStringLiteral(" = ") + row.Equal;
         if (!row.NotEqual.isEmpty())
-            sql += n + QStringLiteral(" <> ") + row.NotEqual + QStringLiteral(" AND ");
+            conditions << n + QStringLiteral(" <> ") + row.NotEqual;
         if (!row.Like.isEmpty())
-            sql += n + QStringLiteral(" LIKE ") + row.Like + QStringLiteral(" AND ");
+            conditions << n + QStringLiteral(" LIKE ") + row.Like;
         if (!row.Lower.isEmpty() && !row.Upper.isEmpty()) {
-            sql += n + QStringLiteral(" BETWEEN ") + row.Lower + QStringLiteral(" AND ") +
-                   row.Upper + QStringLiteral(" AND ");
+            conditions << n + QStringLiteral(" BETWEEN ") + row.Lower + QStringLiteral(" AND ") +
+                              row.Upper;
         } else {
             if (!row.Lower.isEmpty())
-                sql += n + QStringLiteral(" >= ") + row.Lower + QStringLiteral(" AND ");
+                conditions << n + QStringLiteral(" >= ") + row.Lower;
             if (!row.Upper.isEmpty())
-                sql += n + QStringLiteral(" <= ") + row.Upper + QStringLiteral(" AND ");
+                conditions << n + QStringLiteral(" <= ") + row.Upper;
         }
     }
-    {
-        QString trimmed = sql;
-        while (!trimmed.isEmpty() && trimmed.back().isSpace())
-            trimmed.chop(1);
-        if (trimmed.toUpper().endsWith(QStringLiteral("AND")))
-            sql = trimmed.left(trimmed.size() - 4);
-    }
     if (!whereText.trimmed().isEmpty())
-        sql += (anyCondition ? QStringLiteral(" AND ") : QStringLiteral(" WHERE ")) + whereText;
+        conditions << whereText;
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
 
     struct SortItem
     {

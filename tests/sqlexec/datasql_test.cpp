@@ -152,6 +152,38 @@ INSTANTIATE_TEST_SUITE_P(
                       {""}}),
     [](const auto &info) { return std::to_string(info.index); });
 
+// Names ending in AND must reach the server whole, whatever follows the FROM clause.
+TEST(TableDataSQL, keepsTableNamesEndingInAnd)
+{
+    const QList<TluWhereRow> filter = {{"ID", "1", "", "", "", "", ""}};
+    const QList<TluWhereRow> order = {{"ID", "", "", "", "", "", "1 desc"}};
+    const struct
+    {
+        QString schema, name;
+        QList<TluWhereRow> rows;
+        QString where;
+        QString expected;
+    } cases[] = {
+        {"SCOTT", "BRAND", {}, "", "SELECT ID FROM SCOTT.BRAND WITHOUT LOCK "},
+        {"SCOTT", "ISLAND", {}, "", "SELECT ID FROM SCOTT.ISLAND WITHOUT LOCK "},
+        {"SCOTT", "DEMAND", order, "", "SELECT ID FROM SCOTT.DEMAND ORDER BY ID DESC WITHOUT LOCK "},
+        {"SCOTT", "BRAND", filter, "", "SELECT ID FROM SCOTT.BRAND WHERE ID = 1 WITHOUT LOCK "},
+        {"SCOTT", "ISLAND", {}, "ID > 0",
+         "SELECT ID FROM SCOTT.ISLAND WHERE ID > 0 WITHOUT LOCK "},
+        {"SCOTT", "STAND", filter, "ID < 9",
+         "SELECT ID FROM SCOTT.STAND WHERE ID = 1 AND ID < 9 WITHOUT LOCK "},
+        {"HAND", "EMP", {}, "", "SELECT ID FROM HAND.EMP WITHOUT LOCK "},
+        {"SCOTT", "Brand", {}, "", "SELECT ID FROM SCOTT.\"Brand\" WITHOUT LOCK "},
+        {"SCOTT", "my island", order, "",
+         "SELECT ID FROM SCOTT.\"my island\" ORDER BY ID DESC WITHOUT LOCK "},
+    };
+    for (const auto &c : cases) {
+        QList<TluWhereRow> rows = c.rows;
+        EXPECT_EQ(TableDataSQL(c.schema, c.name, {"ID"}, rows, c.where).toStdString(),
+                  c.expected.toStdString());
+    }
+}
+
 TEST(AutoQuoteValue, quotesCharacterColumnsOnly)
 {
     EXPECT_EQ(AutoQuoteValue("VARCHAR(10)", "O'Neil"), "'O''Neil'");
