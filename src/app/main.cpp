@@ -1,5 +1,6 @@
 #include "app/fmain.h"
 #include "app/globals.h"
+#include "app/startup.h"
 #include "catalogue/fobject.h"
 #include "components/lumemo.h"
 #include "editors/ftable.h"
@@ -10,6 +11,7 @@
 
 int main(int argc, char **argv)
 {
+    TakeCommandLineLogon(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumara for HiRDB"));
     QApplication::setOrganizationName(QStringLiteral("Quorvant"));

@@ -10,32 +10,86 @@
 #include <QFile>
 #include <QRegularExpression>
 
+#include <cstring>
+#include <utility>
+
 namespace {
+
 const QString kLogIndexName = QStringLiteral("SQLLOG.IDX");
+
+const QString kLogonSwitch = QStringLiteral("/U=");
+
+// Splits "user[/password][@datasource]": the user ends at the first "/", the data source
+// starts after the last "@", and a password between them may itself hold "@".
+CommandLineLogon splitLogonText(const QString &text)
+{
+    CommandLineLogon result;
+    const qsizetype slash = text.indexOf(u'/');
+    const qsizetype at = text.lastIndexOf(u'@');
+    if (slash >= 0) {
+        result.user = text.left(slash);
+        result.password = at > slash ? text.mid(slash + 1, at - slash - 1) : text.mid(slash + 1);
+    } else {
+        result.user = at >= 0 ? text.left(at) : text;
+    }
+    if (at >= 0)
+        result.dataSource = text.mid(at + 1);
+    return result;
 }
+
+bool isLogonSwitch(const char *arg)
+{
+    return arg[0] == '/' && (arg[1] == 'U' || arg[1] == 'u') && arg[2] == '=';
+}
+
+// Cuts "/password" out of one "/U=" argument in place; the freed tail becomes NUL bytes.
+void blankPassword(char *arg)
+{
+    char *text = arg + 3;
+    char *slash = std::strchr(text, '/');
+    if (!slash)
+        return;
+    char *end = text + std::strlen(text);
+    char *at = std::strrchr(text, '@');
+    char *passwordEnd = at && at > slash ? at : end;
+    if (passwordEnd == slash + 1)
+        return;
+    const size_t tail = size_t(end - passwordEnd) + 1; // with the terminating NUL
+    std::memmove(slash, passwordEnd, tail);
+    std::memset(slash + tail, 0, size_t(end - (slash + tail)) + 1);
+}
+
+CommandLineLogon g_logonAtStart;
+QString g_startupNotice;
+
+} // namespace
 
 CommandLineLogon ParseCommandLine(const QStringList &arguments)
 {
     CommandLineLogon result;
     for (const QString &arg : arguments) {
-        if (!arg.left(3).startsWith(QStringLiteral("/U="), Qt::CaseInsensitive))
-            continue;
-        const QString text = arg.mid(3);
-        result = CommandLineLogon();
-        const qsizetype slash = text.indexOf(u'/');
-        const qsizetype at = text.indexOf(u'@');
-        if (slash >= 0) {
-            result.user = text.left(slash);
-            QString rest = text.mid(slash + 1);
-            const qsizetype restAt = rest.indexOf(u'@');
-            result.password = restAt >= 0 ? rest.left(restAt) : rest;
-        } else {
-            result.user = at >= 0 ? text.left(at) : text;
-        }
-        if (at >= 0)
-            result.dataSource = text.mid(at + 1);
+        if (arg.startsWith(kLogonSwitch, Qt::CaseInsensitive))
+            result = splitLogonText(arg.mid(3));
     }
     return result;
+}
+
+CommandLineLogon TakeCommandLineLogon(int argc, char **argv)
+{
+    QStringList arguments;
+    for (int i = 1; i < argc && argv[i]; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    g_logonAtStart = ParseCommandLine(arguments);
+    for (int i = 1; i < argc && argv[i]; ++i) {
+        if (isLogonSwitch(argv[i]))
+            blankPassword(argv[i]);
+    }
+    return g_logonAtStart;
+}
+
+CommandLineLogon CommandLineLogonAtStart()
+{
+    return g_logonAtStart;
 }
 
 QString TempFolder()
@@ -79,6 +133,11 @@ void StartupOnCreate()
         Option.ExcelExt = QStringLiteral(".xlsx");
     // A form that cannot be installed is reported by the report that needs it.
     platform::installShippedForms(CommonDataDir);
+}
+
+QString TakeStartupNotice()
+{
+    return std::exchange(g_startupNotice, QString());
 }
 
 void ShutdownOnClose()

@@ -13,8 +13,16 @@ struct CommandLineLogon
     bool operator==(const CommandLineLogon &) const = default;
 };
 
-// Scans the parameters in order; the last "/U=" (any case) wins whole.
+// Scans the parameters in order; the last "/U=" (any case) wins whole. A password may hold
+// "@": it ends at the last "@" after the "/". Nothing is trimmed.
 CommandLineLogon ParseCommandLine(const QStringList &arguments);
+
+// Parses argv (argv[0] is the program) and then removes every "/password" from the strings
+// in place, so the process's argument list (ps, /proc/<pid>/cmdline) no longer shows it.
+// The result is kept for CommandLineLogonAtStart. Call once, first thing in main().
+CommandLineLogon TakeCommandLineLogon(int argc, char **argv);
+// What TakeCommandLineLogon parsed; empty when it was not called.
+CommandLineLogon CommandLineLogonAtStart();
 
 // The work folder (setting TempDir), created private when missing.
 QString TempFolder();
@@ -27,6 +35,10 @@ bool SaveSQLLogIndex(const QString &tempDir, const QStringList &index);
 // The work done while the main window is created: settings, the history index, the
 // spreadsheet extension, the shipped form workbooks.
 void StartupOnCreate();
+
+// A message for the user about the start (a damaged settings file was set aside), or empty.
+// Returned once: the call clears it.
+QString TakeStartupNotice();
 
 // The work done when the main window closes: settings and the history index are written;
 // errors are swallowed, the program ends regardless.

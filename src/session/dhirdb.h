@@ -24,15 +24,16 @@ struct LogonValues
 // The form of a user name (limit 8) or password (limit 28) for the connection: a value
 // that begins with a double quote is used as typed; a value with lower case, or any value
 // while userLowerName is on, is wrapped in three double quotes on each side, or goes
-// through QuoteName when longer than the limit; other values are used as typed.
-QString PrepareLogonValue(const QString &value, int limit, bool userLowerName);
+// through QuoteName when longer than the limit; other values are used as typed. User names
+// lose surrounding blanks; a password keeps every character, blanks included.
+QString PrepareLogonValue(const QString &value, int limit, bool userLowerName, bool trim);
 inline QString PrepareLogonUser(const QString &user, bool userLowerName)
 {
-    return PrepareLogonValue(user, 8, userLowerName);
+    return PrepareLogonValue(user, 8, userLowerName, true);
 }
 inline QString PrepareLogonPassword(const QString &password, bool userLowerName)
 {
-    return PrepareLogonValue(password, 28, userLowerName);
+    return PrepareLogonValue(password, 28, userLowerName, false);
 }
 // What the driver receives for a prepared value: one level of connection-string quoting
 // taken off ("""abc""" gives "abc", "ABC" gives ABC), as the logon has always done.

@@ -210,7 +210,6 @@ void LogonForm::DeleteRow(int row, ProfileStore &store)
 QString LogonForm::Check()
 {
     Fields.UserID = Fields.UserID.trimmed();
-    Fields.Password = Fields.Password.trimmed();
     Fields.Database = Fields.Database.trimmed();
     Fields.Server = Fields.Server.trimmed();
     Fields.Port = Fields.Port.trimmed();
@@ -237,7 +236,7 @@ bool RunLogon(const LogonRequest &request, LogonPrompter &prompter, const Sessio
         LogonForm form;
         if (!current.User.isEmpty()) {
             form.Fields.UserID = current.User.trimmed();
-            form.Fields.Password = current.Password.trimmed();
+            form.Fields.Password = current.Password;
             form.Fields.Database = current.DataSource.trimmed();
             form.Fields.Server = current.Server.trimmed();
             form.Fields.Port = current.Port.trimmed();

@@ -102,8 +102,9 @@ public:
 
     // The connect button is enabled only with a user ID and a password.
     bool CanConnect() const { return !Fields.UserID.isEmpty() && !Fields.Password.isEmpty(); }
-    // Trims all five fields, then returns the warning for the first empty one of user,
-    // data source, server and port; empty when the dialog may close.
+    // Trims the fields but the password (blanks may belong to it), then returns the warning
+    // for the first empty one of user, data source, server and port; empty when the dialog
+    // may close.
     QString Check();
 };
 

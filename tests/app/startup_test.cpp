@@ -5,10 +5,15 @@
 
 #include "tempenv.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
+
+#include <cstdio>
+#include <vector>
 
 TEST(CommandLine, logonTextIsSplitIntoUserPasswordAndDataSource)
 {
@@ -25,6 +30,11 @@ TEST(CommandLine, logonTextIsSplitIntoUserPasswordAndDataSource)
         {{"/U=scott@DSN"}, {"scott", "", "DSN"}},
         {{"/U=/pw@dsn"}, {"", "pw", "dsn"}},
         {{"/U="}, {"", "", ""}},
+        {{"/U=a/p@ss@c"}, {"a", "p@ss", "c"}}, // the password ends at the last "@"
+        {{"/U=a/@@c"}, {"a", "@", "c"}},
+        {{"/U=a/ pw /x@c"}, {"a", " pw /x", "c"}}, // nothing is trimmed
+        {{"/U= a /b"}, {" a ", "b", ""}},
+        {{"/U=a/p@"}, {"a", "p", ""}},
         {{"/U=a/b@c", "/U=x"}, {"x", "", ""}}, // the last one wins whole
         {{"/U=a/b@c", "-verbose", "file.sql"}, {"a", "b", "c"}},
         {{"/X=a/b@c"}, {"", "", ""}},
@@ -35,6 +45,109 @@ TEST(CommandLine, logonTextIsSplitIntoUserPasswordAndDataSource)
     EXPECT_TRUE(ParseCommandLine({"/u=scott"}).given());
     EXPECT_FALSE(ParseCommandLine({"/U=/pw@dsn"}).given());
 }
+
+// argv as main() receives it: writable strings, ended by a null pointer.
+class FakeArgv
+{
+public:
+    explicit FakeArgv(const QList<QByteArray> &args)
+        : m_storage(args)
+    {
+        for (QByteArray &a : m_storage)
+            m_argv.push_back(a.data());
+        m_argv.push_back(nullptr);
+    }
+    int argc() const { return int(m_argv.size()) - 1; }
+    char **argv() { return m_argv.data(); }
+    // Every byte each string had, as /proc/<pid>/cmdline shows the argument area.
+    QByteArray area() const { return m_storage.join('\0'); }
+
+private:
+    QList<QByteArray> m_storage;
+    std::vector<char *> m_argv;
+};
+
+TEST(CommandLine, passwordsAreCutOutOfTheProcessArguments)
+{
+    const struct
+    {
+        QList<QByteArray> args;
+        QList<QByteArray> after; // the strings as they read afterwards
+        CommandLineLogon expected;
+    } cases[] = {
+        {{"lumara", "/U=scott/p@ss w0rd@DSN"}, {"lumara", "/U=scott@DSN"},
+         {"scott", "p@ss w0rd", "DSN"}},
+        {{"lumara", "/u=scott/tiger"}, {"lumara", "/u=scott"}, {"scott", "tiger", ""}},
+        {{"lumara", "/U=a/one@x", "-v", "/U=b/two@y"}, {"lumara", "/U=a@x", "-v", "/U=b@y"},
+         {"b", "two", "y"}},
+        {{"lumara", "/U=scott@DSN", "/X=a/b"}, {"lumara", "/U=scott@DSN", "/X=a/b"},
+         {"scott", "", "DSN"}},
+        {{"lumara", "/U=a/@c"}, {"lumara", "/U=a/@c"}, {"a", "", "c"}},
+        {{"/U=self/not@parsed"}, {"/U=self/not@parsed"}, {"", "", ""}}, // argv[0] is the program
+    };
+    for (const auto &c : cases) {
+        FakeArgv argv(c.args);
+        const QByteArray before = argv.area();
+        EXPECT_EQ(TakeCommandLineLogon(argv.argc(), argv.argv()), c.expected) << before.data();
+        EXPECT_EQ(CommandLineLogonAtStart(), c.expected);
+        QList<QByteArray> after;
+        for (int i = 0; i < argv.argc(); ++i)
+            after << QByteArray(argv.argv()[i]);
+        EXPECT_EQ(after, c.after) << before.data();
+        // The bytes freed at the end of a string are zeros, not the password's tail.
+        const QByteArray area = argv.area();
+        EXPECT_EQ(area.size(), before.size());
+        if (!c.expected.password.isEmpty() && c.after != c.args) {
+            EXPECT_FALSE(area.contains(c.expected.password.toLocal8Bit())) << before.data();
+        }
+    }
+}
+
+#ifdef __GLIBC__
+// glibc hands argc and argv to the constructors of .init_array, so the test can reach the
+// strings the kernel lists in /proc/self/cmdline.
+namespace {
+int g_realArgc = 0;
+char **g_realArgv = nullptr;
+void captureArguments(int argc, char **argv, char **)
+{
+    g_realArgc = argc;
+    g_realArgv = argv;
+}
+[[gnu::section(".init_array"), gnu::used]] void (*g_capture)(int, char **,
+                                                               char **) = captureArguments;
+} // namespace
+
+TEST(CommandLine, theKernelNoLongerListsThePassword)
+{
+    if (qEnvironmentVariableIsSet("LUMARA_ARGV_PROBE")) {
+        // The child: blank our own arguments, then report what the kernel shows.
+        const CommandLineLogon logon = TakeCommandLineLogon(g_realArgc, g_realArgv);
+        QFile cmdline(QStringLiteral("/proc/self/cmdline"));
+        ASSERT_TRUE(cmdline.open(QIODevice::ReadOnly));
+        QByteArray shown = cmdline.readAll();
+        shown.replace('\0', ' ');
+        std::printf("PASSWORD=[%s]\nCMDLINE=[%s]\n", logon.password.toLocal8Bit().constData(),
+                    shown.constData());
+        std::fflush(stdout);
+        return;
+    }
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMARA_ARGV_PROBE"), QStringLiteral("1"));
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--gtest_filter=CommandLine.theKernelNoLongerListsThePassword"),
+                 QStringLiteral("/U=scott/s3cr@t pw@LUMARA_DEMO")});
+    ASSERT_TRUE(child.waitForFinished(30000));
+    const QString out = QString::fromLocal8Bit(child.readAllStandardOutput());
+    EXPECT_TRUE(out.contains(QStringLiteral("PASSWORD=[s3cr@t pw]"))) << out.toStdString();
+    EXPECT_TRUE(out.contains(QStringLiteral("/U=scott@LUMARA_DEMO"))) << out.toStdString();
+    const qsizetype at = out.indexOf(QStringLiteral("CMDLINE="));
+    ASSERT_GE(at, 0) << out.toStdString();
+    EXPECT_FALSE(out.mid(at).contains(QStringLiteral("s3cr"))) << out.toStdString();
+}
+#endif
 
 TEST(SqlLogIndex, roundTripAndDamagedFiles)
 {

@@ -50,7 +50,10 @@ INSTANTIATE_TEST_SUITE_P(
                     "\"\"\"Abcdefghijklmnopqrstuvwxyz12\"\"\"", "\"Abcdefghijklmnopqrstuvwxyz12\""},
         PrepareCase{"Abcdefghijklmnopqrstuvwxyz123", 28, false, "\"Abcdefghijklmnopqrstuvwxyz123\"",
                     "Abcdefghijklmnopqrstuvwxyz123"},
-        PrepareCase{"12345", 28, true, "\"\"\"12345\"\"\"", "\"12345\""}));
+        PrepareCase{"12345", 28, true, "\"\"\"12345\"\"\"", "\"12345\""},
+        // Blanks around a password are part of it.
+        PrepareCase{" tiger ", 28, false, "\"\"\" tiger \"\"\"", "\" tiger \""},
+        PrepareCase{" TIGER ", 28, false, " TIGER ", " TIGER "}));
 
 struct AttributeCase
 {

@@ -200,7 +200,7 @@ TEST_F(Profiles, matchingProfileFillsInThePasswordIgnoringCase)
     EXPECT_EQ(other.Fields, (LogonValues{"SCOTT", "PW1", "LUMARA_DEMO", "Host", "5432"}));
 }
 
-TEST(LogonFormCheck, trimsAndNamesTheFirstEmptyField)
+TEST(LogonFormCheck, trimsAllButThePasswordAndNamesTheFirstEmptyField)
 {
     const std::pair<LogonValues, const char *> cases[] = {
         {{" SCOTT ", " TIGER ", " DS ", " h ", " 1 "}, ""},
@@ -214,7 +214,7 @@ TEST(LogonFormCheck, trimsAndNamesTheFirstEmptyField)
         form.Fields = fields;
         EXPECT_EQ(form.Check(), QString::fromUtf8(warning)) << fields.UserID.toStdString();
         EXPECT_EQ(form.Fields.UserID, fields.UserID.trimmed());
-        EXPECT_EQ(form.Fields.Password, fields.Password.trimmed());
+        EXPECT_EQ(form.Fields.Password, fields.Password); // blanks may belong to it
     }
     LogonForm form;
     form.Fields.UserID = QStringLiteral("SCOTT");
@@ -274,9 +274,9 @@ TEST_F(RunLogonTest, emptyDialogStartsFromTheLastValuesAndSavesTheProfile)
     ASSERT_EQ(p.shown.size(), 1);
     EXPECT_EQ(p.shown[0], (LogonValues{"SCOTT", "", "LUMARA_DEMO", "host1", "5432"}));
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0].Password, QStringLiteral("TIGER"));
+    EXPECT_EQ(opened[0].Password, QStringLiteral(" TIGER "));
     EXPECT_EQ(keysInList(), list({"DB000", "DB001"}));
-    EXPECT_EQ(store.Load()[1].Password, QStringLiteral("TIGER"));
+    EXPECT_EQ(store.Load()[1].Password, QStringLiteral(" TIGER "));
 }
 
 TEST_F(RunLogonTest, autoConnectOpensWithTheTrimmedArgumentsWithoutTheDialog)
@@ -286,7 +286,8 @@ TEST_F(RunLogonTest, autoConnectOpensWithTheTrimmedArgumentsWithoutTheDialog)
     ASSERT_TRUE(RunLogon(r, p, recordOpen, store, sources));
     EXPECT_TRUE(p.shown.isEmpty());
     ASSERT_EQ(opened.size(), 1);
-    EXPECT_EQ(opened[0], (LogonValues{"SCOTT", "TIGER", "LUMARA_DEMO", "", ""}));
+    // The password is taken as given: its blanks may be part of it.
+    EXPECT_EQ(opened[0], (LogonValues{"SCOTT", " TIGER ", "LUMARA_DEMO", "", ""}));
 }
 
 TEST_F(RunLogonTest, failedConnectionShowsTheErrorAndAsksAgainWithTheValuesTyped)
