@@ -43,7 +43,15 @@ bool readTextFile(const QString &path, QString &text, TextEncoding *detected)
 bool writeFileAtomic(const QString &path, const QByteArray &bytes, QString *error)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+    // commit() flushes too, but renames even when that flush fails (a full disk, a size
+    // limit): flush first and give up on a short write.
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.flush()) {
+        if (error)
+            *error = file.errorString();
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
         if (error)
             *error = file.errorString();
         return false;

@@ -1,9 +1,15 @@
 #include "platform/textfile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <csignal>
+
+#include <sys/resource.h>
 
 TEST(TextFile, detectsUtf8AndShiftJis)
 {
@@ -48,13 +54,35 @@ TEST(TextFile, failedWriteKeepsTheOldFile)
     QTemporaryDir dir;
     const QString path = dir.filePath("keep.txt");
     ASSERT_TRUE(platform::writeTextFile(path, QStringLiteral("old")));
+    // The write of the same path fails part way: a file size limit lets the first bytes
+    // through and refuses the rest (it binds root too, unlike file modes).
+    rlimit previous{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit small = previous;
+    small.rlim_cur = 8;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
     QString error;
-    // A folder that does not exist: nothing is written, the reason is given.
-    EXPECT_FALSE(platform::writeTextFile(dir.filePath("missing/keep.txt"), "new", &error));
+    const bool written = platform::writeTextFile(path, QString(64, u'n'), &error);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(written);
     EXPECT_FALSE(error.isEmpty());
     QString text;
     ASSERT_TRUE(platform::readTextFile(path, text));
     EXPECT_EQ(text, "old");
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"keep.txt"}); // no leftovers
+}
+
+TEST(TextFile, writeIntoAMissingFolderFailsWithItsReason)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("missing/keep.txt");
+    QString error;
+    EXPECT_FALSE(platform::writeTextFile(path, "new", &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(TextFile, missingFileReadsAsFailure)
