@@ -503,8 +503,8 @@ void TluSQLQuery::execute(bool wantResult)
 {
     Close();
     QString text = m_sql;
-    if (m_connection && m_connection->AdaptsStatements())
-        text = AdaptDefinitionStatement(RemoveWithoutLock(text));
+    if (m_connection)
+        text = AdaptStatement(text, m_connection->DbmsName());
     const bool withParams = m_paramCheck && !m_params.isEmpty();
     if (withParams)
         text = ScanParameters(text).sql;
@@ -616,6 +616,14 @@ void TluSQLQuery::describeAndBind()
     }
     if (m_fields.isEmpty())
         return;
+    if (m_connection->AdaptsStatements()) {
+        QStringList labels;
+        for (const TluFieldDef &f : std::as_const(m_fields))
+            labels.append(f.Name);
+        labels = AdaptResultLabels(labels, m_sql);
+        for (qsizetype i = 0; i < m_fields.size(); ++i)
+            m_fields[i].Name = labels[i];
+    }
 
     if (m_rowWise) {
         m_blockSize = 1;

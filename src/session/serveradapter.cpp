@@ -1,6 +1,7 @@
 #include "session/serveradapter.h"
 
 #include "session/sqlscan.h"
+#include "sqltext/reserved.h"
 
 #include <QRegularExpression>
 
@@ -92,7 +93,46 @@ QString AdaptStatement(const QString &sql, const QString &dbmsName)
 {
     if (!ServerNeedsAdapter(dbmsName))
         return sql;
-    return AdaptDefinitionStatement(RemoveWithoutLock(sql));
+    return AdaptDefinitionStatement(FoldReservedNames(RemoveWithoutLock(sql)));
+}
+
+QString FoldReservedNames(const QString &sql)
+{
+    if (!sql.contains(u'"'))
+        return sql;
+    QString out = sql;
+    for (const SqlRun &run : ScanSqlRuns(sql)) {
+        if (run.kind != SqlRunKind::QuotedName || run.length < 3)
+            continue;
+        const QString inner = sql.mid(run.start + 1, run.length - 2);
+        const bool closed = sql[run.start + run.length - 1] == u'"';
+        if (closed && inner == inner.toUpper() && IsBuiltinReservedWord(inner))
+            out.replace(run.start + 1, inner.size(), inner.toLower());
+    }
+    return out;
+}
+
+QStringList AdaptResultLabels(const QStringList &labels, const QString &sql)
+{
+    QStringList out = labels;
+    QStringList quoted; // delimited names of the statement, quotes removed; read when needed
+    bool scanned = false;
+    for (QString &label : out) {
+        const QString upper = label.toUpper();
+        if (upper == label || label != label.toLower())
+            continue;
+        if (!scanned) {
+            for (const SqlRun &run : ScanSqlRuns(sql)) {
+                if (run.kind == SqlRunKind::QuotedName && run.length >= 2)
+                    quoted.append(sql.mid(run.start + 1, run.length - 2)
+                                      .replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+            }
+            scanned = true;
+        }
+        if (!quoted.contains(label))
+            label = upper;
+    }
+    return out;
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // The one place where statement text meets a server that is not HiRDB. Generators always
 // produce HiRDB text; the connection applies this only when it sends a statement, so
@@ -9,8 +10,21 @@
 // True when statements for a server of this DBMS name (SQL_DBMS_NAME) need adapting.
 bool ServerNeedsAdapter(const QString &dbmsName);
 
-// The statement as the server of dbmsName runs it. Against HiRDB the text is unchanged.
+// The statement as the server of dbmsName runs it: without WITHOUT LOCK, with reserved
+// delimited names folded and the definition forms mapped. Against HiRDB it is unchanged.
 QString AdaptStatement(const QString &sql, const QString &dbmsName);
+
+// A delimited name whose text is a reserved word in upper case ("USER", "DATA") names what
+// HiRDB would call USER or DATA; the program quotes such names because they are reserved. The
+// compatibility server keeps names made without quotes in lower case, so these are sent in
+// lower case. Other delimited names, literals and comments are unchanged.
+QString FoldReservedNames(const QString &sql);
+
+// Result column labels as HiRDB gives them. The compatibility server folds unquoted names to
+// lower case, so a label without upper-case letters comes back in upper case; only a label
+// that the statement wrote as a delimited name in that very lower case ("total") asked for
+// lower case and keeps it. Labels with upper-case letters, or none at all, are unchanged.
+QStringList AdaptResultLabels(const QStringList &labels, const QString &sql);
 
 // Removes every WITHOUT LOCK clause (any case, any white space between the words, with a
 // following WAIT or NOWAIT) together with the white space before it; literals, quoted
