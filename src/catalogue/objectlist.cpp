@@ -281,5 +281,5 @@ QString RenameTableStatement(const QString &oldName, const QString &newName, boo
     if (target.isEmpty() || target == oldName)
         return QString();
     return QStringLiteral("ALTER TABLE ") + QuoteName(oldName, userLowerName) +
-           QStringLiteral(" RENAME TABLE TO ") + QuoteName(target, userLowerName);
+           QStringLiteral(" RENAME TABLE TO ") + QuoteTypedName(target, userLowerName);
 }

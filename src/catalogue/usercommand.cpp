@@ -1,5 +1,6 @@
 #include "catalogue/usercommand.h"
 
+#include "app/globals.h"
 #include "app/ludoc.h"
 #include "session/quoting.h"
 
@@ -99,7 +100,10 @@ QString UserCommandText(const QString &sql, const UserCommandObject &object)
                                         QStringLiteral(" "));
                     break;
                 case Context::Plain:
-                    out += QuoteName(*value);
+                    // A value may be a kind word (TABLE) as well as a name: plain words stay
+                    // bare; anything else is quoted whole, never taken as already delimited.
+                    out += IsRegularIdentifier(*value, Option.UserLowerName) ? *value
+                                                                             : QuoteName(*value);
                     break;
                 }
                 i += length - 1;

@@ -123,7 +123,7 @@ QStringList PasteTableScript(const QStringList &script, const QString &oldSchema
                              bool includeData, const QString &separator)
 {
     const QString from = QuoteName(oldSchema) + u'.' + QuoteName(oldName);
-    const QString to = QuoteName(newSchema) + u'.' + QuoteName(newName);
+    const QString to = QuoteName(newSchema) + u'.' + QuoteTypedName(newName);
     QList<NameRename> renames{{from, to}};
     renames.append(indexRenames);
     QStringList lines = RenameWholeNames(script.join(u'\n'), renames).split(u'\n');

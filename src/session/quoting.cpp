@@ -1,6 +1,7 @@
 #include "session/quoting.h"
 
 #include "app/globals.h"
+#include "sqltext/reserved.h"
 
 namespace {
 
@@ -54,8 +55,8 @@ bool IsDelimitedIdentifier(const QString &name)
 
 QString QuoteName(const QString &name, bool userLowerName)
 {
-    if (name.isEmpty() || IsRegularIdentifier(name, userLowerName) ||
-        IsDelimitedIdentifier(name.trimmed()))
+    if (name.isEmpty() ||
+        (IsRegularIdentifier(name, userLowerName) && !IsBuiltinReservedWord(name)))
         return name;
     QString out;
     out.reserve(name.size() + 2);
@@ -72,4 +73,14 @@ QString QuoteName(const QString &name, bool userLowerName)
 QString QuoteName(const QString &name)
 {
     return QuoteName(name, Option.UserLowerName);
+}
+
+QString QuoteTypedName(const QString &name, bool userLowerName)
+{
+    return IsDelimitedIdentifier(name.trimmed()) ? name : QuoteName(name, userLowerName);
+}
+
+QString QuoteTypedName(const QString &name)
+{
+    return QuoteTypedName(name, Option.UserLowerName);
 }

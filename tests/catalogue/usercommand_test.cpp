@@ -57,6 +57,10 @@ TEST(UserCommandText, hostileValuesCannotLeaveTheirPlace)
     EXPECT_EQ(UserCommandText("SELECT * FROM &OWNER.T", hostile), "SELECT * FROM \"A\"\"B\".T");
     EXPECT_EQ(UserCommandText("SELECT * FROM \"&OWNER\".T", hostile),
               "SELECT * FROM \"A\"\"B\".T");
+    // A dictionary name whose text looks delimited is that text, not the table EMP.
+    const UserCommandObject delimited{"\"EMP\"", "SCOTT", "TABLE", {}};
+    EXPECT_EQ(UserCommandText("DROP TABLE &OWNER.&NAME", delimited),
+              "DROP TABLE SCOTT.\"\"\"EMP\"\"\"");
     const UserCommandObject comment{"*/ DROP TABLE Y /*", "S", "TABLE", {}};
     EXPECT_EQ(UserCommandText("/* &NAME */ SELECT 1", comment),
               "/* * / DROP TABLE Y /* */ SELECT 1");
