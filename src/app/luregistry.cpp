@@ -4,7 +4,7 @@
 
 TluRegistry::TluRegistry(const QString &path)
     : m_path(path)
-    , m_settings(platform::openSettings(path))
+    , m_settings(platform::openSettings(path, &m_keptBadFile))
 {}
 
 TluRegistry::~TluRegistry() = default;
@@ -192,5 +192,8 @@ bool TluRegistry::Flush()
 void TluRegistry::Reload()
 {
     m_settings->sync();
-    m_settings = platform::openSettings(m_path);
+    QString kept;
+    m_settings = platform::openSettings(m_path, &kept);
+    if (!kept.isEmpty())
+        m_keptBadFile = kept;
 }

@@ -6,6 +6,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <utility>
 
 // The settings store as the program sees it: keys with typed values, opened one at a
 // time. Key paths are written as on the registry ("GUI\MAIN"); a leading
@@ -18,6 +19,9 @@ public:
     ~TluRegistry();
 
     QString fileName() const;
+    // The name under which a damaged settings file was set aside when the store was opened,
+    // or empty; the call clears it, so the user is told once.
+    QString TakeKeptBadFile() { return std::exchange(m_keptBadFile, QString()); }
 
     // Opens a key relative to the root. Without canCreate a missing key is not opened.
     bool OpenKey(const QString &key, bool canCreate);
@@ -55,6 +59,7 @@ private:
     QVariant rawValue(const QString &name) const;
 
     QString m_path;
+    QString m_keptBadFile;
     std::unique_ptr<QSettings> m_settings;
     QString m_current; // "/"-separated path of the open key; empty is the root
     bool m_open = false;

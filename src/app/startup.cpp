@@ -18,6 +18,9 @@ namespace {
 const QString kLogIndexName = QStringLiteral("SQLLOG.IDX");
 
 const QString kLogonSwitch = QStringLiteral("/U=");
+const QString kDamagedSettings =
+    QStringLiteral("設定ファイルが壊れていたため読み込めませんでした。初期設定で起動します。\r\n"
+                   "壊れたファイルは次の名前で残しました。\r\n%1");
 
 // Splits "user[/password][@datasource]": the user ends at the first "/", the data source
 // starts after the last "@", and a password between them may itself hold "@".
@@ -126,6 +129,8 @@ bool SaveSQLLogIndex(const QString &tempDir, const QStringList &index)
 
 void StartupOnCreate()
 {
+    if (const QString kept = Registry->TakeKeptBadFile(); !kept.isEmpty())
+        g_startupNotice = kDamagedSettings.arg(QDir::toNativeSeparators(kept));
     LoadOptions(*Registry, Option, CurrentFolders());
     SQLLogIndex = LoadSQLLogIndex(TempFolder());
     // Our spreadsheet layer writes Office Open XML only.

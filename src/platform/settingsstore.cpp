@@ -1,6 +1,8 @@
 #include "platform/settingsstore.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -149,8 +151,36 @@ QString defaultSettingsPath()
            QStringLiteral("/Quorvant/LMH.json");
 }
 
-std::unique_ptr<QSettings> openSettings(const QString &path)
+QString setAsideDamagedSettings(const QString &file)
 {
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return QString();
+    QSettings::SettingsMap map;
+    if (readJsonSettings(in, map))
+        return QString();
+    in.close();
+    const QString stamp =
+        QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 0; n < 100; ++n) {
+        const QString kept = file + u'.' + stamp +
+                             (n ? QStringLiteral("-%1").arg(n) : QString()) +
+                             QStringLiteral(".bad");
+        if (QFile::exists(kept))
+            continue;
+        // Neither call replaces an existing file.
+        if (QFile::rename(file, kept) || QFile::copy(file, kept))
+            return kept;
+        break;
+    }
+    // Kept nowhere: the folder refuses new files, so the atomic save cannot replace it either.
+    return QString();
+}
+
+std::unique_ptr<QSettings> openSettings(const QString &path, QString *keptBadFile)
+{
+    if (keptBadFile)
+        keptBadFile->clear();
     std::unique_ptr<QSettings> settings;
 #ifdef Q_OS_WIN
     if (path.isEmpty())
@@ -161,6 +191,9 @@ std::unique_ptr<QSettings> openSettings(const QString &path)
     {
         const QString file = path.isEmpty() ? defaultSettingsPath() : path;
         QDir().mkpath(QFileInfo(file).absolutePath());
+        const QString kept = setAsideDamagedSettings(file);
+        if (keptBadFile)
+            *keptBadFile = kept;
         settings = std::make_unique<QSettings>(file, settingsFormat());
     }
     settings->setAtomicSyncRequired(true);

@@ -17,7 +17,15 @@ QSettings::Format settingsFormat();
 QString defaultSettingsPath();
 
 // Opens the store. An empty path means the default location (the registry on Windows).
-std::unique_ptr<QSettings> openSettings(const QString &path = QString());
+// A file that does not parse is first set aside (setAsideDamagedSettings), so the store
+// starts from defaults and never writes over it; keptBadFile receives the kept name.
+std::unique_ptr<QSettings> openSettings(const QString &path = QString(),
+                                        QString *keptBadFile = nullptr);
+
+// When the settings file exists and does not parse, renames it to
+// "<file>.<yyyyMMdd-HHmmss>[-n].bad" (copies it when it cannot be renamed) and returns that
+// name; an existing .bad file is never replaced. Empty when the file is missing or sound.
+QString setAsideDamagedSettings(const QString &file);
 
 // The file format itself, exposed so tests can check what lands on disk.
 bool readJsonSettings(QIODevice &device, QSettings::SettingsMap &map);

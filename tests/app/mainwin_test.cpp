@@ -9,6 +9,10 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMdiArea>
@@ -369,6 +373,38 @@ TEST(StandardErrorBox, showsMessagesButNotSilentAborts)
                          mfYesNo | mfIconQuestion),
               mrOk);
     EXPECT_EQ(prompter.messages.last(), QStringLiteral("集計 を実行しますか？"));
+}
+
+TEST(MainWindowStart, aDamagedSettingsFileIsReportedOnceWhenTheWindowFirstShows)
+{
+    TempEnvironment env;
+    QDir().mkpath(QFileInfo(env.settingsFile()).path());
+    {
+        QFile f(env.settingsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("{\"GUI\": ");
+    }
+    ScriptedPrompter prompter;
+    InitGlobals(env.settingsFile());
+    {
+        TfrmMain w;
+        // The first paint queues its work; let it run, then paint once more.
+        const auto runEvents = [] {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < 300)
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        };
+        w.show();
+        runEvents();
+        w.hide();
+        w.show();
+        runEvents();
+        ASSERT_EQ(prompter.messages.size(), 1);
+        EXPECT_TRUE(prompter.messages[0].contains(QStringLiteral(".bad")))
+            << prompter.messages[0].toStdString();
+    }
+    FreeGlobals();
 }
 
 TEST(MainLayout, layoutAndShortcutsSurviveARestart)

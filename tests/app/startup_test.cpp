@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 
 #include <gtest/gtest.h>
@@ -190,6 +191,48 @@ TEST(StartUp, createAndCloseMoveSettingsAndHistory)
     StartupOnCreate();
     EXPECT_EQ(Option.SQLBuf, 48);
     EXPECT_EQ(SQLLogIndex, QStringList{"A.SQL"});
+    FreeGlobals();
+    platform::setSecretStore(nullptr);
+}
+
+TEST(StartUp, aDamagedSettingsFileIsKeptAndTheUserToldOnce)
+{
+    TempEnvironment env;
+    platform::setSecretStore(std::make_unique<platform::MemorySecretStore>());
+    InitGlobals();
+    StartupOnCreate();
+    Option.SQLBuf = 48;
+    ShutdownOnClose();
+    FreeGlobals();
+
+    const QByteArray damaged = "{\"SQLBuf\": 48, \"SHORTCUT\": {";
+    {
+        QFile f(env.settingsFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damaged);
+    }
+    InitGlobals();
+    StartupOnCreate();
+    EXPECT_EQ(Option.SQLBuf, 32); // the defaults
+    const QString notice = TakeStartupNotice();
+    EXPECT_TRUE(TakeStartupNotice().isEmpty());
+    const QStringList kept = QDir(QFileInfo(env.settingsFile()).path())
+                                 .entryList({QStringLiteral("LMH.json.*.bad")}, QDir::Files);
+    ASSERT_EQ(kept.size(), 1);
+    const QString keptPath = QFileInfo(env.settingsFile()).dir().filePath(kept.first());
+    EXPECT_TRUE(notice.contains(QDir::toNativeSeparators(keptPath))) << notice.toStdString();
+    Option.SQLBuf = 40;
+    ShutdownOnClose();
+    FreeGlobals();
+
+    QFile keptFile(keptPath);
+    ASSERT_TRUE(keptFile.open(QIODevice::ReadOnly));
+    EXPECT_EQ(keptFile.readAll(), damaged);
+    // The next start reads what the last run saved and has nothing to say.
+    InitGlobals();
+    StartupOnCreate();
+    EXPECT_EQ(Option.SQLBuf, 40);
+    EXPECT_TRUE(TakeStartupNotice().isEmpty());
     FreeGlobals();
     platform::setSecretStore(nullptr);
 }

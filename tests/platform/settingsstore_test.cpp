@@ -1,6 +1,7 @@
 #include "platform/settingsstore.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -89,4 +90,79 @@ TEST(SettingsFile, openSettingsWritesTheNamedFile)
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     const QJsonObject root = QJsonDocument::fromJson(f.readAll()).object();
     EXPECT_EQ(root.value("A").toObject().value("B").toInt(), 3);
+}
+
+namespace {
+
+QByteArray fileBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void putBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+} // namespace
+
+TEST(SettingsFile, aFileThatDoesNotParseIsKeptAsideAndNeverWrittenOver)
+{
+    const struct
+    {
+        const char *name;
+        QByteArray content;
+        bool damaged;
+    } cases[] = {
+        {"garbage", "{ not json", true},
+        {"cut short", "{\"GUI\": {\"MAIN\": {\"Width\": 8", true},
+        {"not an object", "[1, 2, 3]", true},
+        {"binary", QByteArray("\xff\xfe\x00\x01", 4), true},
+        {"sound", "{\"A\": {\"B\": 3}}", false},
+        {"empty", "", false},
+    };
+    for (const auto &c : cases) {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("LMH.json");
+        putBytes(path, c.content);
+        QString kept;
+        {
+            auto s = platform::openSettings(path, &kept);
+            EXPECT_EQ(!kept.isEmpty(), c.damaged) << c.name;
+            if (c.damaged)
+                EXPECT_TRUE(s->allKeys().isEmpty()) << c.name; // defaults
+            s->setValue("X/Y", 1);
+            s->sync();
+            EXPECT_EQ(s->status(), QSettings::NoError) << c.name;
+        }
+        if (!c.damaged) {
+            EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"LMH.json"}) << c.name;
+            continue;
+        }
+        EXPECT_TRUE(kept.startsWith(path + '.')) << kept.toStdString();
+        EXPECT_TRUE(kept.endsWith(".bad")) << kept.toStdString();
+        EXPECT_EQ(fileBytes(kept), c.content) << c.name;
+        // The store wrote a new, sound file beside the kept one.
+        EXPECT_TRUE(QJsonDocument::fromJson(fileBytes(path)).isObject()) << c.name;
+    }
+}
+
+TEST(SettingsFile, aSecondDamagedFileInTheSameSecondGetsItsOwnName)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("LMH.json");
+    putBytes(path, "first {");
+    const QString first = platform::setAsideDamagedSettings(path);
+    putBytes(path, "second {");
+    const QString second = platform::setAsideDamagedSettings(path);
+    ASSERT_FALSE(first.isEmpty());
+    ASSERT_FALSE(second.isEmpty());
+    EXPECT_NE(first, second);
+    EXPECT_EQ(fileBytes(first), "first {");
+    EXPECT_EQ(fileBytes(second), "second {");
+    EXPECT_FALSE(QFile::exists(path));
+    EXPECT_TRUE(platform::setAsideDamagedSettings(dir.filePath("missing.json")).isEmpty());
 }
