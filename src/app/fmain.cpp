@@ -13,6 +13,7 @@
 #include "app/usercmdorder.h"
 #include "app/workspaceview.h"
 #include "components/lumemo.h"
+#include "session/sessionwork.h"
 
 #include "sqltext/sqlformat.h"
 
@@ -38,6 +39,7 @@ namespace {
 TfrmMain *g_main = nullptr;
 
 const QString kNotAvailable = QStringLiteral("この画面はまだ利用できません。");
+const QString kStopQuestion = QStringLiteral("処理を中断しますか？");
 const QString kEscSuffix = QStringLiteral(" [ESC]キーを押すと処理を中断");
 const QString kMacroStart = QStringLiteral("マクロ記録開始");
 const QString kMacroStop = QStringLiteral("マクロ記録終了");
@@ -352,6 +354,10 @@ void TfrmMain::runAction(const QString &name)
         } else if (name == QLatin1String("DBCommit") || name == QLatin1String("DBRollback")) {
             if (!session)
                 return;
+            if (session->Busy()) {
+                ShowMsg(WorkRunningText(), mfOk | mfIconWarning);
+                return;
+            }
             const QString word = name == QLatin1String("DBCommit") ? QStringLiteral("COMMIT")
                                                                    : QStringLiteral("ROLLBACK");
             session->ExecSQL(word);
@@ -1217,6 +1223,15 @@ void TfrmMain::FirstShow()
 
 void TfrmMain::closeEvent(QCloseEvent *event)
 {
+    if (AnyWorkRunning()) {
+        // Nothing may close under running work: stop it, and close once it has ended.
+        event->ignore();
+        if (ShowMsg(kStopQuestion, mfYesNo | mfIconQuestion | mfDefButton2) == mrYes) {
+            StopAllWork();
+            WhenWorkEnds(this, [this] { close(); });
+        }
+        return;
+    }
     if (!QueryCloseChildren()) {
         event->ignore();
         return;

@@ -6,6 +6,7 @@
 #include "app/lusub.h"
 #include "components/lumemo.h"
 #include "session/quoting.h"
+#include "session/sessionwork.h"
 
 #include <QAbstractButton>
 #include <QCloseEvent>
@@ -206,6 +207,12 @@ QMdiSubWindow *TluForm::SubWindow() const
 
 void TluForm::closeEvent(QCloseEvent *event)
 {
+    // Work on the stack below this event (a statement, a loop over rows) still uses the window.
+    if (ObjectHasWork(this)) {
+        ShowMsg(WorkRunningText(), mfOk | mfIconWarning);
+        event->ignore();
+        return;
+    }
     if (!m_closeApproved && !CloseQuery()) {
         event->ignore();
         return;

@@ -1,6 +1,7 @@
 #include "app/lusub.h"
 
 #include "app/globals.h"
+#include "session/sessionwork.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -239,6 +240,11 @@ void InstallEscapeFilter()
         return;
     g_escape = new EscapeFilter(qApp);
     qApp->installEventFilter(g_escape);
+    // Stopping all work (the main window closing) stops the loops that look for Escape.
+    SetWorkStopper(QStringLiteral("escape"), [] {
+        if (g_escape)
+            g_escape->pressed = true;
+    });
 }
 
 bool EscapePressed()

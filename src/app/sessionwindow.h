@@ -23,6 +23,8 @@ public:
     // Runs a statement on the session ("COMMIT" and "ROLLBACK" end the transaction).
     // Throws on failure.
     virtual void ExecSQL(const QString &sql) = 0;
+    // Work runs on the session: it may not be committed, rolled back or closed now.
+    virtual bool Busy() const { return false; }
 
     // The status-panel text of the object list (row and selection counts).
     virtual QString CountText() const { return QString(); }

@@ -17,6 +17,7 @@
 #include "editors/objectactions.h"
 #include "session/flogon.h"
 #include "session/quoting.h"
+#include "session/sessionwork.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -322,6 +323,7 @@ void TfrmObject::OpenSession(const LogonValues &logon)
     {
         ~Restore() { QApplication::restoreOverrideCursor(); }
     } restore;
+    const SessionWorkScope work(&m_session, this);
     setWindowTitle(kCaptionPrefix + logon.UserID + QStringLiteral(" @ ") + logon.Database);
     m_session.Open(logon);
     SetObjectList(this);
@@ -481,6 +483,19 @@ void TfrmObject::ReloadList(bool skipSearch)
 {
     if (!m_session.IsOpen())
         return;
+    if (m_listLoading) {
+        // Asked again while the list loads (events run between rows): the running load
+        // stops and starts over, rather than this one clearing rows under it.
+        m_reloadAgain = true;
+        return;
+    }
+    m_listLoading = true;
+    const SessionWorkScope work(&m_session, this);
+    auto loaded = qScopeGuard([this] {
+        m_listLoading = false;
+        if (std::exchange(m_reloadAgain, false))
+            QTimer::singleShot(0, this, [this] { RunGuarded([this] { ReloadList(false); }); });
+    });
     saveColumnWidths();
     lstObject->clear();
     m_columns.clear();
@@ -599,7 +614,7 @@ void TfrmObject::ReloadList(bool skipSearch)
         q.Next();
         if (++sinceEvents >= 64) {
             sinceEvents = 0;
-            if (EscapePressed())
+            if (EscapePressed() || m_reloadAgain)
                 break;
         }
     }
@@ -681,6 +696,7 @@ QString TfrmObject::PasteSchema() const
 int TfrmObject::ForEachSelected(const std::function<bool(const Selected &)> &action)
 {
     const QList<QTreeWidgetItem *> rows = selectedInListOrder(lstObject);
+    const SessionWorkScope work(&m_session, this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool blocked = lstObject->blockSignals(true);
     TfrmMain *main = frmMain();
@@ -707,6 +723,7 @@ int TfrmObject::ForEachSelected(const std::function<bool(const Selected &)> &act
 int TfrmObject::FilterRows(const QList<QTreeWidgetItem *> &candidates,
                            const std::function<bool(const Selected &)> &keep)
 {
+    const SessionWorkScope work(&m_session, this);
     QList<QTreeWidgetItem *> taken;
     for (QTreeWidgetItem *row : candidates) {
         const int index = lstObject->indexOfTopLevelItem(row);
@@ -1137,8 +1154,19 @@ void TfrmObject::endSession()
     m_session.Close();
 }
 
+bool TfrmObject::Busy() const
+{
+    return SessionHasWork(&m_session) || ObjectHasWork(this);
+}
+
 void TfrmObject::closeEvent(QCloseEvent *event)
 {
+    // Closing ends the session, which work on the stack below this event still uses.
+    if (Busy()) {
+        ShowMsg(WorkRunningText(), mfOk | mfIconWarning);
+        event->ignore();
+        return;
+    }
     if (!closeChildren()) {
         event->ignore();
         return;

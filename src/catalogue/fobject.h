@@ -42,6 +42,7 @@ public:
     QWidget *Window() override { return this; }
     QString SessionText() const override { return m_session.Caption(); }
     QString SessionUser() const override { return m_session.UserID(); }
+    bool Busy() const override;
     int ServerVersion() const override { return m_session.ServerVersion; }
     void ExecSQL(const QString &sql) override { m_session.ExecSQL(sql); }
     QString CountText() const override;
@@ -153,6 +154,8 @@ private:
     QTimer *m_treeDelay = nullptr;
     int m_previousFilter = 0;
     bool m_loading = false;
+    bool m_listLoading = false; // ReloadList is filling the list
+    bool m_reloadAgain = false; // a reload was asked for while it did
     bool m_renaming = false;
     bool m_ended = false;
 };

@@ -8,6 +8,7 @@
 #include "app/lusub.h"
 #include "components/lumemo.h"
 #include "editors/ddlrun.h"
+#include "session/sessionwork.h"
 #include "sqlexec/runworker.h"
 
 #include <QApplication>
@@ -57,8 +58,8 @@ TfrmDDLExec::TfrmDDLExec(QWidget *parent, DdlScriptRun &run)
     // With a way to cancel, statements run on a worker thread: the dialog keeps painting and
     // Escape stops a long statement (a row copy, an index build).
     if (m_run.Cancel)
-        m_run.Around = [cancel = m_run.Cancel](const std::function<void()> &work) {
-            RunWithCancel(work, cancel);
+        m_run.Around = [this, cancel = m_run.Cancel](const std::function<void()> &work) {
+            RunWithCancel(nullptr, this, work, cancel);
         };
     m_run.LogLine = [this](const QString &line) {
         txtLog->append(line + u'\n');
@@ -150,10 +151,12 @@ bool DialogCompileHost::Preview(QStringList &lines, const QString &schema, const
 
 void DialogCompileHost::Run(DdlScriptRun &run)
 {
+    // The caller waits on its stack for the dialog: its window and session must outlive it.
+    SessionWorkScope scope(Session, Owner);
     RunDDL(run);
 }
 
 void DialogCompileHost::Work(const std::function<void()> &work, const std::function<void()> &cancel)
 {
-    RunWithCancel(work, cancel);
+    RunWithCancel(Session, Owner, work, cancel);
 }

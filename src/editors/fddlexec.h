@@ -39,11 +39,19 @@ private:
 // when the dialog is closed. The run tells how it ended (finished, stopped, errors).
 void RunDDL(DdlScriptRun &run);
 
+class HiRDBSession;
+class QObject;
+
 // A compile answered by the program's dialogs: warnings with No as default, the preview
 // when the setting asks for it, the execution dialog.
 class DialogCompileHost : public TableCompileHost
 {
 public:
+    // The session the statements run on and the window that compiles: both count as busy
+    // while work or the execution dialog runs. Either may be null.
+    const HiRDBSession *Session = nullptr;
+    const QObject *Owner = nullptr;
+
     bool Confirm(const QString &text) override;
     bool Preview(QStringList &lines, const QString &schema, const QString &name) override;
     void Run(DdlScriptRun &run) override;

@@ -854,6 +854,8 @@ void TfrmTable::Compile()
     if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
         request.Snapshot = TableSnapshot(list, current.Schema, current.Name, m_loaded);
     DialogCompileHost host;
+    host.Session = s;
+    host.Owner = this;
     const TableCompileResult result = CompileTable(*s, request, host);
     switch (result.outcome) {
     case TableCompileResult::Cancelled:
@@ -1012,6 +1014,8 @@ void TfrmTable::constDelete()
             return;
         // The table is re-created without the constraint; the window then shows it anew.
         DialogCompileHost host;
+        host.Session = &list->Session();
+        host.Owner = this;
         const TableCompileResult result =
             DropTableConstraint(list, m_schema, item->text(0), m_name, host);
         if (result.outcome == TableCompileResult::Failed)

@@ -20,6 +20,7 @@
 #include "platform/folders.h"
 #include "platform/textfile.h"
 #include "session/quoting.h"
+#include "session/sessionwork.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -116,6 +117,7 @@ void tableRows(HiRDBSession &session, const QString &schema, const QString &name
     query.SetSQL(QStringLiteral("SELECT ") + columns.join(QStringLiteral(", ")) +
                  QStringLiteral(" FROM ") + QuoteName(schema) + u'.' + QuoteName(name) +
                  QStringLiteral(" WITHOUT LOCK"));
+    const SessionWorkScope work(&session, nullptr);
     query.Open();
     const QString table = prefix + QuoteName(name);
     QStringList literals;
@@ -437,11 +439,15 @@ void InstallObjectListActions()
     });
     RegisterObjectAction(QStringLiteral("ObjectPaste"), [](TfrmObject *list) {
         PasteHost host;
+        host.Session = &list->Session();
+        host.Owner = list;
         PasteObjects(list, host);
     });
     SetConstraintDropper([](TfrmObject *list, const QString &schema, const QString &constraint,
                             const QString &table) {
         DialogCompileHost host;
+        host.Session = &list->Session();
+        host.Owner = list;
         const TableCompileResult result =
             DropTableConstraint(list, schema, constraint, table, host);
         if (result.outcome == TableCompileResult::Failed)

@@ -9,6 +9,7 @@
 #include "components/lumemo.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
+#include "session/sessionwork.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/fsqllog.h"
 #include "sqlexec/rdata.h"
@@ -131,6 +132,7 @@ void TfrmSQL::createControls()
     actOpen = makeAction("開く(&O)", "開く|SQLスクリプトファイルを開きます。");
     actSave = makeAction("保存(&S)", "保存|入力したSQL文をスクリプトファイルとして保存します。");
     actExit = makeAction("終了(&X)", "画面を閉じます。|画面を閉じます。");
+    actExit->setObjectName(QStringLiteral("actExit"));
     actCancel = makeAction("中断", "実行中のSQLを中断します。|実行中のSQLを中断します。");
     actCancel->setObjectName(QStringLiteral("actCancel"));
     for (QAction *a : {actExec, actPrev, actNext, actLog, actOpen, actSave, actExit, actCancel})
@@ -322,6 +324,7 @@ void TfrmSQL::actExecExecute()
             self->updateActions();
         }
     } done{this};
+    const SessionWorkScope work(Session(), this);
     for (const TluStatementLines &statement : SplitStatements(lines, Option.Separator))
         if (executeStatement(statement, lines, offset) == rrStop)
             break;
@@ -463,7 +466,8 @@ TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement
                 query.SetSQL(text);
                 for (int i = 0; i < query.ParamCount(); ++i)
                     query.SetParamValue(i, values.value(i));
-                RunWithCancel([&] { rows = query.ExecSQL(); }, [&] { query.Cancel(); });
+                RunWithCancel(session, this, [&] { rows = query.ExecSQL(); },
+                              [&] { query.Cancel(); });
             }
             notice = true;
             noticeText = kExecutedRows.arg(std::max<qint64>(rows, 0));

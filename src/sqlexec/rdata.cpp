@@ -7,6 +7,7 @@
 #include "platform/folders.h"
 #include "platform/xlsx/workbook.h"
 #include "session/dhirdb.h"
+#include "session/sessionwork.h"
 #include "session/sqlscan.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/colwidths.h"
@@ -386,6 +387,7 @@ bool TfraData::OpenData()
     const bool paramCheck = m_paramCheck;
     const QStringList values = m_paramValues;
     RunWithCancel(
+        m_session, this,
         [query, sql, paramCheck, values] {
             query->Close();
             query->SetParamCheck(paramCheck);
@@ -748,6 +750,7 @@ void TfraData::CopyToClipboard()
         text = ClipboardLine(heads, sep);
     }
     ResetEscape();
+    const SessionWorkScope work(m_session, this);
     TfrmMain *main = mainWindow();
     int row = 0;
     for (;; ++row) {
@@ -863,7 +866,8 @@ QString TfraData::Summarise(TluSummaryKind kind, int column)
     try {
         q.SetParamCheck(false);
         q.SetSQL(SummarySQL(kind, field, m_baseSql));
-        RunWithCancel([&] { q.Open(); }, [&] { q.Cancel(); });
+        RunWithCancel(
+            m_session, this, [&] { q.Open(); }, [&] { q.Cancel(); });
         isNull = q.Eof() || q.IsNull(0);
         if (!isNull)
             result = q.AsString(0);

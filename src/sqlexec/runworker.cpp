@@ -1,11 +1,13 @@
 #include "sqlexec/runworker.h"
 
 #include "app/luerror.h"
+#include "session/sessionwork.h"
 
 #include <QApplication>
 #include <QEventLoop>
 #include <QKeyEvent>
 #include <QPointer>
+#include <QTimer>
 
 #include <exception>
 #include <thread>
@@ -14,6 +16,7 @@ namespace {
 
 std::function<void()> g_cancel;
 bool g_running = false;
+bool g_cancelRequested = false;
 
 // Escape pressed while a statement runs cancels it (the key is swallowed).
 class EscapeCanceller : public QObject
@@ -32,7 +35,8 @@ public:
 
 } // namespace
 
-void RunWithCancel(const std::function<void()> &work, const std::function<void()> &cancel)
+void RunWithCancel(const HiRDBSession *session, const QObject *owner,
+                   const std::function<void()> &work, const std::function<void()> &cancel)
 {
     if (!qApp) {
         work();
@@ -40,12 +44,23 @@ void RunWithCancel(const std::function<void()> &work, const std::function<void()
     }
     if (g_running)
         throw EAbort(); // one statement at a time; the caller's window is still busy
+    SetWorkStopper(QStringLiteral("statement"), &CancelRunningStatement);
+    SessionWorkScope scope(session, owner);
     std::exception_ptr failure;
     QEventLoop loop;
     QPointer<QEventLoop> guard(&loop);
     bool done = false;
     g_cancel = cancel;
     g_running = true;
+    g_cancelRequested = false;
+    // A cancel that came before the worker reached the driver (no statement yet, or one not
+    // yet sent) would be lost: once asked for, it is repeated until the work ends.
+    QTimer repeat;
+    QObject::connect(&repeat, &QTimer::timeout, [&] {
+        if (g_cancelRequested && g_cancel)
+            g_cancel();
+    });
+    repeat.start(50);
     EscapeCanceller filter;
     qApp->installEventFilter(&filter);
     QApplication::setOverrideCursor(Qt::BusyCursor);
@@ -67,9 +82,11 @@ void RunWithCancel(const std::function<void()> &work, const std::function<void()
     while (!done)
         loop.exec(QEventLoop::ExcludeSocketNotifiers);
     worker.join();
+    repeat.stop();
     QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(&filter);
     g_running = false;
+    g_cancelRequested = false;
     g_cancel = nullptr;
     if (failure)
         std::rethrow_exception(failure);
@@ -77,7 +94,10 @@ void RunWithCancel(const std::function<void()> &work, const std::function<void()
 
 void CancelRunningStatement()
 {
-    if (g_running && g_cancel)
+    if (!g_running)
+        return;
+    g_cancelRequested = true;
+    if (g_cancel)
         g_cancel();
 }
 
