@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 namespace platform {
@@ -19,12 +20,23 @@ QString withTrailingSeparator(const QString &path)
 
 bool ensureDir(const QString &path, bool privateDir)
 {
-    QDir dir(path);
-    if (!dir.exists() && !QDir().mkpath(path))
+    // Only the levels made here become private: a folder the user chose keeps its mode.
+    QStringList missing;
+    for (QString level = QDir::cleanPath(QDir(path).absolutePath()); !QFileInfo::exists(level);) {
+        missing.prepend(level);
+        const QString parent = QFileInfo(level).path();
+        if (parent == level)
+            break;
+        level = parent;
+    }
+    if (!missing.isEmpty() && !QDir().mkpath(path))
+        return false;
+    if (!QFileInfo(path).isDir())
         return false;
     if (privateDir) {
-        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                        QFileDevice::ExeOwner);
+        for (const QString &level : std::as_const(missing))
+            QFile::setPermissions(level, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                             QFileDevice::ExeOwner);
     }
     return true;
 }

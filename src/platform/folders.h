@@ -11,7 +11,8 @@ QString documentDir();
 // Shared data: $LUMARA_DATA_DIR, else $XDG_DATA_HOME/LMH/ (per user, mode 0700 on Linux).
 QString commonDataDir();
 
-// Creates a folder and its missing parents; private folders get mode 0700.
+// Creates a folder and its missing parents. With privateDir the levels created here get
+// mode 0700; a folder that already exists keeps its permissions.
 bool ensureDir(const QString &path, bool privateDir = false);
 
 // Appends the separator when missing.
