@@ -24,7 +24,8 @@ bool runJob(QKeychain::Job &job)
     QEventLoop loop;
     QObject::connect(&job, &QKeychain::Job::finished, &loop, &QEventLoop::quit);
     job.start();
-    loop.exec();
+    // Painting goes on, but no click or key may start anything while the caller waits here.
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
     return job.error() == QKeychain::NoError;
 }
 

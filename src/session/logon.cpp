@@ -2,6 +2,7 @@
 
 #include "app/luregistry.h"
 #include "platform/keychain.h"
+#include "session/sessionwork.h"
 
 namespace {
 
@@ -76,7 +77,11 @@ QList<ConnectionProfile> ProfileStore::Load()
         p.Database = m_registry.ReadStringDef(QStringLiteral("DataBase"), QString());
         p.Server = m_registry.ReadStringDef(QStringLiteral("Server"), QString());
         p.Port = m_registry.ReadStringDef(QStringLiteral("Port"), QString());
-        p.Password = m_secrets.read(SecretKey(key)).value_or(QString());
+        {
+            // The keychain answers through an event loop: nothing may close under the wait.
+            const SessionWorkScope wait(nullptr, nullptr);
+            p.Password = m_secrets.read(SecretKey(key)).value_or(QString());
+        }
         out.append(p);
     }
     m_registry.CloseKey();
@@ -107,6 +112,7 @@ bool ProfileStore::writePassword(const QString &key, const QString &password)
 {
     // A password written by an older layout never stays in the settings.
     m_registry.DeleteValue(QStringLiteral("Password"));
+    const SessionWorkScope wait(nullptr, nullptr);
     if (password.isEmpty()) {
         m_secrets.remove(SecretKey(key));
         return true;
