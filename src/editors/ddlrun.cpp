@@ -7,8 +7,7 @@ const QString kDone = QStringLiteral("スクリプト実行が完了しました
 } // namespace
 
 DdlScriptRun::DdlScriptRun(const QStringList &lines, const QString &separator, Executor exec)
-    : m_lines(lines)
-    , m_separator(separator)
+    : m_statements(SplitSqlLines(lines, separator, SeparatorRule::Exact))
     , m_exec(std::move(exec))
 {}
 
@@ -24,12 +23,8 @@ bool DdlScriptRun::Run(bool stopOnError)
     if (m_finished)
         return true;
     m_stopped = false;
-    while (m_pos < m_lines.size()) {
-        QStringList batch;
-        while (m_pos < m_lines.size() && m_lines[m_pos] != m_separator)
-            batch.append(m_lines[m_pos++]);
-        if (m_pos < m_lines.size())
-            ++m_pos; // the separator line
+    while (m_pos < m_statements.size()) {
+        const QStringList batch = m_statements[m_pos++].lines;
         const QString text = batch.join(u'\n');
         if (text.trimmed().isEmpty())
             continue;

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "sqltext/sqlsplitter.h"
+
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -15,7 +18,8 @@ public:
 
     DdlScriptRun(const QStringList &lines, const QString &separator, Executor exec);
 
-    // Runs statements until the list ends or, with stopOnError, after the first failure.
+    // Statements end at lines that equal the separator exactly, outside literals, comments and
+    // routine bodies. Runs statements until the list ends or, with stopOnError, after the first failure.
     // Returns true when the list is done. Calling it again after a stop resumes with the
     // statement after the failed one.
     bool Run(bool stopOnError);
@@ -39,8 +43,7 @@ public:
 private:
     void log(const QString &line);
 
-    QStringList m_lines;
-    QString m_separator;
+    QList<TluStatementLines> m_statements;
     Executor m_exec;
     qsizetype m_pos = 0;
     int m_errors = 0;

@@ -5,7 +5,7 @@
 #include "platform/folders.h"
 #include "platform/textfile.h"
 #include "session/quoting.h"
-#include "session/sqlscan.h"
+#include "sqltext/sqlscanner.h"
 
 #include <QDateTime>
 #include <QDir>

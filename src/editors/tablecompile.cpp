@@ -3,6 +3,7 @@
 #include "app/luerror.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
+#include "sqltext/sqlsplitter.h"
 
 const QString kRecreateWithoutBackupText =
     QStringLiteral("テーブルを再作成する為、既存のデータは全て失われます。\n"
@@ -143,7 +144,8 @@ QString RestoreFromBackup(HiRDBSession &session, const TableDefinition &loaded,
     bool created = false;
     try {
         for (const QString &statement :
-             SplitDdlStatements(MakeCreateDDL(loaded, loaded, options), options.Separator))
+             SplitSqlStatements(MakeCreateDDL(loaded, loaded, options), options.Separator,
+                                SeparatorRule::Exact))
             session.ExecSQL(statement);
         created = true;
     } catch (const std::exception &) {
@@ -155,7 +157,7 @@ QString RestoreFromBackup(HiRDBSession &session, const TableDefinition &loaded,
     }
     insertCommonColumns(session, schema, loaded.Name, backupTable);
     session.ExecSQL(QStringLiteral("COMMIT"));
-    for (const QString &statement : SplitDdlStatements(afterLines, options.Separator)) {
+    for (const QString &statement : SplitSqlStatements(afterLines, options.Separator, SeparatorRule::Exact)) {
         try {
             session.ExecSQL(statement);
         } catch (const std::exception &) {

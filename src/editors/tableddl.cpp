@@ -521,23 +521,3 @@ QStringList MakeRowCopyDDL(const TableDefinition &current,
                 QStringLiteral(" FROM ") + QualifiedTableName(current.Schema, backupTable),
             separator};
 }
-
-QStringList SplitDdlStatements(const QStringList &lines, const QString &separator)
-{
-    QStringList statements;
-    QStringList batch;
-    auto flush = [&] {
-        const QString text = batch.join(u'\n');
-        if (!isBlank(text))
-            statements.append(text);
-        batch.clear();
-    };
-    for (const QString &line : lines) {
-        if (line == separator)
-            flush();
-        else
-            batch.append(line);
-    }
-    flush();
-    return statements;
-}

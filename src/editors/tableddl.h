@@ -87,7 +87,3 @@ QStringList MakeGrantDDL(const QString &schema, const QString &table,
 QStringList MakeRowCopyDDL(const TableDefinition &current,
                            const std::vector<DictionaryColumn> &dictionary,
                            const QString &backupTable, const QString &separator);
-
-// Splits statement lines at the separator lines into statement texts (lines joined by
-// "\n"); blank statements are dropped.
-QStringList SplitDdlStatements(const QStringList &lines, const QString &separator);

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "session/quoting.h"
+#include "sqltext/sqlsplitter.h"
 
 namespace {
 
@@ -238,7 +239,7 @@ TluSQLQuery &HiRDBSession::OpenSQLParams(const QString &sql, const QStringList &
     if (values.size() < qryExec.ParamCount()) {
         const QString name = qryExec.ParamName(int(values.size()));
         qryExec.ClearParams();
-        throw ELuError(QStringLiteral("No value for parameter :%1.").arg(name));
+        throw ELuError(QStringLiteral("パラメータ :%1 の値がありません。").arg(name));
     }
     for (int i = 0; i < qryExec.ParamCount(); ++i)
         qryExec.SetParamValue(i, values[i]);
@@ -287,28 +288,15 @@ void HiRDBSession::ExecSQL(const QString &sql)
 void HiRDBSession::ExecLines(const QStringList &lines, bool ignoreErrors)
 {
     SessionBusy busy(*this);
-    QString buffer;
-    auto run = [&] {
-        if (!buffer.trimmed().isEmpty()) {
-            try {
-                ExecSQL(buffer);
-            } catch (const ELuError &) {
-                if (!ignoreErrors)
-                    throw;
-            }
-        }
-        buffer.clear();
-    };
-    for (const QString &line : lines) {
-        if (line.trimmed() != Option.Separator) {
-            if (!buffer.isEmpty())
-                buffer += u'\n';
-            buffer += line;
-        } else {
-            run();
+    for (const QString &statement :
+         SplitSqlStatements(lines, Option.Separator, SeparatorRule::Trimmed)) {
+        try {
+            ExecSQL(statement);
+        } catch (const ELuError &) {
+            if (!ignoreErrors)
+                throw;
         }
     }
-    run();
 }
 
 void HiRDBSession::fillFirstColumn(QStringList &list, const QString &sql)

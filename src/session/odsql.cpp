@@ -2,7 +2,7 @@
 
 #include "session/quoting.h"
 #include "session/serveradapter.h"
-#include "session/sqlscan.h"
+#include "sqltext/sqlscanner.h"
 
 #include <QDate>
 #include <QLocale>

@@ -1,7 +1,7 @@
 #include "session/serveradapter.h"
 
-#include "session/sqlscan.h"
 #include "sqltext/reserved.h"
+#include "sqltext/sqlscanner.h"
 
 #include <QRegularExpression>
 

@@ -325,7 +325,7 @@ void TfrmSQL::actExecExecute()
         }
     } done{this};
     const SessionWorkScope work(Session(), this);
-    for (const TluStatementLines &statement : SplitStatements(lines, Option.Separator))
+    for (const TluStatementLines &statement : SplitSqlLines(lines, Option.Separator, kSqlWindowSeparatorRule))
         if (executeStatement(statement, lines, offset) == rrStop)
             break;
 }

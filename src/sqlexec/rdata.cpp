@@ -8,7 +8,7 @@
 #include "platform/xlsx/workbook.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
-#include "session/sqlscan.h"
+#include "sqltext/sqlscanner.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/colwidths.h"
 #include "sqlexec/datamodel.h"

@@ -4,31 +4,6 @@
 
 #include <QRegularExpression>
 
-bool IsSeparatorLine(const QString &line, const QString &separator)
-{
-    const QString sep = separator.trimmed();
-    return !sep.isEmpty() && line.trimmed().compare(sep, Qt::CaseInsensitive) == 0;
-}
-
-QList<TluStatementLines> SplitStatements(const QStringList &lines, const QString &separator)
-{
-    QList<TluStatementLines> out;
-    TluStatementLines current;
-    for (int i = 0; i < lines.size(); ++i) {
-        if (IsSeparatorLine(lines[i], separator)) {
-            current.lastLine = i;
-            out << current;
-            current = TluStatementLines();
-            current.firstLine = i + 1;
-        } else {
-            current.lines << lines[i];
-        }
-    }
-    current.lastLine = std::max(current.firstLine, int(lines.size()) - 1);
-    out << current;
-    return out;
-}
-
 QStringList TextLines(const QString &text)
 {
     static const QRegularExpression breaks(QStringLiteral("\r\n|\n|\r"));

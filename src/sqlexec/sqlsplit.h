@@ -1,28 +1,15 @@
 #pragma once
 
+#include "sqltext/sqlsplitter.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 // How the SQL window cuts its text into statements and what it decides per statement.
 
-// A line that ends a statement: the trimmed line equals the separator, ignoring case. An
-// empty separator matches no line.
-bool IsSeparatorLine(const QString &line, const QString &separator);
-
-// One statement's lines and where they stand in the text that was split (0-based lines;
-// lastLine is the separator line that ended it, or the text's last line).
-struct TluStatementLines
-{
-    QStringList lines;
-    int firstLine = 0;
-    int lastLine = 0;
-    bool operator==(const TluStatementLines &) const = default;
-};
-
-// The statements in order. Every separator line ends one (possibly empty) statement; the lines
-// after the last separator form the final one.
-QList<TluStatementLines> SplitStatements(const QStringList &lines, const QString &separator);
+// The window's separator lines: trimmed, letter case ignored.
+constexpr SeparatorRule kSqlWindowSeparatorRule = SeparatorRule::TrimmedAnyCase;
 
 // The lines of a text, split at CR LF, LF or lone CR.
 QStringList TextLines(const QString &text);

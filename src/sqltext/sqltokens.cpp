@@ -1,5 +1,7 @@
 #include "sqltext/sqltokens.h"
 
+#include "sqltext/sqlscanner.h"
+
 #include <QStringView>
 
 QString cutText(const QString &text, qsizetype first, qsizetype last)
@@ -48,58 +50,30 @@ void StripSQLComments(QStringList &lines, bool cutAtSemicolon)
     while (!lines.isEmpty() && isRemarkLine(lines.last()))
         lines.removeLast();
 
-    bool inSingle = false;
-    bool inDouble = false;
-    // Start of the open block comment in the current line (0-based), or -1 when none is open.
-    qsizetype commentStart = -1;
-    const qsizetype lineCount = lines.size();
-    for (qsizetype li = 0; li < lineCount; ++li) {
-        QString line = trimSql(lines[li]);
-        if (commentStart >= 0)
-            commentStart = 0;
-        qsizetype i = 0;
-        bool cutRest = false;
-        while (i < line.size()) {
-            const QChar c = line[i];
-            const QChar next = i + 1 < line.size() ? line[i + 1] : QChar();
-            const bool inQuotes = inSingle || inDouble;
-            if (commentStart >= 0) {
-                if (c == '*' && next == '/') {
-                    line.remove(commentStart, i + 2 - commentStart);
-                    // Quotes before the comment were counted already; go on where it was.
-                    i = commentStart;
-                    commentStart = -1;
-                    continue;
-                }
-                ++i;
-                continue;
-            }
-            if (c == '"' && !inSingle) {
-                inDouble = !inDouble;
-            } else if (c == '\'' && !inDouble) {
-                inSingle = !inSingle;
-            } else if (!inQuotes && c == '-' && next == '-') {
-                line.truncate(i);
-                break;
-            } else if (!inQuotes && c == '/' && next == '*') {
-                commentStart = i;
-                i += 2;
-                continue;
-            } else if (!inQuotes && cutAtSemicolon && c == ';') {
-                line.truncate(i);
-                cutRest = true;
-                break;
-            }
-            ++i;
-        }
-        if (commentStart >= 0)
-            line.truncate(commentStart);
-        lines[li] = line;
-        if (cutRest) {
-            lines.erase(lines.begin() + li + 1, lines.end());
-            return;
-        }
+    if (lines.isEmpty())
+        return;
+    QStringList trimmed;
+    for (const QString &line : lines)
+        trimmed << trimSql(line);
+    const QString text = trimmed.join(u'\n');
+    // Comments go, but the line breaks inside block comments stay so the lines keep their places.
+    QString kept;
+    qsizetype copied = 0;
+    bool cut = false;
+    for (const SqlToken &t : ScanSqlTokens(text)) {
+        cut = cutAtSemicolon && t.kind == SqlTokenKind::Operator && text[t.start] == u';';
+        if (!cut && !IsSqlComment(t.kind))
+            continue;
+        kept += QStringView(text).mid(copied, t.start - copied);
+        copied = t.end();
+        if (cut)
+            break;
+        if (t.kind == SqlTokenKind::BlockComment)
+            kept += QString(QStringView(text).mid(t.start, t.length).count(u'\n'), u'\n');
     }
+    if (!cut)
+        kept += QStringView(text).mid(copied);
+    lines = kept.split(u'\n');
 }
 
 namespace {

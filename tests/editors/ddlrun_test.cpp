@@ -1,5 +1,4 @@
 #include "editors/ddlrun.h"
-#include "editors/tableddl.h"
 
 #include "qtprint.h"
 
@@ -50,6 +49,17 @@ TEST(DdlScriptRun, stopsAtErrorAndResumesAfterIt)
                            QStringLiteral("エラー: 1 件")}));
 }
 
+TEST(DdlScriptRun, resumingRunsALiteralHoldingTheSeparatorAsOneStatement)
+{
+    QStringList ran;
+    DdlScriptRun run({"BAD", ";", "COMMENT ON TABLE T IS 'a", ";", "b'", ";"}, QStringLiteral(";"),
+                     failOn(ran));
+    EXPECT_FALSE(run.Run(true));
+    EXPECT_TRUE(run.Run(true));
+    EXPECT_EQ(ran, (QStringList{"BAD", "COMMENT ON TABLE T IS 'a\n;\nb'"}));
+    EXPECT_EQ(run.ErrorCount(), 1);
+}
+
 TEST(DdlScriptRun, withoutStopEveryStatementRunsAndZeroIsPrinted)
 {
     QStringList ran;
@@ -64,17 +74,6 @@ TEST(DdlScriptRun, withoutStopEveryStatementRunsAndZeroIsPrinted)
     EXPECT_TRUE(clean.Run(true));
     EXPECT_EQ(clean.Log().last(), QStringLiteral("エラー: 0 件"));
     EXPECT_EQ(DdlErrorCountText(0), QStringLiteral("エラー: 0 件"));
-}
-
-TEST(DdlScriptRun, splitStatementsDropsBlankOnes)
-{
-    EXPECT_EQ(SplitDdlStatements(kScript, QStringLiteral(";")),
-              QStringList({QStringLiteral("CREATE TABLE A (X INT)"), QStringLiteral("BAD\nLINE2"),
-                           QStringLiteral("DROP TABLE A")}));
-    // A line that only contains the separator among other text is not a separator line.
-    EXPECT_EQ(SplitDdlStatements({QStringLiteral("A;"), QStringLiteral(" ;"), QStringLiteral("B")},
-                                 QStringLiteral(";")),
-              QStringList({QStringLiteral("A;\n ;\nB")}));
 }
 
 } // namespace

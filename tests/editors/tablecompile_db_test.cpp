@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "session/dhirdb.h"
+#include "sqltext/sqlsplitter.h"
 
 #include "../session/dbenv.h"
 #include "qtprint.h"
@@ -232,7 +233,7 @@ TEST_F(TableCompileDb, recreationKeepsEveryValueAndRebuildsWhatHungOnTheTable)
     EXPECT_TRUE(result.BackupTable.isEmpty());
 
     // DROP, CREATE, comments, row copy, index, grant: in that order.
-    const QStringList statements = SplitDdlStatements(host.previewed, QStringLiteral(";"));
+    const QStringList statements = SplitSqlStatements(host.previewed, QStringLiteral(";"), SeparatorRule::Exact);
     ASSERT_GE(statements.size(), 6) << host.previewed.join(u'\n').toStdString();
     EXPECT_EQ(statements[0], QStringLiteral("DROP TABLE SCOTT.LU_TDDL_ROWS"));
     EXPECT_TRUE(statements[1].startsWith(QLatin1StringView("CREATE TABLE SCOTT.LU_TDDL_ROWS")));

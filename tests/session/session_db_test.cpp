@@ -253,6 +253,19 @@ TEST_F(Transactions, execLinesStopsAtTheFirstErrorUnlessErrorsAreIgnored)
     EXPECT_EQ(committedRows(), 4);
 }
 
+TEST_F(Transactions, execLinesKeepsSeparatorLinesInsideLiteralsAndComments)
+{
+    Option.AutoCommit = false;
+    session.ExecLines({QStringLiteral("INSERT INTO %1 VALUES (LENGTH('a").arg(table),
+                       QStringLiteral(";"), QStringLiteral("b') /* x"), QStringLiteral(";"),
+                       QStringLiteral("*/)"), QStringLiteral(";")},
+                      false);
+    session.ExecSQL(QStringLiteral("COMMIT"));
+    TluSQLQuery &q = observer.OpenSQL(QStringLiteral("SELECT N FROM ") + table);
+    EXPECT_EQ(q.Value(0).toInt(), 5);
+    q.Close();
+}
+
 TEST_F(Transactions, objectNamesListTheUsersTable)
 {
     QStringList names;

@@ -1,57 +1,10 @@
 #include "session/serveradapter.h"
-#include "session/sqlscan.h"
 
 #include "qtprint.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-struct ParamCase
-{
-    const char *sql;
-    const char *expectedSql;
-    std::vector<const char *> names;
-};
-
-class ParameterCases : public ::testing::TestWithParam<ParamCase>
-{
-};
-
-TEST_P(ParameterCases, findsMarkersOutsideLiteralsAndComments)
-{
-    const ParamCase &c = GetParam();
-    const ParameterText p = ScanParameters(QString::fromUtf8(c.sql));
-    EXPECT_EQ(p.sql, QString::fromUtf8(c.expectedSql));
-    QStringList names;
-    for (const char *n : c.names)
-        names.append(QString::fromUtf8(n));
-    EXPECT_EQ(p.names, names);
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Markers, ParameterCases,
-    ::testing::Values(
-        ParamCase{"SELECT 1", "SELECT 1", {}},
-        ParamCase{"SELECT * FROM T WHERE A = :OWNER AND B = :NAME",
-                  "SELECT * FROM T WHERE A = ? AND B = ?",
-                  {"OWNER", "NAME"}},
-        // Order of appearance, a name used twice counts twice.
-        ParamCase{"WHERE B=:B AND A=:A OR B=:B", "WHERE B=? AND A=? OR B=?", {"B", "A", "B"}},
-        // Literal, quoted name and comments are left alone.
-        ParamCase{"SELECT TO_CHAR(D, 'HH24:MI'), :X FROM T",
-                  "SELECT TO_CHAR(D, 'HH24:MI'), ? FROM T",
-                  {"X"}},
-        ParamCase{"SELECT 'it''s :A', :B", "SELECT 'it''s :A', ?", {"B"}},
-        ParamCase{
-            "SELECT \"COL:A\" FROM T WHERE X = :B", "SELECT \"COL:A\" FROM T WHERE X = ?", {"B"}},
-        ParamCase{"SELECT 1 -- :A\nFROM T WHERE X=:B", "SELECT 1 -- :A\nFROM T WHERE X=?", {"B"}},
-        ParamCase{"SELECT /* :A */ :B", "SELECT /* :A */ ?", {"B"}},
-        ParamCase{"SELECT ':A", "SELECT ':A", {}}, ParamCase{"SELECT /* :A", "SELECT /* :A", {}},
-        // A colon without a name, and a cast pair, are text.
-        ParamCase{"SELECT X::TEXT, ': ', :", "SELECT X::TEXT, ': ', :", {}},
-        ParamCase{"WHERE T.C=:テーブル名", "WHERE T.C=?", {"テーブル名"}},
-        ParamCase{"WHERE X=:A1_B#", "WHERE X=?", {"A1_B#"}}));
 
 struct AdaptCase
 {

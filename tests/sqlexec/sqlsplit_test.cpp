@@ -4,47 +4,6 @@
 
 namespace {
 
-struct SplitCase
-{
-    const char *name;
-    QStringList lines;
-    QString separator;
-    QList<TluStatementLines> expected;
-};
-
-class SplitStatements_ : public ::testing::TestWithParam<SplitCase>
-{
-};
-
-TEST_P(SplitStatements_, cutsAtSeparatorLines)
-{
-    const SplitCase &c = GetParam();
-    EXPECT_EQ(SplitStatements(c.lines, c.separator), c.expected) << c.name;
-}
-
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SplitStatements_,
-    ::testing::Values(
-        SplitCase{"query, lone semicolon, update, lone semicolon",
-                  {"SELECT * FROM T", ";", "UPDATE T SET A = 1", ";"},
-                  ";",
-                  {{{"SELECT * FROM T"}, 0, 1}, {{"UPDATE T SET A = 1"}, 2, 3}, {{}, 4, 4}}},
-        SplitCase{"semicolon at the end of a line stays in the statement",
-                  {"SELECT 1 FROM T;", "SELECT 2 FROM T;"},
-                  ";",
-                  {{{"SELECT 1 FROM T;", "SELECT 2 FROM T;"}, 0, 1}}},
-        SplitCase{"blanks around the separator",
-                  {"A", "  ;\t", "B"},
-                  ";",
-                  {{{"A"}, 0, 1}, {{"B"}, 2, 2}}},
-        SplitCase{"word separator compared ignoring case on both sides",
-                  {"A", "go", "B", " GO "},
-                  "Go",
-                  {{{"A"}, 0, 1}, {{"B"}, 2, 3}, {{}, 4, 4}}},
-        SplitCase{"empty separator never separates", {"A", ";"}, "", {{{"A", ";"}, 0, 1}}},
-        SplitCase{"slash separator", {"A", "/", "B"}, "/", {{{"A"}, 0, 1}, {{"B"}, 2, 2}}}),
-    [](const auto &info) { return std::to_string(info.index); });
-
 TEST(TextLines, splitsAtEveryKindOfLineBreak)
 {
     EXPECT_EQ(TextLines("a\r\nb\nc\rd"), (QStringList{"a", "b", "c", "d"}));
