@@ -129,8 +129,12 @@ bool readJsonSettings(QIODevice &device, QSettings::SettingsMap &map)
 bool writeJsonSettings(QIODevice &device, const QSettings::SettingsMap &map)
 {
     QJsonObject root;
-    for (auto it = map.begin(); it != map.end(); ++it)
-        insertPath(root, it.key().split(u'/', Qt::SkipEmptyParts), 0, toJson(it.value()));
+    for (auto it = map.begin(); it != map.end(); ++it) {
+        // A file may carry an empty member name, which no setting key can address.
+        const QStringList parts = it.key().split(u'/', Qt::SkipEmptyParts);
+        if (!parts.isEmpty())
+            insertPath(root, parts, 0, toJson(it.value()));
+    }
     return device.write(QJsonDocument(root).toJson(QJsonDocument::Indented)) >= 0;
 }
 
