@@ -19,7 +19,7 @@
 //   - "--" comments: verbatim up to the line break, without trailing blanks;
 //   - block comments: verbatim, except that the layout may re-indent their continuation
 //     lines, so every line break with the blanks around it reads as one "\n";
-//   - operators: "<>", "<=", ">=", "!=", "^=", "||" are single tokens, every other ASCII
+//   - operators: "<>", "<=", ">=", "!=", "^=", "||", "::" are single tokens, every other ASCII
 //     punctuation character is a token of its own. Two hyphens never read as two minus signs.
 
 #include <QString>
@@ -169,7 +169,7 @@ inline QStringList sqlReferenceTokens(const QString &sql)
             continue;
         }
         if (isPunct(c)) {
-            static const char16_t *const pairs[] = {u"<>", u"<=", u">=", u"!=", u"^=", u"||"};
+            static const char16_t *const pairs[] = {u"<>", u"<=", u">=", u"!=", u"^=", u"||", u"::"};
             qsizetype len = 1;
             for (const char16_t *p : pairs) {
                 if (c == QChar(p[0]) && at(i + 1) == QChar(p[1])) {
