@@ -5,9 +5,9 @@
 #include "sqltext/sqlscanner.h"
 
 #include <QDate>
+#include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
-#include <QDateTime>
 #include <QTime>
 
 #include <sql.h>
@@ -19,6 +19,33 @@
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16");
 
 namespace {
+
+// Texts of failures the driver gave no message for; the driver's own text is passed on as is.
+const QString kNoDriverManager = QStringLiteral("ODBCドライバーマネージャーを開始できません。");
+const QString kNoConnectionHandle = QStringLiteral("ODBC接続を確保できません。");
+const QString kConnectFailed = QStringLiteral("データベースに接続できません。");
+const QString kNotConnected = QStringLiteral("データベースに接続されていません。");
+const QString kInfoFailed = QStringLiteral("データベースの情報を取得できません。");
+const QString kAutoCommitFailed = QStringLiteral("トランザクションモードを設定できません。");
+const QString kNoTransaction = QStringLiteral("トランザクションが開始されていません。");
+const QString kCommitFailed = QStringLiteral("COMMITに失敗しました。");
+const QString kRollbackFailed = QStringLiteral("ROLLBACKに失敗しました。");
+const QString kIsolationFailed = QStringLiteral("トランザクション分離レベルを設定できません。");
+const QString kNoParameter = QStringLiteral("パラメータ %1 は存在しません。");
+const QString kNoStatementHandle = QStringLiteral("SQL文を実行する準備ができません。");
+const QString kNulInStatement =
+    QStringLiteral("SQL文にNUL文字(U+0000)が含まれているため、実行できません。");
+const QString kParamBindFailed = QStringLiteral("パラメータの値を設定できません。");
+const QString kStatementFailed = QStringLiteral("SQL文の実行に失敗しました。");
+const QString kDescribeFailed = QStringLiteral("結果の列情報を取得できません。");
+const QString kColumnBindFailed = QStringLiteral("結果の列 %1 を読み込めません。");
+const QString kValueReadFailed = QStringLiteral("値を読み込めません。");
+const QString kLongReadFailed = QStringLiteral("長い値を読み込めません。");
+const QString kFetchFailed = QStringLiteral("結果を読み込めません。");
+const QString kLongerThanDescribed =
+    QStringLiteral("列 %1 の値が、ドライバーの示した長さを超えています。");
+const QString kPositionFailed = QStringLiteral("長い値の行に位置付けできません。");
+const QString kNoSuchColumn = QStringLiteral("結果に列 %1 がありません。");
 
 const SQLWCHAR *wide(const QString &s)
 {
@@ -249,11 +276,11 @@ void TluSQLConnection::Open(const QString &connectionString)
     Close();
     SQLHENV env = SQL_NULL_HENV;
     if (!ok(SQLAllocHandle(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env)))
-        throw EDatabaseError(QStringLiteral("The ODBC driver manager could not be started."));
+        throw EDatabaseError(kNoDriverManager);
     SQLSetEnvAttr(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(SQL_OV_ODBC3), 0);
     SQLHDBC dbc = SQL_NULL_HDBC;
     if (!ok(SQLAllocHandle(SQL_HANDLE_DBC, env, &dbc))) {
-        EDatabaseError e = diagnostics(SQL_HANDLE_ENV, env, QStringLiteral("No ODBC connection."));
+        EDatabaseError e = diagnostics(SQL_HANDLE_ENV, env, kNoConnectionHandle);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         throw e;
     }
@@ -263,8 +290,7 @@ void TluSQLConnection::Open(const QString &connectionString)
         SQLDriverConnectW(dbc, nullptr, const_cast<SQLWCHAR *>(wide(connectionString)), SQL_NTS,
                           out, SQLSMALLINT(std::size(out)), &outLen, SQL_DRIVER_NOPROMPT);
     if (!ok(rc)) {
-        EDatabaseError e =
-            diagnostics(SQL_HANDLE_DBC, dbc, QStringLiteral("The connection could not be opened."));
+        EDatabaseError e = diagnostics(SQL_HANDLE_DBC, dbc, kConnectFailed);
         SQLFreeHandle(SQL_HANDLE_DBC, dbc);
         SQLFreeHandle(SQL_HANDLE_ENV, env);
         throw e;
@@ -304,11 +330,11 @@ void TluSQLConnection::Close()
 QString TluSQLConnection::GetInfoText(unsigned short infoType) const
 {
     if (!m_dbc)
-        throw EDatabaseError(QStringLiteral("Not connected."));
+        throw EDatabaseError(kNotConnected);
     SQLWCHAR buf[512] = {};
     SQLSMALLINT len = 0;
     if (!ok(SQLGetInfoW(m_dbc, infoType, buf, sizeof buf, &len)))
-        throw diagnostics(SQL_HANDLE_DBC, m_dbc, QStringLiteral("SQLGetInfo failed."));
+        throw diagnostics(SQL_HANDLE_DBC, m_dbc, kInfoFailed);
     return fromWide(buf,
                     std::min<qsizetype>(len / qsizetype(sizeof(SQLWCHAR)), std::size(buf) - 1));
 }
@@ -320,14 +346,13 @@ void TluSQLConnection::setAutoCommit(bool on)
                                                 on ? SQL_AUTOCOMMIT_ON : SQL_AUTOCOMMIT_OFF)),
                                             SQL_IS_UINTEGER);
     if (!ok(rc))
-        throw diagnostics(SQL_HANDLE_DBC, m_dbc,
-                          QStringLiteral("The transaction mode could not be set."));
+        throw diagnostics(SQL_HANDLE_DBC, m_dbc, kAutoCommitFailed);
 }
 
 void TluSQLConnection::BeginTrans()
 {
     if (!m_dbc)
-        throw EDatabaseError(QStringLiteral("Not connected."));
+        throw EDatabaseError(kNotConnected);
     if (m_inTransaction)
         return;
     setAutoCommit(false);
@@ -337,10 +362,10 @@ void TluSQLConnection::BeginTrans()
 void TluSQLConnection::CommitTrans()
 {
     if (!m_dbc || !m_inTransaction)
-        throw EDatabaseError(QStringLiteral("No transaction is active."));
+        throw EDatabaseError(kNoTransaction);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
     if (!ok(rc))
-        throw diagnostics(SQL_HANDLE_DBC, m_dbc, QStringLiteral("COMMIT failed."));
+        throw diagnostics(SQL_HANDLE_DBC, m_dbc, kCommitFailed);
     m_inTransaction = false;
     setAutoCommit(true);
 }
@@ -348,10 +373,10 @@ void TluSQLConnection::CommitTrans()
 void TluSQLConnection::RollbackTrans()
 {
     if (!m_dbc || !m_inTransaction)
-        throw EDatabaseError(QStringLiteral("No transaction is active."));
+        throw EDatabaseError(kNoTransaction);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
     if (!ok(rc))
-        throw diagnostics(SQL_HANDLE_DBC, m_dbc, QStringLiteral("ROLLBACK failed."));
+        throw diagnostics(SQL_HANDLE_DBC, m_dbc, kRollbackFailed);
     m_inTransaction = false;
     setAutoCommit(true);
 }
@@ -359,7 +384,7 @@ void TluSQLConnection::RollbackTrans()
 void TluSQLConnection::SetIsolationLevel(TluIsolationLevel level)
 {
     if (!m_dbc)
-        throw EDatabaseError(QStringLiteral("Not connected."));
+        throw EDatabaseError(kNotConnected);
     SQLULEN value = SQL_TXN_READ_COMMITTED;
     switch (level) {
     case TluIsolationLevel::ReadUncommitted:
@@ -377,8 +402,7 @@ void TluSQLConnection::SetIsolationLevel(TluIsolationLevel level)
     }
     if (!ok(SQLSetConnectAttrW(m_dbc, SQL_ATTR_TXN_ISOLATION, reinterpret_cast<SQLPOINTER>(value),
                                SQL_IS_UINTEGER)))
-        throw diagnostics(SQL_HANDLE_DBC, m_dbc,
-                          QStringLiteral("The isolation level could not be set."));
+        throw diagnostics(SQL_HANDLE_DBC, m_dbc, kIsolationFailed);
 }
 
 // ---- query ----
@@ -428,7 +452,7 @@ void TluSQLQuery::SetSQL(const QString &sql)
 void TluSQLQuery::SetParamValue(int index, const QVariant &value)
 {
     if (index < 0 || index >= m_params.size())
-        throw ELuError(QStringLiteral("Parameter %1 does not exist.").arg(index + 1));
+        throw ELuError(kNoParameter.arg(index + 1));
     m_params[index].value = value;
 }
 
@@ -452,11 +476,10 @@ void TluSQLQuery::ClearParams()
 void TluSQLQuery::allocStatement()
 {
     if (!m_connection || !m_connection->Connected())
-        throw EDatabaseError(QStringLiteral("Not connected."));
+        throw EDatabaseError(kNotConnected);
     SQLHSTMT stmt = SQL_NULL_HSTMT;
     if (!ok(SQLAllocHandle(SQL_HANDLE_STMT, m_connection->handle(), &stmt)))
-        throw diagnostics(SQL_HANDLE_DBC, m_connection->handle(),
-                          QStringLiteral("No statement handle."));
+        throw diagnostics(SQL_HANDLE_DBC, m_connection->handle(), kNoStatementHandle);
     std::lock_guard lock(m_handleMutex);
     m_stmt = stmt;
 }
@@ -470,10 +493,9 @@ void TluSQLQuery::freeStatement()
     }
 }
 
-void TluSQLQuery::throwStatementError(short rc, const char *what)
+void TluSQLQuery::throwStatementError(short rc, const QString &what)
 {
-    EDatabaseError e = m_stmt ? diagnostics(SQL_HANDLE_STMT, m_stmt, QString::fromLatin1(what))
-                              : EDatabaseError(QString::fromLatin1(what));
+    EDatabaseError e = m_stmt ? diagnostics(SQL_HANDLE_STMT, m_stmt, what) : EDatabaseError(what);
     Close();
     throw e;
 }
@@ -502,6 +524,9 @@ void TluSQLQuery::Close()
 void TluSQLQuery::execute(bool wantResult)
 {
     Close();
+    // The driver reads the text up to its first NUL: the rest would be dropped unseen.
+    if (m_sql.contains(QChar(u'\0')))
+        throw ELuError(kNulInStatement);
     QString text = m_sql;
     if (m_connection)
         text = AdaptStatement(text, m_connection->DbmsName());
@@ -542,14 +567,14 @@ void TluSQLQuery::execute(bool wantResult)
                                       const_cast<SQLWCHAR *>(wide(texts[i])), lens[i], &lens[i]);
             }
             if (!ok(rc))
-                throwStatementError(rc, "A parameter could not be bound.");
+                throwStatementError(rc, kParamBindFailed);
         }
     }
     const SQLRETURN rc = SQLExecDirectW(m_stmt, const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
     if (withParams)
         SQLFreeStmt(m_stmt, SQL_RESET_PARAMS); // the values above go out of scope
     if (!ok(rc) && rc != SQL_NO_DATA)
-        throwStatementError(rc, "The statement failed.");
+        throwStatementError(rc, kStatementFailed);
     m_active = true;
     if (wantResult)
         describeAndBind();
@@ -578,7 +603,7 @@ void TluSQLQuery::describeAndBind()
 {
     SQLSMALLINT count = 0;
     if (!ok(SQLNumResultCols(m_stmt, &count)))
-        throwStatementError(SQL_ERROR, "The result could not be described.");
+        throwStatementError(SQL_ERROR, kDescribeFailed);
     const bool blockGetData = m_connection->CanGetDataInBlocks();
     for (SQLUSMALLINT i = 1; i <= SQLUSMALLINT(count); ++i) {
         SQLWCHAR name[256] = {};
@@ -586,7 +611,7 @@ void TluSQLQuery::describeAndBind()
         SQLULEN size = 0;
         if (!ok(SQLDescribeColW(m_stmt, i, name, SQLSMALLINT(std::size(name)), &nameLen, &type,
                                 &size, &decimals, &nullable)))
-            throwStatementError(SQL_ERROR, "The result could not be described.");
+            throwStatementError(SQL_ERROR, kDescribeFailed);
         TluFieldDef f;
         f.Name = fromWide(name, std::min<qsizetype>(nameLen, std::size(name) - 1));
         f.SqlType = type;
@@ -651,11 +676,24 @@ void TluSQLQuery::describeAndBind()
         return;
     for (qsizetype i = 0; i < m_fields.size(); ++i) {
         Column &c = *m_columns[size_t(i)];
-        c.data.assign(size_t(c.width) * size_t(m_blockSize), 0);
-        c.ind.assign(size_t(m_blockSize), 0);
-        if (!ok(SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.width,
-                           c.ind.data())))
-            throwStatementError(SQL_ERROR, "A result column could not be bound.");
+        auto bind = [&] {
+            c.data.assign(size_t(c.width) * size_t(m_blockSize), 0);
+            c.ind.assign(size_t(m_blockSize), 0);
+            return ok(SQLBindCol(m_stmt, SQLUSMALLINT(i + 1), c.cType, c.data.data(), c.width,
+                                 c.ind.data()));
+        };
+        if (!bind()) {
+            if (c.cType == SQL_C_WCHAR)
+                throwStatementError(SQL_ERROR, kColumnBindFailed.arg(m_fields[i].Name));
+            // A type the driver will not hand over as the bind table says is read as its text;
+            // a value longer than the buffer is re-read in pieces like any text.
+            c.cType = SQL_C_WCHAR;
+            c.width = SQLLEN((std::clamp<SQLULEN>(m_fields[i].Size, 64, kMaxBoundChars) + 1) *
+                             sizeof(SQLWCHAR));
+            c.width = (c.width + 7) & ~SQLLEN(7);
+            if (!bind())
+                throwStatementError(SQL_ERROR, kColumnBindFailed.arg(m_fields[i].Name));
+        }
         c.bound = true;
     }
 }
@@ -669,7 +707,7 @@ QVariant TluSQLQuery::readPieces(int column)
         alignas(8) char buf[64];
         const SQLRETURN rc = SQLGetData(m_stmt, n, c.cType, buf, fixed, &ind);
         if (!ok(rc))
-            throwStatementError(rc, "A value could not be read.");
+            throwStatementError(rc, kValueReadFailed);
         return toVariant(c.cType, buf, ind);
     }
     const bool binary = c.cType == SQL_C_BINARY;
@@ -681,7 +719,7 @@ QVariant TluSQLQuery::readPieces(int column)
         if (rc == SQL_NO_DATA)
             break;
         if (!ok(rc))
-            throwStatementError(rc, "A long value could not be read.");
+            throwStatementError(rc, kLongReadFailed);
         if (ind == SQL_NULL_DATA)
             return QVariant();
         const bool more = ind == SQL_NO_TOTAL || ind > SQLLEN(buf.size()) - terminator;
@@ -712,7 +750,7 @@ void TluSQLQuery::fetchBlock()
         return;
     }
     if (!ok(rc))
-        throwStatementError(rc, "The result could not be read.");
+        throwStatementError(rc, kFetchFailed);
     if (m_blockSize == 1 && m_rowsFetched == 0)
         m_rowsFetched = 1;
     if (m_rowsFetched == 0) {
@@ -736,9 +774,7 @@ void TluSQLQuery::fetchBlock()
             if (ind != SQL_NO_TOTAL && ind <= room)
                 continue;
             if (!m_connection->CanGetDataInBlocks()) {
-                EDatabaseError e(QStringLiteral("The value of column %1 is longer than the driver "
-                                                "described it.")
-                                     .arg(m_fields[i].Name),
+                EDatabaseError e(kLongerThanDescribed.arg(m_fields[i].Name),
                                  QStringLiteral("01004"));
                 Close();
                 throw e;
@@ -746,7 +782,7 @@ void TluSQLQuery::fetchBlock()
             const SQLRETURN prc =
                 SQLSetPos(m_stmt, SQLSETPOSIROW(r + 1), SQL_POSITION, SQL_LOCK_NO_CHANGE);
             if (!ok(prc))
-                throwStatementError(prc, "A long value could not be positioned.");
+                throwStatementError(prc, kPositionFailed);
             m_pieces.insert((r << 16) | quint64(i), readPieces(int(i)));
         }
     }
@@ -843,7 +879,7 @@ QVariant TluSQLQuery::Value(const QString &name) const
 {
     const int i = FieldIndex(name);
     if (i < 0)
-        throw ELuError(QStringLiteral("The result has no column %1.").arg(name));
+        throw ELuError(kNoSuchColumn.arg(name));
     return Value(i);
 }
 
@@ -858,9 +894,9 @@ QString TluSQLQuery::SqlLiteral(int column) const
         // Read from the driver's structure: a QDateTime would keep milliseconds only.
         SQL_TIMESTAMP_STRUCT ts;
         std::memcpy(&ts, data, sizeof ts);
-        QString text = QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", int(ts.year),
-                                         int(ts.month), int(ts.day), int(ts.hour),
-                                         int(ts.minute), int(ts.second));
+        QString text =
+            QString::asprintf("%04d-%02d-%02d %02d:%02d:%02d", int(ts.year), int(ts.month),
+                              int(ts.day), int(ts.hour), int(ts.minute), int(ts.second));
         if (ts.fraction != 0) {
             QString fraction = QString::asprintf("%09u", unsigned(ts.fraction));
             while (fraction.endsWith(u'0'))
@@ -892,7 +928,8 @@ QString TluSQLQuery::SqlLiteral(int column) const
     switch (m_fields[column].SqlType) {
     case SQL_DECIMAL:
     case SQL_NUMERIC: {
-        static const QRegularExpression number(QStringLiteral(R"(^[-+]?\d*\.?\d+(?:[eE][-+]?\d+)?$)"));
+        static const QRegularExpression number(
+            QStringLiteral(R"(^[-+]?\d*\.?\d+(?:[eE][-+]?\d+)?$)"));
         const QString text = v.toString().trimmed();
         if (number.match(text).hasMatch())
             return text;

@@ -190,7 +190,7 @@ private:
     // The bound buffer of the current row's value; false when it was read in pieces.
     bool boundCell(int column, const char **data, qint64 *ind) const;
     QVariant readPieces(int column);
-    [[noreturn]] void throwStatementError(short rc, const char *what);
+    [[noreturn]] void throwStatementError(short rc, const QString &what);
 
     TluSQLConnection *m_connection = nullptr;
     std::mutex m_handleMutex; // guards m_stmt against Cancel from another thread

@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <thread>
 
 namespace {
@@ -155,14 +156,14 @@ TEST_F(Odbc, valuesAsLiteralsGiveThemBackExactly)
                                      "'23:59:58'", "'2024-02-29 12:34:56.123456'",
                                      "'2024-02-29 12:34:56'", "X'00FF41'", "NULL", "NULL"}));
     // Each literal, read back by the server in a column of the same type, is the same value.
-    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM (") + select + QStringLiteral(
-                 ") A (I, F, D, V, J, DT, T, TS, TS0, B, N, NV) WHERE I = ") + literals[0] +
-             QStringLiteral(" AND F = ") + literals[1] + QStringLiteral(" AND D = ") +
-             literals[2] + QStringLiteral(" AND V = ") + literals[3] +
-             QStringLiteral(" AND J = ") + literals[4] + QStringLiteral(" AND DT = ") +
-             literals[5] + QStringLiteral(" AND T = ") + literals[6] +
-             QStringLiteral(" AND TS = ") + literals[7] + QStringLiteral(" AND TS0 = ") +
-             literals[8] + QStringLiteral(" AND B = '\\x00ff41'::bytea"));
+    q.SetSQL(QStringLiteral("SELECT COUNT(*) FROM (") + select +
+             QStringLiteral(") A (I, F, D, V, J, DT, T, TS, TS0, B, N, NV) WHERE I = ") +
+             literals[0] + QStringLiteral(" AND F = ") + literals[1] + QStringLiteral(" AND D = ") +
+             literals[2] + QStringLiteral(" AND V = ") + literals[3] + QStringLiteral(" AND J = ") +
+             literals[4] + QStringLiteral(" AND DT = ") + literals[5] +
+             QStringLiteral(" AND T = ") + literals[6] + QStringLiteral(" AND TS = ") +
+             literals[7] + QStringLiteral(" AND TS0 = ") + literals[8] +
+             QStringLiteral(" AND B = '\\x00ff41'::bytea"));
     q.Open();
     EXPECT_EQ(q.AsString(0), QStringLiteral("1"));
     q.Close();
@@ -313,17 +314,27 @@ TEST_F(Odbc, cancelFromAnotherThreadStopsARunningStatement)
 
 TEST_F(Odbc, passwordWithConnectionStringSyntaxReachesTheServerWhole)
 {
-    TluSQLConnection dba;
-    dba.Open(LogonConnectionString(testDbaLogon(), false));
-    TluSQLQuery q(&dba);
-    const QString password = QStringLiteral("A;B}C{D=E UID=X");
-    q.SetSQL(QStringLiteral("DROP ROLE IF EXISTS \"ODSQLPW\""));
-    q.ExecSQL();
-    q.SetSQL(QStringLiteral("CREATE ROLE \"ODSQLPW\" LOGIN PASSWORD '%1'").arg(password));
-    q.ExecSQL();
-
+    // No login may create roles: TARO, whom no other test logs on as, changes his own password
+    // and changes it back on the same connection, whatever happens in between.
+    const QString original = QStringLiteral("YAMADA");
     LogonValues v = testLogon();
-    v.UserID = QStringLiteral("ODSQLPW");
+    v.UserID = QStringLiteral("TARO");
+    v.Password = original;
+    TluSQLConnection taro;
+    taro.Open(LogonConnectionString(v, false));
+    TluSQLQuery q(&taro);
+    const QString password = QStringLiteral("A;B}C{D=E UID=X");
+    q.SetSQL(QStringLiteral("ALTER ROLE CURRENT_USER PASSWORD '%1'").arg(password));
+    q.ExecSQL();
+    auto restore = qScopeGuard([&] {
+        try {
+            q.SetSQL(QStringLiteral("ALTER ROLE CURRENT_USER PASSWORD '%1'").arg(original));
+            q.ExecSQL();
+        } catch (const EDatabaseError &e) {
+            ADD_FAILURE() << "TARO's password was not set back: " << e.what();
+        }
+    });
+
     v.Password = password;
     TluSQLConnection c;
     EXPECT_NO_THROW(c.Open(LogonConnectionString(v, false)));
@@ -331,9 +342,94 @@ TEST_F(Odbc, passwordWithConnectionStringSyntaxReachesTheServerWhole)
     c.Close();
     v.Password = QStringLiteral("A;B}C{D=E");
     EXPECT_THROW(c.Open(LogonConnectionString(v, false)), EDatabaseError);
+}
 
-    q.SetSQL(QStringLiteral("DROP ROLE \"ODSQLPW\""));
-    q.ExecSQL();
+// Types the bind table has no entry for come back as their text.
+TEST_F(Odbc, resultColumnsOfUnhandledTypesAreReadAsText)
+{
+    const struct
+    {
+        QString select;
+        QString text;
+    } cases[] = {
+        {QStringLiteral("pg_sleep(0)"), QString()},
+        {QStringLiteral("INTERVAL '1 day 02:00:00'"), QStringLiteral("1 day 02:00:00")},
+        {QStringLiteral("'(1,2)'::point"), QStringLiteral("(1,2)")},
+        {QStringLiteral("'{\"a\": 1}'::jsonb"), QStringLiteral("{\"a\": 1}")},
+        {QStringLiteral("'<a/>'::xml"), QStringLiteral("<a/>")},
+    };
+    for (const auto &c : cases) {
+        TluSQLQuery q(&conn);
+        q.SetSQL(QStringLiteral("SELECT ") + c.select + QStringLiteral(" \"V\""));
+        try {
+            q.Open();
+        } catch (const ELuError &e) {
+            ADD_FAILURE() << c.select.toStdString() << ": " << e.what();
+            continue;
+        }
+        ASSERT_FALSE(q.Eof()) << c.select.toStdString();
+        EXPECT_EQ(q.Fields()[0].Name, QStringLiteral("V"));
+        EXPECT_EQ(q.AsString(0), c.text) << c.select.toStdString();
+    }
+}
+
+// The driver would read the text only up to the NUL and run what comes before it.
+TEST_F(Odbc, statementTextWithNulIsRefusedNotCut)
+{
+    const QString text =
+        QStringLiteral("SELECT 1 \"A\"") + QChar(u'\0') + QStringLiteral(", 2 \"B\"");
+    const QString refused =
+        QStringLiteral("SQL文にNUL文字(U+0000)が含まれているため、実行できません。");
+    TluSQLQuery q(&conn);
+    q.SetSQL(text);
+    try {
+        q.Open();
+        FAIL() << "a text with U+0000 was run; fields: " << q.FieldCount();
+    } catch (const ELuError &e) {
+        EXPECT_EQ(e.message(), refused);
+    }
+    EXPECT_FALSE(q.Active());
+    q.SetParamCheck(false);
+    q.SetSQL(QStringLiteral("SET search_path = scott") + QChar(u'\0'));
+    try {
+        q.ExecSQL();
+        FAIL() << "a text with U+0000 was run";
+    } catch (const ELuError &e) {
+        EXPECT_EQ(e.message(), refused);
+    }
+}
+
+// Failures the driver has no text for reach the user in Japanese.
+TEST_F(Odbc, failuresWithoutADriverTextAreExplainedInJapanese)
+{
+    TluSQLConnection closed;
+    TluSQLQuery unconnected(&closed);
+    unconnected.SetSQL(QStringLiteral("SELECT 1"));
+    TluSQLQuery q(&conn);
+    q.SetSQL(QStringLiteral("SELECT 1 \"A\" WHERE 1 = :X"));
+    const struct
+    {
+        const char *what;
+        std::function<void()> act;
+        QString message;
+    } cases[] = {
+        {"open without a connection", [&] { unconnected.Open(); },
+         QStringLiteral("データベースに接続されていません。")},
+        {"commit without a transaction", [&] { conn.CommitTrans(); },
+         QStringLiteral("トランザクションが開始されていません。")},
+        {"parameter out of range", [&] { q.SetParamValue(1, 1); },
+         QStringLiteral("パラメータ 2 は存在しません。")},
+        {"unknown column", [&] { q.Value(QStringLiteral("NO_SUCH")); },
+         QStringLiteral("結果に列 NO_SUCH がありません。")},
+    };
+    for (const auto &c : cases) {
+        try {
+            c.act();
+            ADD_FAILURE() << c.what << ": no error";
+        } catch (const ELuError &e) {
+            EXPECT_EQ(e.message(), c.message) << c.what;
+        }
+    }
 }
 
 } // namespace
