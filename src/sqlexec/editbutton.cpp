@@ -127,6 +127,14 @@ QWidget *TluEditButtonDelegate::createEditor(QWidget *parent, const QStyleOption
     return editor;
 }
 
+void TluEditButtonDelegate::setModelData(QWidget *editor, QAbstractItemModel *model,
+                                         const QModelIndex &index) const
+{
+    if (auto *line = qobject_cast<QLineEdit *>(editor); line && !line->isModified())
+        return;
+    QStyledItemDelegate::setModelData(editor, model, index);
+}
+
 void TluEditButtonDelegate::emitClicked(const QPersistentModelIndex &index)
 {
     // Queued: the dialog or picker opens after the event that asked for it has been handled.

@@ -29,6 +29,9 @@ public:
                const QModelIndex &index) const override;
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
                           const QModelIndex &index) const override;
+    // An in-place editor that was not typed in commits nothing: a NULL stays NULL.
+    void setModelData(QWidget *editor, QAbstractItemModel *model,
+                      const QModelIndex &index) const override;
 
 signals:
     void ButtonClicked(const QModelIndex &index);

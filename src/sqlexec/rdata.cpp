@@ -53,6 +53,11 @@ const QString kNoRecords = QStringLiteral("レコードがありません");
 const QString kNotOneRow = QStringLiteral(
     "対象の行が %1 "
     "行あるため、この行だけを変更することができません。この行の変更は取り消しました。");
+// A write that changed more than one row in the session's open transaction: only a rollback of
+// the whole transaction undoes it.
+const QString kTransactionRolledBack =
+    QStringLiteral("対象の行が %1 行あったため、トランザクション全体をロールバックしました。"
+                   "コミットしていない変更はすべて取り消されました。データを読み込み直します。");
 
 // Ctrl+0 in a grid sets the current field to NULL.
 class NullKeyFilter : public QObject
@@ -655,6 +660,9 @@ bool TfraData::ApplyUpdates()
             }
         }
     };
+    // Set when the session's transaction had to be rolled back: nothing more is written and
+    // the rows are read again, since what they show is gone.
+    bool rolledBack = false;
     auto undo = [&] {
         try {
             if (conn.InTransaction()) {
@@ -675,8 +683,15 @@ bool TfraData::ApplyUpdates()
                 }
             }
             const qint64 affected = execute(s);
-            if (affected != 1) {
+            if (affected > 1) {
                 undo();
+                // With AutoCommit on the transaction held this row's write alone.
+                rolledBack = !Option.AutoCommit;
+                ShowMsg((rolledBack ? kTransactionRolledBack : kNotOneRow).arg(affected),
+                        mfOk | mfIconWarning);
+                return false;
+            }
+            if (affected != 1) { // nothing was changed: nothing to undo
                 ShowMsg(kNotOneRow.arg(affected), mfOk | mfIconWarning);
                 return false;
             }
@@ -688,7 +703,7 @@ bool TfraData::ApplyUpdates()
         return true;
     };
 
-    while (!cache.PendingDeletes().isEmpty()) {
+    while (!rolledBack && !cache.PendingDeletes().isEmpty()) {
         const QVariantList original = cache.PendingDeletes().first();
         const TluBoundSQL count = CountRowSQL(m_target, original);
         if (!writeOne(DeleteRowSQL(m_target, original), &count))
@@ -698,6 +713,8 @@ bool TfraData::ApplyUpdates()
     const QList<int> rows = cache.PendingRows();
     QList<int> refused;
     for (int row : rows) {
+        if (rolledBack)
+            break;
         bool ok;
         if (cache.RowState(row) == TluRowCache::rsInserted) {
             ok = writeOne(InsertRowSQL(m_target, cache.RowValues(row)), nullptr);
@@ -721,6 +738,10 @@ bool TfraData::ApplyUpdates()
     }
     emit m_model->headerDataChanged(Qt::Vertical, 0, std::max(0, RowCount() - 1));
     m_applying = false;
+    if (rolledBack) {
+        ApplySort();
+        OpenData();
+    }
     return allWritten;
 }
 

@@ -95,8 +95,14 @@ protected:
             for (QWidget *w : main->ChildWindows())
                 if (w != objects)
                     w->close();
+            if (!Option.AutoCommit) { // what a test left uncommitted is not kept
+                session->ExecSQL("ROLLBACK");
+                Option.AutoCommit = true;
+            }
             for (const char *t : kTables)
                 dropTable(t);
+            for (const QString &t : ownTables)
+                dropTable(t.toLatin1().constData());
             delete main; // closes the session
         }
         FreeGlobals();
@@ -142,6 +148,16 @@ protected:
         return rows;
     }
 
+    // A table name of this test process, so that runs side by side do not meet; the table is
+    // dropped at the end of the test.
+    QString ownTable(const QString &stem, const QString &suffix = QString())
+    {
+        const QString name = stem + QString::number(QCoreApplication::applicationPid()) + suffix;
+        ownTables << name;
+        dropTable(name.toLatin1().constData());
+        return name;
+    }
+
     TfrmSQL *openSqlWindow()
     {
         main->Action("ViewSQL")->trigger();
@@ -159,6 +175,7 @@ protected:
         return texts;
     }
 
+    QStringList ownTables;
     TempEnvironment tempEnv;
     RecordingPrompter prompter;
     QStringList messages;
@@ -481,6 +498,98 @@ TEST_F(SqlWindowDb, resultsOfJoinsAreReadOnly)
     EXPECT_FALSE(frame.Writable());
 }
 
+TEST_F(SqlWindowDb, theDataTabReadsAndWritesATableWhoseNameEndsInAnd)
+{
+    // The name as it was cut once: "...BRAND" lost its last four characters.
+    const QString brand = ownTable("LMDT", "_BRAND");
+    const QString cut = brand.left(brand.size() - 4);
+    ASSERT_TRUE(brand.endsWith("AND"));
+    ownTables << cut;
+    exec("CREATE TABLE SCOTT." + brand + " (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))");
+    exec("CREATE TABLE SCOTT." + cut + " (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))");
+    exec("INSERT INTO SCOTT." + brand + " VALUES (1, 'brand')");
+    exec("INSERT INTO SCOTT." + cut + " VALUES (1, 'other')");
+
+    QList<TluWhereRow> noFilter;
+    TfraData frame;
+    frame.SetSession(session);
+    frame.SetUpdateMode(true);
+    ASSERT_TRUE(frame.OpenSQL(TableDataSQL("SCOTT", brand, {"ID", "NAME"}, noFilter, "")))
+        << frame.QueryText().toStdString();
+    ASSERT_EQ(frame.RowCount(), 1);
+    EXPECT_EQ(frame.DisplayText(0, 1), "brand");
+    ASSERT_TRUE(frame.Writable());
+    frame.SetValue(0, 1, "edited");
+    EXPECT_TRUE(frame.ApplyUpdates()) << prompter.messages.join('\n').toStdString();
+    EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT." + brand), QStringList{"1|edited"});
+    EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT." + cut), QStringList{"1|other"});
+}
+
+TEST_F(SqlWindowDb, aRowWhoseWriteHitsNoRowLeavesTheOpenTransactionAlone)
+{
+    const QString t = ownTable("LMDT_NOROW");
+    exec("CREATE TABLE SCOTT." + t + " (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))");
+    for (int i = 1; i <= 3; ++i)
+        exec(QString("INSERT INTO SCOTT.%1 VALUES (%2, 'n%2')").arg(t).arg(i));
+    // The write of row 3 reaches no row, as when the row is deleted between check and write.
+    exec("CREATE RULE LMDT_SKIP AS ON UPDATE TO SCOTT." + t +
+         " WHERE OLD.ID = 3 DO INSTEAD NOTHING");
+    Option.AutoCommit = false;
+    TfraData frame;
+    frame.SetSession(session);
+    frame.SetUpdateMode(true);
+    ASSERT_TRUE(frame.OpenSQL("SELECT * FROM SCOTT." + t + " ORDER BY ID"));
+    ASSERT_TRUE(frame.Writable());
+
+    frame.SetValue(0, 1, "edited");
+    ASSERT_TRUE(frame.ApplyUpdates()) << prompter.messages.join('\n').toStdString();
+    session->ExecSQL("INSERT INTO SCOTT." + t + " VALUES (9, 'dml')");
+    frame.SetValue(2, 1, "refused");
+    EXPECT_FALSE(frame.ApplyUpdates());
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].contains("0 行")) << prompter.messages[0].toStdString();
+    // The earlier edit and the DML are still in the open transaction.
+    EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT." + t + " ORDER BY ID"),
+              (QStringList{"1|edited", "2|n2", "3|n3", "9|dml"}));
+    EXPECT_EQ(frame.DisplayText(0, 1), "edited");
+    EXPECT_EQ(frame.DisplayText(2, 1), "n3");
+}
+
+TEST_F(SqlWindowDb, aWriteThatChangedSeveralRowsRollsBackTheTransactionSaysSoAndReloads)
+{
+    const QString t = ownTable("LMDT_WIDE");
+    const QString other = ownTable("LMDT_WIDE_TO");
+    exec("CREATE TABLE SCOTT." + t + " (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))");
+    exec("CREATE TABLE SCOTT." + other + " (ID INTEGER, NAME VARCHAR(20))");
+    exec("INSERT INTO SCOTT." + t + " VALUES (1, 'n1')");
+    exec("INSERT INTO SCOTT." + other + " VALUES (1, 'a')");
+    exec("INSERT INTO SCOTT." + other + " VALUES (2, 'b')");
+    // The row's UPDATE changes two rows elsewhere: it can only be undone by a rollback.
+    exec("CREATE RULE LMDT_WIDE AS ON UPDATE TO SCOTT." + t + " DO INSTEAD UPDATE SCOTT." + other +
+         " SET NAME = NEW.NAME");
+    Option.AutoCommit = false;
+    session->ExecSQL("INSERT INTO SCOTT." + t + " VALUES (9, 'dml')");
+    TfraData frame;
+    frame.SetSession(session);
+    frame.SetUpdateMode(true);
+    ASSERT_TRUE(frame.OpenSQL("SELECT * FROM SCOTT." + t + " ORDER BY ID"));
+    ASSERT_TRUE(frame.Writable());
+    ASSERT_EQ(frame.RowCount(), 2);
+
+    frame.SetValue(0, 1, "wide");
+    EXPECT_FALSE(frame.ApplyUpdates());
+    EXPECT_EQ(prompter.messages,
+              QStringList{"対象の行が 2 行あったため、トランザクション全体をロールバックしました。"
+                          "コミットしていない変更はすべて取り消されました。"
+                          "データを読み込み直します。"});
+    EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT." + t + " ORDER BY ID"), QStringList{"1|n1"});
+    EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT." + other + " ORDER BY ID"),
+              (QStringList{"1|a", "2|b"}));
+    // The grid shows what the database now holds: the rolled-back DML row is gone.
+    ASSERT_EQ(frame.RowCount(), 1);
+    EXPECT_EQ(frame.DisplayText(0, 1), "n1");
+}
+
 TEST_F(SqlWindowDb, workbookOutputHoldsEveryRowInEitherDirection)
 {
     exec("CREATE TABLE SCOTT.LMSQ_DUP (A INTEGER, B VARCHAR(10))");
@@ -757,7 +866,8 @@ TEST_F(SqlWindowDb, theStringDialogWritesAnEditedTextAndCancelKeepsTheOldOne)
             grid->edit(cell);
             auto *line = grid->viewport()->findChild<QLineEdit *>();
             ASSERT_NE(line, nullptr);
-            line->setText("typed");
+            line->selectAll();
+            QTest::keyClicks(line, "typed");
             auto *button = line->findChild<QAction *>("actEditButton");
             ASSERT_NE(button, nullptr);
             button->trigger();
@@ -787,6 +897,64 @@ TEST_F(SqlWindowDb, theStringDialogWritesAnEditedTextAndCancelKeepsTheOldOne)
     clickEditButton(frame.Grid(), frame.Model()->index(0, 1));
     QTest::qWait(100);
     EXPECT_FALSE(none.done);
+}
+
+TEST_F(SqlWindowDb, anInPlaceEditorClosedUntouchedLeavesANullCellNull)
+{
+    exec("CREATE TABLE SCOTT.LMSQ_PK (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40))");
+    for (int i = 1; i <= 3; ++i)
+        exec(QString("INSERT INTO SCOTT.LMSQ_PK VALUES (%1, NULL)").arg(i));
+    TfraData frame;
+    frame.resize(600, 300);
+    frame.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+    frame.SetSession(session);
+    frame.SetUpdateMode(true);
+    ASSERT_TRUE(frame.OpenSQL("SELECT ID, NAME FROM SCOTT.LMSQ_PK ORDER BY ID"));
+    ASSERT_TRUE(frame.Writable());
+    QTableView *grid = frame.Grid();
+    const TluRowCache &cache = frame.Model()->Cache();
+
+    enum Close { Enter, EditorButtonCancel };
+    const struct
+    {
+        const char *what;
+        int row;
+        QString typed; // "" types nothing
+        Close close;
+        bool changed;
+    } cases[] = {
+        {"Enter, nothing typed", 0, "", Enter, false},
+        {"editor button and Cancel, nothing typed", 1, "", EditorButtonCancel, false},
+        // Typing is an edit: it is kept even when what was typed is removed again.
+        {"typed then erased, Enter", 2, "x\b", Enter, true},
+    };
+    for (const auto &c : cases) {
+        const QModelIndex cell = frame.Model()->index(c.row, 1);
+        grid->setCurrentIndex(cell);
+        grid->edit(cell);
+        auto *line = grid->viewport()->findChild<QLineEdit *>();
+        ASSERT_NE(line, nullptr) << c.what;
+        for (QChar ch : c.typed)
+            QTest::keyClick(line,
+                            ch == u'\b' ? Qt::Key_Backspace : Qt::Key(ch.toUpper().unicode()));
+        if (c.close == Enter) {
+            QTest::keyClick(line, Qt::Key_Return);
+        } else {
+            ModalHandler<TfrmEditString> handler(
+                [](TfrmEditString *d) { d->CancelButton()->click(); });
+            auto *button = line->findChild<QAction *>("actEditButton");
+            ASSERT_NE(button, nullptr) << c.what;
+            button->trigger();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return handler.done; }, 3000)) << c.what;
+        }
+        QTest::qWait(20);
+        EXPECT_EQ(cache.Value(c.row, 1).isNull(), !c.changed) << c.what;
+        EXPECT_EQ(cache.PendingRows().contains(c.row), c.changed) << c.what;
+    }
+    ASSERT_TRUE(frame.ApplyUpdates());
+    EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT.LMSQ_PK ORDER BY ID"),
+              (QStringList{"1|NULL", "2|NULL", "3|"}));
 }
 
 TEST_F(SqlWindowDb, aDateFieldsButtonShowsThePickerWhichWritesEveryChange)
