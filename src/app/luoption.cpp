@@ -6,9 +6,33 @@
 
 #include <QDir>
 
+#include <algorithm>
+
 namespace {
 
 const QString kCRLF = QStringLiteral("\r\n");
+
+// Sane ranges for integers that size things (fonts, strings, buffers, loops): a value read
+// from the store outside its range is pulled to the nearer end before anything uses it.
+struct IntRange
+{
+    int low, high;
+};
+constexpr IntRange kFontSize{4, 96};
+constexpr IntRange kColumnChars{1, 1000};
+constexpr IntRange kRowCount{0, 100'000'000};
+constexpr IntRange kHistory{0, 9999};
+constexpr IntRange kSheetRowOffset{0, 1'048'575};
+constexpr IntRange kSheetColumnOffset{0, 16'383};
+constexpr IntRange kBlockRows{1, 1'048'576};
+constexpr IntRange kBlockColumns{1, 16'384};
+constexpr IntRange kDepth{1, 100};
+constexpr IntRange kCommitRows{1, 100'000'000};
+constexpr IntRange kMargin{0, 500};
+constexpr IntRange kTabSize{1, 32};
+constexpr IntRange kRulerSize{1, 1000};
+constexpr IntRange kIndent{0, 80};
+constexpr IntRange kBuffer{0, 1'000'000};
 
 // Moves one record between the store and memory. Load reads each value with the
 // field's current (default) value as fallback; Save writes the field.
@@ -43,6 +67,12 @@ public:
             m_reg.WriteInteger(n, field);
         else
             field = m_reg.ReadIntegerDef(n, field);
+    }
+    void i(const char *name, int &field, IntRange range)
+    {
+        i(name, field);
+        if (!m_saving)
+            field = std::clamp(field, range.low, range.high);
     }
     void s(const char *name, QString &field)
     {
@@ -140,20 +170,20 @@ void visitRoot(OptionIO &io, TluOption &o)
     io.s("SaveBeforeSrcDir", o.SaveBeforeSrcDir);
     io.s("SaveAfterSrcDir", o.SaveAfterSrcDir);
     io.s("DataFontName", o.DataFontName);
-    io.i("DataFontSize", o.DataFontSize);
+    io.i("DataFontSize", o.DataFontSize, kFontSize);
     io.i("DataShowMode", o.DataShowMode);
-    io.i("DataColWidthV", o.DataColWidthV);
-    io.i("DataColWidthH", o.DataColWidthH);
+    io.i("DataColWidthV", o.DataColWidthV, kColumnChars);
+    io.i("DataColWidthH", o.DataColWidthH, kColumnChars);
     io.b("ShowWhereGrid", o.ShowWhereGrid);
     io.b("WhereAutoQuote", o.WhereAutoQuote);
     io.b("ShowNull", o.ShowNull);
-    io.i("DefTopRecord", o.DefTopRecord);
-    io.i("SQLBuf", o.SQLBuf);
+    io.i("DefTopRecord", o.DefTopRecord, kRowCount);
+    io.i("SQLBuf", o.SQLBuf, kHistory);
     io.b("UsePartial", o.UsePartial);
     io.s("DiagramFontName", o.DiagramFontName);
     io.s("GridFontName", o.GridFontName);
-    io.i("DiagramFontSize", o.DiagramFontSize);
-    io.i("GridFontSize", o.GridFontSize);
+    io.i("DiagramFontSize", o.DiagramFontSize, kFontSize);
+    io.i("GridFontSize", o.GridFontSize, kFontSize);
     io.s("Separator", o.Separator);
     io.i("PasteTitle", o.PasteTitle);
     io.i("PasteColumn", o.PasteColumn);
@@ -163,11 +193,11 @@ void visitRoot(OptionIO &io, TluOption &o)
     io.s("ScrExecDir", o.ScrExecDir);
     io.s("ExcelSheet", o.ExcelSheet);
     io.s("ExcelForm", o.ExcelForm);
-    io.i("ExcelTop", o.ExcelTop);
-    io.i("ExcelLeft", o.ExcelLeft);
+    io.i("ExcelTop", o.ExcelTop, kSheetRowOffset);
+    io.i("ExcelLeft", o.ExcelLeft, kSheetColumnOffset);
     io.s("ExcelFormMatrix", o.ExcelFormMatrix);
-    io.i("ExcelMatrixRow", o.ExcelMatrixRow);
-    io.i("ExcelMatrixCol", o.ExcelMatrixCol);
+    io.i("ExcelMatrixRow", o.ExcelMatrixRow, kBlockRows);
+    io.i("ExcelMatrixCol", o.ExcelMatrixCol, kBlockColumns);
     io.i("ExcelTitle", o.ExcelTitle);
     io.i("ExcelMode", o.ExcelMode);
     io.b("ExcelRefresh", o.ExcelRefresh);
@@ -178,8 +208,8 @@ void visitRoot(OptionIO &io, TluOption &o)
     io.b("ScriptCompDel", o.ScriptCompDel);
     io.b("ScriptErrStop", o.ScriptErrStop);
     io.b("ScriptAutoCommit", o.ScriptAutoCommit);
-    io.i("CrossLevel", o.CrossLevel);
-    io.i("DataGenCommit", o.DataGenCommit);
+    io.i("CrossLevel", o.CrossLevel, kDepth);
+    io.i("DataGenCommit", o.DataGenCommit, kCommitRows);
     io.s("OracleHome", o.OracleHome);
     io.b("UserLowerName", o.UserLowerName);
     io.b("CodeAssist", o.CodeAssist);
@@ -197,12 +227,12 @@ void visitPrint(OptionIO &io, TluPrintOption &p)
 {
     io.key(QStringLiteral("PRINTOPTION"));
     io.i("Orientation", p.Orientation);
-    io.i("LeftMargin", p.LeftMargin);
-    io.i("TopMargin", p.TopMargin);
-    io.i("RightMargin", p.RightMargin);
-    io.i("BottomMargin", p.BottomMargin);
+    io.i("LeftMargin", p.LeftMargin, kMargin);
+    io.i("TopMargin", p.TopMargin, kMargin);
+    io.i("RightMargin", p.RightMargin, kMargin);
+    io.i("BottomMargin", p.BottomMargin, kMargin);
     io.s("FontName", p.FontName);
-    io.i("FontSize", p.FontSize);
+    io.i("FontSize", p.FontSize, kFontSize);
 }
 
 void visitShortcuts(OptionIO &io, QMap<QString, QString> &shortcuts)
@@ -265,7 +295,7 @@ void visitImp(OptionIO &io, TImpOption &m)
     io.s("GroupFile", m.GroupFile);
     io.s("GroupName", m.GroupName);
     io.s("SabunLog", m.SabunLog);
-    io.i("Buffer", m.Buffer);
+    io.i("Buffer", m.Buffer, kBuffer);
     io.s("CmdWork", m.CmdWork);
     io.s("CtrlFile", m.CtrlFile);
     io.b("Log", m.Log);
@@ -296,7 +326,7 @@ void visitLoad(OptionIO &io, TLoadOption &l)
     io.b("ErrorTyudan", l.ErrorTyudan);
     io.b("FloatHosei", l.FloatHosei);
     io.s("Separater", l.Separater);
-    io.i("BeginRow", l.BeginRow);
+    io.i("BeginRow", l.BeginRow, kRowCount);
 }
 
 void visitTrc(OptionIO &io, TTrcOption &t)
@@ -333,7 +363,7 @@ void visitLock(OptionIO &io, TLockOption &l)
 void visitFormat(OptionIO &io, TluFormatOption &f)
 {
     io.key(QStringLiteral("FORMAT"));
-    io.i("Indent", f.Indent);
+    io.i("Indent", f.Indent, kIndent);
     io.i("ItemReturn", f.ItemReturn);
     io.i("ReservePos", f.ReservePos);
     io.i("CommaPos", f.CommaPos);
@@ -346,7 +376,7 @@ void visitEditor(OptionIO &io, TluEditorOption &e)
 {
     io.key(QStringLiteral("EDITOR"));
     io.s("FontName", e.FontName);
-    io.i("FontSize", e.FontSize);
+    io.i("FontSize", e.FontSize, kFontSize);
     io.i("FontColor", e.FontColor);
     io.i("Color", e.Color);
     io.b("AutoIndent", e.AutoIndent);
@@ -356,11 +386,11 @@ void visitEditor(OptionIO &io, TluEditorOption &e)
     io.b("NextLine", e.NextLine);
     io.b("TabIndent", e.TabIndent);
     io.b("SoftTab", e.SoftTab);
-    io.i("TabSize", e.TabSize);
+    io.i("TabSize", e.TabSize, kTabSize);
     io.b("SelMove", e.SelMove);
     io.b("ShowRecNo", e.ShowRecNo);
     io.b("ShowRuler", e.ShowRuler);
-    io.i("RulerSize", e.RulerSize);
+    io.i("RulerSize", e.RulerSize, kRulerSize);
     io.i("EOFColor", e.EOFColor);
     io.i("CRColor", e.CRColor);
     io.i("ULColor", e.ULColor);

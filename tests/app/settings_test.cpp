@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace {
 
 QJsonObject readJson(const QString &path)
@@ -368,6 +370,49 @@ TEST_F(Settings, tolerantReadersFallBackToDefaults)
     EXPECT_EQ(option.Format.Indent, 2);
     EXPECT_TRUE(option.ShowLevel0);                           // missing value
     EXPECT_EQ(option.Trc.TrcPgm, "C:\\ora\\BIN\\TKPROF.EXE"); // derived default
+}
+
+TEST_F(Settings, integersThatSizeThingsArePulledIntoTheirRange)
+{
+    const struct
+    {
+        const char *key; // "GROUP/Name" or "Name"
+        qint64 stored;
+        int expected;
+        std::function<int(const TluOption &)> field;
+    } cases[] = {
+        {"DataColWidthV", 2'000'000'000, 1000, [](const TluOption &o) { return o.DataColWidthV; }},
+        {"DataColWidthH", -5, 1, [](const TluOption &o) { return o.DataColWidthH; }},
+        {"DataFontSize", 0, 4, [](const TluOption &o) { return o.DataFontSize; }},
+        {"GridFontSize", 100000, 96, [](const TluOption &o) { return o.GridFontSize; }},
+        {"SQLBuf", -1, 0, [](const TluOption &o) { return o.SQLBuf; }},
+        {"DefTopRecord", -100, 0, [](const TluOption &o) { return o.DefTopRecord; }},
+        {"ExcelMatrixRow", 0, 1, [](const TluOption &o) { return o.ExcelMatrixRow; }},
+        {"ExcelMatrixCol", 99999, 16384, [](const TluOption &o) { return o.ExcelMatrixCol; }},
+        {"ExcelTop", 5'000'000, 1'048'575, [](const TluOption &o) { return o.ExcelTop; }},
+        {"CrossLevel", 0, 1, [](const TluOption &o) { return o.CrossLevel; }},
+        {"DataGenCommit", -3, 1, [](const TluOption &o) { return o.DataGenCommit; }},
+        {"EDITOR/TabSize", 0, 1, [](const TluOption &o) { return o.Editor.TabSize; }},
+        {"EDITOR/FontSize", -12, 4, [](const TluOption &o) { return o.Editor.FontSize; }},
+        {"PRINTOPTION/LeftMargin", -20, 0, [](const TluOption &o) { return o.Print.LeftMargin; }},
+        {"FORMAT/Indent", 1000, 80, [](const TluOption &o) { return o.Format.Indent; }},
+        // Values inside their range stay as stored.
+        {"DataColWidthV", 45, 45, [](const TluOption &o) { return o.DataColWidthV; }},
+        {"SQLBuf", 0, 0, [](const TluOption &o) { return o.SQLBuf; }},
+    };
+    for (const auto &c : cases) {
+        const QStringList path = QString::fromLatin1(c.key).split('/');
+        QJsonObject root{{"Version", 80004}};
+        if (path.size() == 1)
+            root.insert(path[0], c.stored);
+        else
+            root.insert(path[0], QJsonObject{{path[1], c.stored}});
+        writeJson(env.settingsFile(), root);
+        TluRegistry reg;
+        TluOption option;
+        LoadOptions(reg, option, folders);
+        EXPECT_EQ(c.field(option), c.expected) << c.key << " = " << c.stored;
+    }
 }
 
 TEST_F(Settings, registryReadersTable)
