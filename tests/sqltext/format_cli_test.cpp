@@ -1,6 +1,8 @@
 #include "sqltext/sqlformat.h"
 
 #include "qtprint.h"
+#include "sqlstatementgenerator.h"
+#include "sqltokenoracle.h"
 
 #include <gtest/gtest.h>
 
@@ -119,6 +121,36 @@ TEST(LumaraFormat, reportsBadUsageAndUnreadableFiles)
     const FormatterRun help = runFormatter({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_TRUE(help.out.contains(QLatin1String("--reserve-case")));
+}
+
+TEST(LumaraFormat, keepsTheTokensOfGeneratedStatementsUnderEveryOptionCombination)
+{
+    SqlStatementGenerator gen(4711);
+    QStringList statements;
+    for (int i = 0; i < 40; ++i)
+        statements << gen.statement();
+    const QString input = statements.join(QStringLiteral("\n;\n"));
+    const QStringList expected = sqlReferenceTokens(input);
+    const char *const itemReturn[] = {"each", "none"};
+    const char *const reservePos[] = {"right", "left"};
+    const char *const edge[] = {"start", "end"};
+    const char *const letterCase[] = {"upper", "lower", "keep"};
+    for (const char *indent : {"0", "3"})
+        for (const char *ir : itemReturn)
+            for (const char *rp : reservePos)
+                for (const char *cp : edge)
+                    for (const char *ap : edge)
+                        for (const char *rc : letterCase)
+                            for (const char *ic : letterCase) {
+                                const QStringList args{"--indent", indent, "--item-return", ir,
+                                                       "--reserve-pos", rp, "--comma-pos", cp,
+                                                       "--and-pos", ap, "--reserve-case", rc,
+                                                       "--item-case", ic};
+                                const FormatterRun r = runFormatter(args, input.toUtf8());
+                                ASSERT_EQ(r.exitCode, 0) << args.join(' ').toStdString();
+                                ASSERT_EQ(sqlReferenceTokens(r.out), expected)
+                                    << args.join(' ').toStdString();
+                            }
 }
 
 } // namespace
