@@ -158,6 +158,20 @@ protected:
         return name;
     }
 
+    // Opens sql in frame for editing (on screen when shown); fails unless it can be written back.
+    void openWritable(TfraData &frame, const QString &sql, bool shown = false)
+    {
+        if (shown) {
+            frame.resize(600, 300);
+            frame.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
+        }
+        frame.SetSession(session);
+        frame.SetUpdateMode(true);
+        ASSERT_TRUE(frame.OpenSQL(sql)) << sql.toStdString();
+        ASSERT_TRUE(frame.Writable()) << sql.toStdString();
+    }
+
     TfrmSQL *openSqlWindow()
     {
         main->Action("ViewSQL")->trigger();
@@ -512,13 +526,10 @@ TEST_F(SqlWindowDb, theDataTabReadsAndWritesATableWhoseNameEndsInAnd)
 
     QList<TluWhereRow> noFilter;
     TfraData frame;
-    frame.SetSession(session);
-    frame.SetUpdateMode(true);
-    ASSERT_TRUE(frame.OpenSQL(TableDataSQL("SCOTT", brand, {"ID", "NAME"}, noFilter, "")))
-        << frame.QueryText().toStdString();
+    ASSERT_NO_FATAL_FAILURE(
+        openWritable(frame, TableDataSQL("SCOTT", brand, {"ID", "NAME"}, noFilter, "")));
     ASSERT_EQ(frame.RowCount(), 1);
     EXPECT_EQ(frame.DisplayText(0, 1), "brand");
-    ASSERT_TRUE(frame.Writable());
     frame.SetValue(0, 1, "edited");
     EXPECT_TRUE(frame.ApplyUpdates()) << prompter.messages.join('\n').toStdString();
     EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT." + brand), QStringList{"1|edited"});
@@ -536,10 +547,7 @@ TEST_F(SqlWindowDb, aRowWhoseWriteHitsNoRowLeavesTheOpenTransactionAlone)
          " WHERE OLD.ID = 3 DO INSTEAD NOTHING");
     Option.AutoCommit = false;
     TfraData frame;
-    frame.SetSession(session);
-    frame.SetUpdateMode(true);
-    ASSERT_TRUE(frame.OpenSQL("SELECT * FROM SCOTT." + t + " ORDER BY ID"));
-    ASSERT_TRUE(frame.Writable());
+    ASSERT_NO_FATAL_FAILURE(openWritable(frame, "SELECT * FROM SCOTT." + t + " ORDER BY ID"));
 
     frame.SetValue(0, 1, "edited");
     ASSERT_TRUE(frame.ApplyUpdates()) << prompter.messages.join('\n').toStdString();
@@ -570,10 +578,7 @@ TEST_F(SqlWindowDb, aWriteThatChangedSeveralRowsRollsBackTheTransactionSaysSoAnd
     Option.AutoCommit = false;
     session->ExecSQL("INSERT INTO SCOTT." + t + " VALUES (9, 'dml')");
     TfraData frame;
-    frame.SetSession(session);
-    frame.SetUpdateMode(true);
-    ASSERT_TRUE(frame.OpenSQL("SELECT * FROM SCOTT." + t + " ORDER BY ID"));
-    ASSERT_TRUE(frame.Writable());
+    ASSERT_NO_FATAL_FAILURE(openWritable(frame, "SELECT * FROM SCOTT." + t + " ORDER BY ID"));
     ASSERT_EQ(frame.RowCount(), 2);
 
     frame.SetValue(0, 1, "wide");
@@ -821,13 +826,8 @@ TEST_F(SqlWindowDb, theStringDialogWritesAnEditedTextAndCancelKeepsTheOldOne)
     exec("INSERT INTO SCOTT.LMSQ_PK VALUES (2, 'two')");
     exec("INSERT INTO SCOTT.LMSQ_PK VALUES (3, 'three')");
     TfraData frame;
-    frame.resize(600, 300);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    frame.SetSession(session);
-    frame.SetUpdateMode(true);
-    ASSERT_TRUE(frame.OpenSQL("SELECT ID, NAME FROM SCOTT.LMSQ_PK ORDER BY ID"));
-    ASSERT_TRUE(frame.Writable());
+    ASSERT_NO_FATAL_FAILURE(
+        openWritable(frame, "SELECT ID, NAME FROM SCOTT.LMSQ_PK ORDER BY ID", true));
     QTableView *grid = frame.Grid();
 
     // The first dialog is moved and sized by the user; the next one opens there.
@@ -905,13 +905,8 @@ TEST_F(SqlWindowDb, anInPlaceEditorClosedUntouchedLeavesANullCellNull)
     for (int i = 1; i <= 3; ++i)
         exec(QString("INSERT INTO SCOTT.LMSQ_PK VALUES (%1, NULL)").arg(i));
     TfraData frame;
-    frame.resize(600, 300);
-    frame.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&frame));
-    frame.SetSession(session);
-    frame.SetUpdateMode(true);
-    ASSERT_TRUE(frame.OpenSQL("SELECT ID, NAME FROM SCOTT.LMSQ_PK ORDER BY ID"));
-    ASSERT_TRUE(frame.Writable());
+    ASSERT_NO_FATAL_FAILURE(
+        openWritable(frame, "SELECT ID, NAME FROM SCOTT.LMSQ_PK ORDER BY ID", true));
     QTableView *grid = frame.Grid();
     const TluRowCache &cache = frame.Model()->Cache();
 
