@@ -92,18 +92,30 @@ QString UserCommandText(const QString &sql, const UserCommandObject &object)
                 case Context::Name:
                     out += QString(*value).replace(u'"', QStringLiteral("\"\""));
                     break;
-                case Context::Comment:
-                    // A value could end the comment early: keep it on one line without "*/".
-                    out += QString(*value)
-                               .replace(QStringLiteral("*/"), QStringLiteral("* /"))
-                               .replace(QRegularExpression(QStringLiteral("[\\r\\n]")),
-                                        QStringLiteral(" "));
+                case Context::Comment: {
+                    // A value could end the comment early: keep it on one line without "*/",
+                    // also where it meets the "*" before it or the "/" after it.
+                    QString text = QString(*value)
+                                       .replace(QStringLiteral("*/"), QStringLiteral("* /"))
+                                       .replace(QRegularExpression(QStringLiteral("[\\r\\n]")),
+                                                QStringLiteral(" "));
+                    if (text.startsWith(u'/') && out.endsWith(u'*'))
+                        text.prepend(u' ');
+                    if (text.endsWith(u'*') && i + length < sql.size() && sql[i + length] == u'/')
+                        text.append(u' ');
+                    out += text;
                     break;
+                }
                 case Context::Plain:
                     // A value may be a kind word (TABLE) as well as a name: plain words stay
                     // bare; anything else is quoted whole, never taken as already delimited.
-                    out += IsRegularIdentifier(*value, Option.UserLowerName) ? *value
-                                                                             : QuoteName(*value);
+                    // An empty one leaves a blank, so "-&1-" cannot become a comment.
+                    if (value->isEmpty())
+                        out += u' ';
+                    else
+                        out += IsRegularIdentifier(*value, Option.UserLowerName)
+                                   ? *value
+                                   : QuoteName(*value);
                     break;
                 }
                 i += length - 1;

@@ -33,5 +33,6 @@ struct UserCommandObject
 // the kind and "&1", "&2", ... by the sub-items (the highest number first, so "&12" is not
 // read as "&1"). A variable inside a string literal gets the value with its quotes doubled;
 // inside a delimited name the value with double quotes doubled; elsewhere the value as a
-// name through QuoteName, so no value can change what the statement does.
+// name through QuoteName (an empty value as a blank), so no value can change what the
+// statement does.
 QString UserCommandText(const QString &sql, const UserCommandObject &object);

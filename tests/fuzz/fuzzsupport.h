@@ -50,7 +50,10 @@ inline QString text(const uint8_t *data, size_t size)
 // An oracle failure: stops the run so libFuzzer keeps the input and ctest sees the abort.
 [[noreturn]] inline void fail(const char *what, const QString &detail = QString())
 {
-    std::fprintf(stderr, "fuzz check failed: %s\n%s\n", what, qPrintable(detail));
+    const QByteArray shown = detail.toUtf8(); // may hold NUL bytes: written whole
+    std::fprintf(stderr, "fuzz check failed: %s\n", what);
+    std::fwrite(shown.constData(), 1, size_t(shown.size()), stderr);
+    std::fputc('\n', stderr);
     std::fflush(stderr);
     std::abort();
 }
