@@ -818,6 +818,10 @@ void TfrmMain::RemoveSession(QWidget *window)
         return;
     m_sessions.removeAt(index);
     cmbDBName->removeItem(int(index));
+    if (cmbDBName->count() > 0) {
+        cmbDBName->setCurrentIndex(cmbDBName->count() - 1);
+        sessionChosen(cmbDBName->count() - 1);
+    }
     SessionWindow *current = CurrentSession();
     SetStatusText(0, current ? current->SessionText() : QString());
     BroadcastDBChange();
@@ -1236,19 +1240,28 @@ void TfrmMain::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    // Every window has answered its question once; a window left open when the close stops
+    // part way asks again next time.
+    const auto stopClosing = [this, event] {
+        for (QWidget *w : ChildWindows()) {
+            if (auto *form = qobject_cast<TluForm *>(w))
+                form->ClearCloseApproval();
+        }
+        event->ignore();
+    };
     // The object list windows go last to first: each ends its session.
     for (qsizetype i = m_sessions.size() - 1; i >= 0; --i) {
         const QPointer<QWidget> w = m_sessions.value(i);
         QWidget *frame = w ? w->parentWidget() : nullptr;
         if (w && !(qobject_cast<QMdiSubWindow *>(frame) ? frame->close() : w->close())) {
-            event->ignore();
+            stopClosing();
             return;
         }
     }
     for (QMdiSubWindow *sub : m_mdi->subWindowList()) {
         if (sub->isVisibleTo(this) || sub->widget()) {
             if (!sub->close()) {
-                event->ignore();
+                stopClosing();
                 return;
             }
         }

@@ -183,6 +183,9 @@ QString TluForm::SchemaPrefix(const QString &schema) const
 
 bool TluForm::CloseQuery()
 {
+    // Already answered for this close (closing the session or the program asks first).
+    if (m_closeApproved)
+        return true;
     if (m_isChanged) {
         switch (ShowMsg(CloseQuestionText(), mfYesNoCancel | mfIconQuestion)) {
         case mrCancel:
@@ -209,6 +212,7 @@ void TluForm::closeEvent(QCloseEvent *event)
 {
     // Work on the stack below this event (a statement, a loop over rows) still uses the window.
     if (ObjectHasWork(this)) {
+        m_closeApproved = false;
         ShowMsg(WorkRunningText(), mfOk | mfIconWarning);
         event->ignore();
         return;

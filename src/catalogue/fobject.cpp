@@ -176,6 +176,12 @@ TfrmObject::TfrmObject(QWidget *owner)
 {
     buildUi();
     SetImageKind(okDatabase);
+    m_session.BusyChanged = [](bool busy) {
+        if (busy)
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QApplication::restoreOverrideCursor();
+    };
     m_treeDelay = new QTimer(this);
     m_treeDelay->setSingleShot(true);
     m_treeDelay->setInterval(50);
@@ -329,9 +335,8 @@ void TfrmObject::OpenSession(const LogonValues &logon)
     SetObjectList(this);
 
     if (main) {
-        main->AddSession(this, SessionText());
+        main->AddSession(this, SessionText()); // tells every child window once
         main->SetCurrentSession(this);
-        main->BroadcastDBChange();
     }
 
     // The window's own state.
@@ -1132,12 +1137,16 @@ bool TfrmObject::closeChildren()
         if (form && form != this && form->ObjectListWindow() == this)
             mine << form;
     }
+    QList<TluForm *> asked;
     for (TluForm *form : mine) {
-        if (!form->CloseQuery())
+        if (!form->CloseQuery()) {
+            for (TluForm *f : std::as_const(asked))
+                f->ClearCloseApproval();
             return false;
+        }
+        asked << form;
     }
     for (TluForm *form : mine) {
-        form->ClearCloseApproval();
         if (QWidget *frame = form->parentWidget())
             frame->close();
         else
@@ -1191,8 +1200,7 @@ void TfrmObject::closeEvent(QCloseEvent *event)
     if (TfrmMain *main = frmMain()) {
         main->SetStatusText(2, QString());
         main->RebuildWorkSpace(this);
-        main->RemoveSession(this);
-        main->BroadcastDBChange();
+        main->RemoveSession(this); // tells every child window once
     }
 }
 

@@ -4,14 +4,17 @@
 
 #include <QStringList>
 
-// Answers every message with OK (Yes for yes/no questions) and remembers the texts; value
-// questions are cancelled. Install with SetPrompter in a window test.
+// Answers every message with OK (Yes for yes/no questions), or with the next of answers while
+// any are queued, and remembers the texts; value questions are cancelled. Install with
+// SetPrompter in a window test.
 class RecordingPrompter : public TluPrompter
 {
 public:
     int Message(const QString &text, int flags) override
     {
         messages << text;
+        if (!answers.isEmpty())
+            return answers.takeFirst();
         return (flags & 0x0F) == mfYesNo ? mrYes : mrOk;
     }
     bool InputValue(const QString &, const QString &, QString &, bool,
@@ -20,4 +23,5 @@ public:
         return false;
     }
     QStringList messages;
+    QList<int> answers;
 };

@@ -1,0 +1,187 @@
+#include "app/fmain.h"
+#include "app/globals.h"
+#include "app/luforms.h"
+#include "app/lusub.h"
+#include "catalogue/fobject.h"
+#include "platform/keychain.h"
+#include "session/dhirdb.h"
+
+#include "recordingprompter.h"
+#include "tempenv.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QPointer>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+// How sessions open and close around the windows bound to them.
+
+namespace {
+
+QString env(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// A child window that counts what the main window tells it.
+class CountingForm : public TluForm
+{
+public:
+    using TluForm::TluForm;
+    void DBChange() override { ++dbChanges; }
+    void Compile() override { ++compiles; }
+    int dbChanges = 0;
+    int compiles = 0;
+};
+
+class SessionLife : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (env("LUMARA_TEST_DSN").isEmpty())
+            GTEST_SKIP() << "LUMARA_TEST_DSN is not set: the compatibility database is not running";
+        platform::setSecretStore(std::make_unique<platform::MemorySecretStore>());
+        previous = SetPrompter(&prompter);
+        InitGlobals();
+        main = new TfrmMain;
+        main->show();
+    }
+    void TearDown() override
+    {
+        delete main.data();
+        FreeGlobals();
+        SetPrompter(previous);
+        platform::setSecretStore(nullptr);
+    }
+
+    TfrmObject *logOn(bool dba = false)
+    {
+        return CreateObjectList({env(dba ? "LUMARA_TEST_DBA_USER" : "LUMARA_TEST_USER"),
+                                 env(dba ? "LUMARA_TEST_DBA_PASSWORD" : "LUMARA_TEST_PASSWORD"),
+                                 env("LUMARA_TEST_DSN"), {}, {}});
+    }
+
+    static void closeAndSettle(QWidget *w)
+    {
+        QWidget *frame = w->parentWidget();
+        (frame ? frame : w)->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    QComboBox *combo() const { return main->findChild<QComboBox *>("cmbDBName"); }
+
+    TempEnvironment tempEnv;
+    RecordingPrompter prompter;
+    TluPrompter *previous = nullptr;
+    QPointer<TfrmMain> main;
+};
+
+} // namespace
+
+TEST_F(SessionLife, eachOpenAndCloseTellsEveryWindowOnce)
+{
+    TfrmObject *first = logOn();
+    ASSERT_NE(first, nullptr);
+    auto *form = TluForm::Create<CountingForm>(first);
+    main->AddChild(form);
+    TfrmObject *second = logOn(true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(form->dbChanges, 1);
+    closeAndSettle(second);
+    EXPECT_EQ(form->dbChanges, 2);
+}
+
+TEST_F(SessionLife, theLastRemainingSessionBecomesCurrentWhenOneCloses)
+{
+    TfrmObject *scott = logOn();
+    TfrmObject *dba = logOn(true);
+    TfrmObject *scott2 = logOn();
+    ASSERT_TRUE(scott && dba && scott2);
+    // The first session is current when the last one closes: the last remaining one (the DBA's)
+    // becomes current, whatever the combo would pick by itself.
+    main->SetCurrentSession(scott);
+    closeAndSettle(scott2);
+    ASSERT_EQ(combo()->count(), 2);
+    EXPECT_EQ(combo()->currentIndex(), 1);
+    ASSERT_NE(main->CurrentSession(), nullptr);
+    EXPECT_EQ(main->CurrentSession()->Window(), dba);
+    closeAndSettle(dba);
+    EXPECT_EQ(main->CurrentSession()->Window(), scott);
+    closeAndSettle(scott);
+    EXPECT_EQ(main->CurrentSession(), nullptr);
+}
+
+TEST_F(SessionLife, aChangedWindowIsAskedOnceWhenItsSessionCloses)
+{
+    struct Case
+    {
+        const char *how;
+        std::function<void(TfrmObject *)> close;
+    };
+    const std::vector<Case> cases = {
+        {"closing the session", [](TfrmObject *list) { closeAndSettle(list); }},
+        {"closing the program", [this](TfrmObject *) { main->close(); }},
+    };
+    for (const Case &c : cases) {
+        TfrmObject *list = logOn();
+        ASSERT_NE(list, nullptr);
+        QPointer<CountingForm> form = TluForm::Create<CountingForm>(list);
+        main->AddChild(form);
+        form->SetIsChanged(true);
+        prompter.messages.clear();
+        prompter.answers = {mrNo}; // close without compiling
+        c.close(list);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(prompter.messages, QStringList{CloseQuestionText()}) << c.how;
+        EXPECT_TRUE(form.isNull() || !form->isVisible()) << c.how;
+    }
+}
+
+TEST_F(SessionLife, aCloseRefusedByOneWindowAsksTheOthersAgainNextTime)
+{
+    TfrmObject *list = logOn();
+    ASSERT_NE(list, nullptr);
+    QPointer<CountingForm> a = TluForm::Create<CountingForm>(list);
+    QPointer<CountingForm> b = TluForm::Create<CountingForm>(list);
+    main->AddChild(a);
+    main->AddChild(b);
+    a->SetIsChanged(true);
+    b->SetIsChanged(true);
+    // No for the first (it may close), Cancel for the second: nothing closes.
+    prompter.answers = {mrNo, mrCancel};
+    closeAndSettle(list);
+    ASSERT_FALSE(a.isNull());
+    ASSERT_FALSE(b.isNull());
+    EXPECT_EQ(prompter.messages.size(), 2);
+    // The first window's earlier answer does not carry over to another close.
+    prompter.messages.clear();
+    prompter.answers = {mrCancel};
+    a->close();
+    EXPECT_FALSE(a.isNull());
+    EXPECT_EQ(prompter.messages, QStringList{CloseQuestionText()});
+}
+
+TEST_F(SessionLife, sessionOperationsShowTheWaitCursorAndRestoreItAfterAFailure)
+{
+    TfrmObject *list = logOn();
+    ASSERT_NE(list, nullptr);
+    HiRDBSession &session = list->Session();
+    ASSERT_TRUE(session.BusyChanged);
+    QList<int> shapes;
+    const auto window = session.BusyChanged;
+    session.BusyChanged = [&](bool busy) {
+        window(busy);
+        const QCursor *c = QApplication::overrideCursor();
+        shapes << (c ? int(c->shape()) : -1);
+    };
+    while (QApplication::overrideCursor())
+        QApplication::restoreOverrideCursor();
+    EXPECT_THROW(session.ExecSQL("SELECT * FROM NO_SUCH_TABLE_LMSL"), ELuError);
+    session.ExecSQL("ROLLBACK");
+    EXPECT_EQ(shapes.mid(0, 2), (QList<int>{int(Qt::WaitCursor), -1}));
+    EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
