@@ -77,6 +77,13 @@ QString commonDataDir()
     return withTrailingSeparator(dir);
 }
 
+QString privateTempDir()
+{
+    const QString dir = resolveEntry(commonDataDir(), QStringLiteral("temp"));
+    ensureDir(dir, true);
+    return withTrailingSeparator(dir);
+}
+
 QString resolveEntry(const QString &dir, const QString &name)
 {
     QDir d(dir);

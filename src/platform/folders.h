@@ -11,6 +11,10 @@ QString documentDir();
 // Shared data: $LUMARA_DATA_DIR, else $XDG_DATA_HOME/LMH/ (per user, mode 0700 on Linux).
 QString commonDataDir();
 
+// The program's own folder for temporary files: commonDataDir() + "temp", created private.
+// Unlike the system's shared temporary folder, other users cannot list or reach it.
+QString privateTempDir();
+
 // Creates a folder and its missing parents. With privateDir the levels created here get
 // mode 0700; a folder that already exists keeps its permissions.
 bool ensureDir(const QString &path, bool privateDir = false);

@@ -1,9 +1,12 @@
 #include "openpyxlreader.h"
 
+#include "platform/folders.h"
 #include "platform/xlsx/workbook.h"
+#include "tempenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 
@@ -12,6 +15,9 @@
 #include <zip.h>
 
 #include <functional>
+#include <iostream>
+
+#include <sys/stat.h>
 
 using namespace platform::xlsx;
 
@@ -184,10 +190,10 @@ TEST(Workbook, badSheetNamesAndImpossibleChangesAreRefused)
             .isEmpty());
     EXPECT_TRUE(expectThrow([&] {
                     book.addSheet(QStringLiteral("MAIN"));
-                }).contains(QStringLiteral("already exists")));
+                }).contains(QStringLiteral("既に使われています")));
     EXPECT_TRUE(expectThrow([&] {
                     book.deleteSheet(book.sheet(0));
-                }).contains(QStringLiteral("last sheet")));
+                }).contains(QStringLiteral("最後のシート")));
     EXPECT_FALSE(
         expectThrow([&] { book.sheet(0).writeCell(0, 1, CellValue::number(1)); }).isEmpty());
     EXPECT_FALSE(expectThrow([&] {
@@ -206,22 +212,29 @@ TEST(Workbook, openingExplainsWhatIsWrongWithTheForm)
     writeZip(at("nobook.xlsx"), "hello.txt", "hi");
     writeZip(at("badxml.xlsx"), "[Content_Types].xml", "<Types><unclosed>");
     QDir(dir.path()).mkdir(QStringLiteral("folder.xlsx"));
+    {
+        // Sparse: past the limit without using the disk.
+        QFile huge(at("huge.xlsx"));
+        ASSERT_TRUE(huge.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(huge.resize(Workbook::MaxFormFileBytes + 1));
+    }
     const struct
     {
         const char *file;
         const char *expected;
     } cases[] = {
-        {"missing.xlsx", "does not exist"},
-        {"old.xls", "(.xls)"},
-        {"binary.xlsx", "(.xls)"},
-        {"text.xlsx", "not an .xlsx workbook"},
-        {"nobook.xlsx", "[Content_Types].xml is missing"},
-        {"badxml.xlsx", "no valid XML"},
-        {"folder.xlsx", "is a folder"},
+        {"missing.xlsx", "がありません"},
+        {"old.xls", "旧形式(.xls)"},
+        {"binary.xlsx", "旧形式(.xls)"},
+        {"text.xlsx", ".xlsx 形式のブックではありません"},
+        {"nobook.xlsx", "[Content_Types].xml がありません"},
+        {"badxml.xlsx", "正しい XML ではありません"},
+        {"folder.xlsx", "フォルダーです"},
+        {"huge.xlsx", "大きすぎるため開けません"},
     };
     for (const auto &c : cases) {
         const QString message = expectThrow([&] { Workbook::open(at(c.file)); });
-        EXPECT_TRUE(message.contains(QString::fromLatin1(c.expected)))
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.expected)))
             << c.file << ": " << message.toStdString();
         EXPECT_TRUE(message.contains(QDir::toNativeSeparators(at(c.file))))
             << message.toStdString();
@@ -248,7 +261,56 @@ TEST(Workbook, saveReplacesTheTargetWholeAndRefusesOtherExtensions)
     EXPECT_FALSE(QFile::exists(xls));
     EXPECT_TRUE(expectThrow([&] {
                     book.save(dir.filePath(QStringLiteral("no/such/folder.xlsx")));
-                }).contains(QStringLiteral("does not exist")));
+                }).contains(QStringLiteral("保存先フォルダーがありません")));
+}
+
+TEST(Workbook, aNewFileGetsTheModeTheUmaskGivesAndAReplacedOneKeepsItsOwn)
+{
+    QTemporaryDir dir;
+    Workbook book;
+    book.sheet(0).writeCell(1, 1, CellValue::number(1));
+    const struct
+    {
+        mode_t umask;
+        int existingMode; // -1: the file is new
+        int expected;
+    } cases[] = {
+        {022, -1, 0644}, {077, -1, 0600}, {002, -1, 0664}, {027, -1, 0640},
+        {022, 0600, 0600}, {077, 0664, 0664},
+    };
+    int n = 0;
+    for (const auto &c : cases) {
+        const QString path = dir.filePath(QStringLiteral("mode%1.xlsx").arg(n++));
+        if (c.existingMode >= 0) {
+            book.save(path);
+            ASSERT_EQ(::chmod(QFile::encodeName(path).constData(), mode_t(c.existingMode)), 0);
+        }
+        const mode_t previous = ::umask(c.umask);
+        book.save(path);
+        ::umask(previous);
+        struct stat st;
+        ASSERT_EQ(::stat(QFile::encodeName(path).constData(), &st), 0);
+        EXPECT_EQ(int(st.st_mode & 0777), c.expected)
+            << "umask " << std::oct << c.umask << ", existing " << c.existingMode;
+    }
+}
+
+TEST(Workbook, streamedRowsWaitInTheProgramsPrivateTemporaryFolder)
+{
+    TempEnvironment env;
+    const QString privateDir = platform::privateTempDir();
+    EXPECT_TRUE(QDir::cleanPath(privateDir).startsWith(QDir::cleanPath(env.path())));
+    const QStringList pattern{QStringLiteral("lumara-sheet-*.xml")};
+    const QStringList sharedBefore = QDir(QDir::tempPath()).entryList(pattern, QDir::Files);
+    Workbook book;
+    book.sheet(0).streamRow(1, {CellValue::text(QStringLiteral("secret"))});
+    // The file may stay unnamed until saving needs its name; it then lies in the folder.
+    book.save(env.path() + QStringLiteral("/out.xlsx"));
+    EXPECT_EQ(QDir(privateDir).entryList(pattern, QDir::Files).size(), 1);
+    EXPECT_EQ(QDir(QDir::tempPath()).entryList(pattern, QDir::Files), sharedBefore);
+    EXPECT_EQ(QFileInfo(privateDir).permissions() &
+                  (QFileDevice::ReadGroup | QFileDevice::ReadOther | QFileDevice::ExeOther),
+              0);
 }
 
 TEST(Workbook, streamedRowsReachTheFileInOrderWithRowsKeptInMemory)

@@ -71,7 +71,7 @@ void widenMatrixForm(Worksheet &sheet, int rowsPerBlock, int columnsPerBlock, in
 {
     const int a = rowsPerBlock, b = columnsPerBlock;
     if (a < 1 || b < 1)
-        throw XlsxError(QStringLiteral("Rows and columns per block must be at least 1."));
+        throw XlsxError(QStringLiteral("ブロックあたりの行数と列数は 1 以上にして下さい。"));
     const int rowCopies = std::max(0, (a + gridRows - 3) / a - 1);
     for (int k = 1; k <= rowCopies; ++k)
         sheet.copyRange({3, 1, a + 2, b + 2}, a * k + 3, 1, Worksheet::CopyRowHeights);

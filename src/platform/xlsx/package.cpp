@@ -123,8 +123,8 @@ std::map<QString, QByteArray> readPackage(const QString &path)
         const QString reason = zipErrorText(&error);
         zip_error_fini(&error);
         if (code == ZIP_ER_NOZIP || code == ZIP_ER_INCONS)
-            throw XlsxError(QStringLiteral("%1 is not an .xlsx workbook (%2).").arg(shown, reason));
-        throw XlsxError(QStringLiteral("%1 cannot be read: %2.").arg(shown, reason));
+            throw XlsxError(QStringLiteral("%1 は .xlsx 形式のブックではありません。(%2)").arg(shown, reason));
+        throw XlsxError(QStringLiteral("%1 を読み込めません。(%2)").arg(shown, reason));
     }
     std::map<QString, QByteArray> parts;
     qint64 total = 0;
@@ -132,14 +132,14 @@ std::map<QString, QByteArray> readPackage(const QString &path)
     for (zip_int64_t i = 0; i < count; ++i) {
         zip_stat_t st;
         if (zip_stat_index(zip.get(), zip_uint64_t(i), 0, &st) != 0)
-            throw XlsxError(QStringLiteral("%1 is damaged: %2.")
+            throw XlsxError(QStringLiteral("%1 は壊れています。(%2)")
                                 .arg(shown, zipErrorText(zip_get_error(zip.get()))));
         const QString name = QString::fromUtf8(st.name);
         if (name.endsWith(u'/'))
             continue;
         total += qint64(st.size);
         if (total > MaxPackageBytes)
-            throw XlsxError(QStringLiteral("%1 is too large to open.").arg(shown));
+            throw XlsxError(QStringLiteral("%1 は大きすぎるため開けません。").arg(shown));
         QByteArray bytes(qsizetype(st.size), Qt::Uninitialized);
         zip_file_t *f = zip_fopen_index(zip.get(), zip_uint64_t(i), 0);
         const zip_int64_t n = f ? zip_fread(f, bytes.data(), st.size) : -1;
@@ -147,7 +147,7 @@ std::map<QString, QByteArray> readPackage(const QString &path)
             zip_fclose(f);
         if (n != zip_int64_t(st.size))
             throw XlsxError(
-                QStringLiteral("%1 is damaged: %2 cannot be unpacked.").arg(shown, name));
+                QStringLiteral("%1 は壊れています。(%2 を展開できません)").arg(shown, name));
         parts[name.startsWith(u'/') ? name.mid(1) : name] = bytes;
     }
     return parts;
@@ -163,12 +163,12 @@ void writePackage(const QString &path, const std::vector<PackageEntry> &entries)
         zip_error_init_with_code(&error, code);
         const QString reason = zipErrorText(&error);
         zip_error_fini(&error);
-        throw XlsxError(QStringLiteral("%1 cannot be written: %2.").arg(shown, reason));
+        throw XlsxError(QStringLiteral("%1 を書き込めません。(%2)").arg(shown, reason));
     }
     auto fail = [&](const QString &what) {
         const QString reason = zipErrorText(zip_get_error(zip));
         zip_discard(zip);
-        throw XlsxError(QStringLiteral("%1 cannot be written (%2): %3.").arg(shown, what, reason));
+        throw XlsxError(QStringLiteral("%1 を書き込めません。(%2: %3)").arg(shown, what, reason));
     };
     for (const PackageEntry &entry : entries) {
         zip_source_t *source = nullptr;
@@ -244,7 +244,7 @@ std::unique_ptr<pugi::xml_document> parseXml(const QByteArray &bytes, const QStr
         pugi::parse_default | pugi::parse_declaration | pugi::parse_ws_pcdata_single,
         pugi::encoding_auto);
     if (!result)
-        throw XlsxError(QStringLiteral("%1 is damaged: %2 is no valid XML (%3 at byte %4).")
+        throw XlsxError(QStringLiteral("%1 は壊れています。(%2 が正しい XML ではありません: %4 バイト目, %3)")
                             .arg(QDir::toNativeSeparators(file), partName,
                                  QString::fromUtf8(result.description()))
                             .arg(result.offset));

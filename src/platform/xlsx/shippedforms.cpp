@@ -23,7 +23,7 @@ bool installShippedForms(const QString &commonDataDir, QString *error)
         withTrailingSeparator(resolveEntry(commonDataDir, QStringLiteral("xlsdef")));
     if (!ensureDir(dir)) {
         if (error)
-            *error = QStringLiteral("The folder %1 cannot be created.")
+            *error = QStringLiteral("フォルダー %1 を作成できません。")
                          .arg(QDir::toNativeSeparators(dir));
         return false;
     }
@@ -34,14 +34,14 @@ bool installShippedForms(const QString &commonDataDir, QString *error)
         QFile resource(QStringLiteral(":/lumara/xlsdef/") + QString::fromLatin1(name));
         if (!resource.open(QIODevice::ReadOnly)) {
             if (error)
-                *error = QStringLiteral("The shipped form %1 is missing from the program.")
+                *error = QStringLiteral("プログラムに添付のフォーム %1 がありません。")
                              .arg(QString::fromLatin1(name));
             return false;
         }
         QString reason;
         if (!writeFileAtomic(target, resource.readAll(), &reason)) {
             if (error)
-                *error = QStringLiteral("%1 cannot be written: %2")
+                *error = QStringLiteral("%1 を書き込めません。(%2)")
                              .arg(QDir::toNativeSeparators(target), reason);
             return false;
         }

@@ -13,6 +13,10 @@
 #include <filesystem>
 #include <set>
 
+#ifdef Q_OS_UNIX
+#include <sys/stat.h>
+#endif
+
 namespace platform::xlsx {
 
 namespace {
@@ -23,6 +27,38 @@ void throwIf(bool condition, const QString &message)
 {
     if (condition)
         throw XlsxError(message);
+}
+
+#ifdef Q_OS_UNIX
+// The process's umask. Linux shows it in /proc/self/status; elsewhere it can only be read
+// by setting it, which is done at once back.
+mode_t currentUmask()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (status.open(QIODevice::ReadOnly)) {
+        for (const QByteArray &line : status.readAll().split('\n')) {
+            if (line.startsWith("Umask:")) {
+                bool ok = false;
+                const uint mask = line.mid(6).trimmed().toUInt(&ok, 8);
+                if (ok)
+                    return mode_t(mask);
+            }
+        }
+    }
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+#endif
+
+// Gives a file the mode a newly created file gets under the umask (0666 less the mask).
+void setNewFileMode(const QString &path)
+{
+#ifdef Q_OS_UNIX
+    ::chmod(QFile::encodeName(path).constData(), 0666 & ~currentUmask());
+#else
+    Q_UNUSED(path);
+#endif
 }
 
 QByteArray u8(const QString &s)
@@ -188,7 +224,7 @@ int WorkbookData::indexOf(const SheetPart *sheet) const
     for (size_t i = 0; i < sheets.size(); ++i)
         if (sheets[i].get() == sheet)
             return int(i);
-    throw XlsxError(QStringLiteral("The sheet no longer belongs to the workbook."));
+    throw XlsxError(QStringLiteral("このシートはもうブックにありません。"));
 }
 
 pugi::xml_node WorkbookData::sheetsNode() const
@@ -216,7 +252,7 @@ void WorkbookData::requireUniqueName(const QString &name, const SheetPart *excep
     throwIf(!problem.isEmpty(), problem);
     for (size_t i = 0; i < sheets.size(); ++i) {
         if (sheets[i].get() != except && sheetName(int(i)).compare(name, Qt::CaseInsensitive) == 0)
-            throw XlsxError(QStringLiteral("A sheet named \"%1\" already exists.").arg(name));
+            throw XlsxError(QStringLiteral("シート名「%1」は既に使われています。").arg(name));
     }
 }
 
@@ -252,7 +288,7 @@ std::unique_ptr<WorkbookData> loadPackage(std::map<QString, QByteArray> parts, c
     auto take = [&](const QString &name) {
         auto it = parts.find(name);
         throwIf(it == parts.end(),
-                QStringLiteral("%1 is not an .xlsx workbook: %2 is missing.").arg(shown, name));
+                QStringLiteral("%1 は .xlsx 形式のブックではありません。(%2 がありません)").arg(shown, name));
         auto doc = parseXml(it->second, name, file);
         parts.erase(it);
         return doc;
@@ -268,7 +304,7 @@ std::unique_ptr<WorkbookData> loadPackage(std::map<QString, QByteArray> parts, c
     }
     d->workbook = take(d->workbookPart);
     throwIf(std::strcmp(d->workbook->document_element().name(), "workbook") != 0,
-            QStringLiteral("%1 is not a workbook this program can read (%2).")
+            QStringLiteral("%1 はこのプログラムで読めるブックではありません。(%2)")
                 .arg(shown, d->workbookPart));
     const QString relsName = relsPartOf(d->workbookPart);
     d->workbookRels = take(relsName);
@@ -293,20 +329,20 @@ std::unique_ptr<WorkbookData> loadPackage(std::map<QString, QByteArray> parts, c
         o = next;
     }
 
-    throwIf(!d->sheetsNode(), QStringLiteral("%1 is damaged: it lists no sheets.").arg(shown));
+    throwIf(!d->sheetsNode(), QStringLiteral("%1 は壊れています。(シートがありません)").arg(shown));
     for (pugi::xml_node s : d->sheetsNode().children("sheet")) {
         const QString id = QString::fromUtf8(relIdAttribute(s).value());
         pugi::xml_node rel = relationshipById(*d->workbookRels, id);
         throwIf(
             !rel,
-            QStringLiteral("%1 is damaged: sheet \"%2\" has no part.").arg(shown, attr(s, "name")));
+            QStringLiteral("%1 は壊れています。(シート「%2」の本体がありません)").arg(shown, attr(s, "name")));
         auto sheet = std::make_unique<SheetPart>();
         sheet->partName = resolveTarget(d->workbookPart, attr(rel, "Target"));
         sheet->doc = take(sheet->partName);
         prepareSheet(*sheet, file);
         d->sheets.push_back(std::move(sheet));
     }
-    throwIf(d->sheets.empty(), QStringLiteral("%1 is damaged: it lists no sheets.").arg(shown));
+    throwIf(d->sheets.empty(), QStringLiteral("%1 は壊れています。(シートがありません)").arg(shown));
     d->rawParts = std::move(parts);
     return d;
 }
@@ -484,7 +520,7 @@ QString Worksheet::name() const
 
 int Worksheet::index() const
 {
-    throwIf(!m_book, QStringLiteral("No sheet."));
+    throwIf(!m_book, QStringLiteral("シートがありません。"));
     return m_book->indexOf(m_sheet);
 }
 
@@ -527,7 +563,7 @@ Workbook::Workbook(const QString &firstSheetName)
     parts[QStringLiteral("xl/_rels/workbook.xml.rels")] = bytesOf(NewWorkbookRels);
     parts[QStringLiteral("xl/styles.xml")] = bytesOf(NewStyles);
     parts[QStringLiteral("xl/worksheets/sheet1.xml")] = bytesOf(NewSheet);
-    d = loadPackage(std::move(parts), QStringLiteral("new workbook"));
+    d = loadPackage(std::move(parts), QStringLiteral("新しいブック"));
     d->sheetElement(0).attribute("name").set_value(u8(firstSheetName).constData());
     setActiveIndex(*d, 0);
 }
@@ -544,17 +580,21 @@ Workbook Workbook::open(const QString &path)
     const QString shown = QDir::toNativeSeparators(path);
     const QFileInfo info(path);
     throwIf(path.isEmpty() || !info.exists(),
-            QStringLiteral("The workbook %1 does not exist.").arg(shown));
-    throwIf(info.isDir(), QStringLiteral("%1 is a folder, not a workbook.").arg(shown));
+            QStringLiteral("ブック %1 がありません。").arg(shown));
+    throwIf(info.isDir(), QStringLiteral("%1 はフォルダーです。ブックではありません。").arg(shown));
+    throwIf(info.size() > MaxFormFileBytes,
+            QStringLiteral("%1 は大きすぎるため開けません。(%2 MB を超えています)")
+                .arg(shown)
+                .arg(MaxFormFileBytes >> 20));
     throwIf(
         info.suffix().compare(QLatin1String("xls"), Qt::CaseInsensitive) == 0 ||
             looksLikeOldFormat(path),
-        QStringLiteral("%1 is in the old binary format (.xls) or encrypted; only .xlsx "
-                       "workbooks can be read. Save it as an .xlsx workbook without a password.")
+        QStringLiteral("%1 は旧形式(.xls)か、暗号化されたブックです。読めるのは .xlsx 形式の"
+                       "ブックだけです。パスワードなしの .xlsx 形式で保存し直して下さい。")
             .arg(shown));
     QFile probe(path);
     throwIf(!probe.open(QIODevice::ReadOnly),
-            QStringLiteral("%1 cannot be read: %2.").arg(shown, probe.errorString()));
+            QStringLiteral("%1 を読み込めません。(%2)").arg(shown, probe.errorString()));
     probe.close();
     return Workbook(loadPackage(readPackage(path), path));
 }
@@ -590,14 +630,14 @@ QList<QString> Workbook::sheetNames() const
 QString Workbook::sheetNameProblem(const QString &name)
 {
     if (name.isEmpty())
-        return QStringLiteral("A sheet name cannot be empty.");
+        return QStringLiteral("シート名が空です。");
     if (name.size() > 31)
-        return QStringLiteral("The sheet name \"%1\" is longer than 31 characters.").arg(name);
+        return QStringLiteral("シート名「%1」が31文字を超えています。").arg(name);
     for (QChar c : QStringLiteral(":\\/?*[]"))
         if (name.contains(c))
-            return QStringLiteral("The sheet name \"%1\" contains \"%2\".").arg(name, c);
+            return QStringLiteral("シート名「%1」に使えない文字「%2」が含まれています。").arg(name, c);
     if (name.startsWith(u'\'') || name.endsWith(u'\''))
-        return QStringLiteral("The sheet name \"%1\" begins or ends with an apostrophe.").arg(name);
+        return QStringLiteral("シート名「%1」の先頭か末尾にアポストロフィ(')があります。").arg(name);
     return {};
 }
 
@@ -616,9 +656,9 @@ Worksheet Workbook::addSheet(const QString &name, const Worksheet &before)
 Worksheet Workbook::copySheet(const Worksheet &source, const Worksheet &before, const QString &name)
 {
     SheetPart &src = source.part();
-    throwIf(!src.isWorksheet, QStringLiteral("Chart sheets cannot be copied."));
+    throwIf(!src.isWorksheet, QStringLiteral("グラフシートはコピーできません。"));
     throwIf(src.streamFile != nullptr,
-            QStringLiteral("A sheet with streamed rows cannot be copied."));
+            QStringLiteral("行を書き出し中のシートはコピーできません。"));
     d->requireUniqueName(name, nullptr);
     const int sourceIndex = source.index();
     const QString sourceName = source.name();
@@ -640,8 +680,8 @@ Worksheet Workbook::copySheet(const Worksheet &source, const Worksheet &before, 
                 continue;
             const char *type = r.attribute("Type").value();
             throwIf(endsWith(type, "/table") || endsWith(type, "/pivotTable"),
-                    QStringLiteral("The sheet \"%1\" holds a table or pivot table and cannot be "
-                                   "copied.")
+                    QStringLiteral(
+                        "シート「%1」にはテーブルかピボットテーブルがあるため、コピーできません。")
                         .arg(sourceName));
             const QString target = resolveTarget(src.partName, attr(r, "Target"));
             if (!d->rawParts.count(target))
@@ -692,7 +732,7 @@ void Workbook::deleteSheet(const Worksheet &sheet)
 {
     SheetPart &part = sheet.part();
     throwIf(d->sheets.size() <= 1,
-            QStringLiteral("The last sheet of a workbook cannot be deleted."));
+            QStringLiteral("ブックの最後のシートは削除できません。"));
     const int index = sheet.index();
     const int active = activeIndex(*d);
     pugi::xml_node element = d->sheetElement(index);
@@ -718,7 +758,7 @@ void Workbook::activate(const Worksheet &sheet, int row, int column)
 {
     SheetPart &part = sheet.part();
     throwIf(row < 1 || row > MaxRows || column < 1 || column > MaxColumns,
-            QStringLiteral("Cell (%1, %2) lies outside the sheet.").arg(row).arg(column));
+            QStringLiteral("セル(%1, %2)はシートの範囲外です。").arg(row).arg(column));
     setActiveIndex(*d, sheet.index());
     if (!part.isWorksheet)
         return;
@@ -871,9 +911,9 @@ void Workbook::save(const QString &path)
 {
     const QString shown = QDir::toNativeSeparators(path);
     throwIf(!path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive),
-            QStringLiteral("%1: workbooks are saved with the extension \".xlsx\".").arg(shown));
+            QStringLiteral("%1: ブックは拡張子「.xlsx」で保存して下さい。").arg(shown));
     const QFileInfo info(path);
-    throwIf(info.isDir(), QStringLiteral("%1 is a folder.").arg(shown));
+    throwIf(info.isDir(), QStringLiteral("%1 はフォルダーです。").arg(shown));
 
     if (d->formulasCopied) {
         // Copied formulas lost their cached results; have them computed on opening.
@@ -899,7 +939,7 @@ void Workbook::save(const QString &path)
     for (auto &sheet : d->sheets) {
         d->flushStream(*sheet);
         if (sheet->streamFile && !sheet->streamFile->flush())
-            throw XlsxError(QStringLiteral("Streamed rows cannot be written: %1.")
+            throw XlsxError(QStringLiteral("書き出した行を保存できません。(%1)")
                                 .arg(sheet->streamFile->errorString()));
         entries.push_back(sheetEntry(*sheet));
     }
@@ -909,23 +949,23 @@ void Workbook::save(const QString &path)
 
     // Written next to the target and renamed over it only when complete.
     const QString dir = info.absolutePath();
-    throwIf(!QDir(dir).exists(), QStringLiteral("The folder of %1 does not exist.").arg(shown));
+    throwIf(!QDir(dir).exists(), QStringLiteral("%1 の保存先フォルダーがありません。").arg(shown));
     QTemporaryFile temp(dir + QStringLiteral("/.lumara-XXXXXX.xlsx"));
     throwIf(!temp.open(),
-            QStringLiteral("%1 cannot be written: %2.").arg(shown, temp.errorString()));
+            QStringLiteral("%1 を書き込めません。(%2)").arg(shown, temp.errorString()));
     const QString tempPath = temp.fileName();
     temp.close();
     writePackage(tempPath, entries);
-    QFile::Permissions permissions =
-        QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup | QFile::ReadOther;
+    // The temporary file is created 0600; give it the mode the target has or would get.
     if (info.exists())
-        permissions = QFile::permissions(path);
-    QFile::setPermissions(tempPath, permissions);
+        QFile::setPermissions(tempPath, QFile::permissions(path));
+    else
+        setNewFileMode(tempPath);
     std::error_code error;
     std::filesystem::rename(fsPath(tempPath), fsPath(path), error);
     if (error) {
         QFile::remove(tempPath);
-        throw XlsxError(QStringLiteral("%1 cannot be written: %2.")
+        throw XlsxError(QStringLiteral("%1 を書き込めません。(%2)")
                             .arg(shown, QString::fromLocal8Bit(error.message().c_str())));
     }
     temp.setAutoRemove(false);

@@ -133,8 +133,11 @@ class Workbook
 public:
     // A new workbook with one empty sheet.
     explicit Workbook(const QString &firstSheetName = QStringLiteral("Sheet1"));
-    // Opens a form workbook. Throws XlsxError for a missing, unreadable or damaged file and
-    // for the older binary format (".xls").
+    // Form workbooks larger than this many bytes on disk are refused before any is read.
+    static constexpr qint64 MaxFormFileBytes = qint64(100) << 20;
+
+    // Opens a form workbook. Throws XlsxError for a missing, unreadable, damaged or too
+    // large file and for the older binary format (".xls").
     static Workbook open(const QString &path);
 
     Workbook(Workbook &&other) noexcept;
@@ -164,7 +167,8 @@ public:
     int addStyle(const CellStyle &style);
 
     // Saves under path, which must end in ".xlsx", through a temporary file renamed over the
-    // target, so a failed save leaves an existing file as it was.
+    // target, so a failed save leaves an existing file as it was. A new file gets the mode
+    // the umask gives new files; a replaced one keeps its mode.
     void save(const QString &path);
 
     // Why a name cannot be a sheet name, empty when it can (uniqueness not checked).

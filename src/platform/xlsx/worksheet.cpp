@@ -1,3 +1,4 @@
+#include "platform/folders.h"
 #include "platform/xlsx/workbookdata.h"
 
 #include <QDir>
@@ -71,7 +72,7 @@ void throwIf(bool condition, const QString &message)
 void checkCell(int row, int column)
 {
     throwIf(row < 1 || row > MaxRows || column < 1 || column > MaxColumns,
-            QStringLiteral("Cell (%1, %2) lies outside the sheet.").arg(row).arg(column));
+            QStringLiteral("セル(%1, %2)はシートの範囲外です。").arg(row).arg(column));
 }
 
 void removeValue(pugi::xml_node cell)
@@ -94,7 +95,7 @@ pugi::xml_node rowNode(SheetPart &sheet, int row, bool create)
     if (!create)
         return {};
     throwIf(row <= sheet.lastStreamedRow,
-            QStringLiteral("Row %1 has already been written to disk and cannot change.").arg(row));
+            QStringLiteral("%1 行目は書き出し済みのため変更できません。").arg(row));
     auto next = sheet.rows.upper_bound(row);
     pugi::xml_node node = next == sheet.rows.end()
                               ? sheet.sheetData.append_child("row")
@@ -142,7 +143,7 @@ pugi::xml_node cellNode(SheetPart &sheet, pugi::xml_node row, int column, bool c
 
 void requireWorksheet(const SheetPart &sheet)
 {
-    throwIf(!sheet.isWorksheet, QStringLiteral("This sheet holds no cells (a chart sheet)."));
+    throwIf(!sheet.isWorksheet, QStringLiteral("このシートはセルを持たないグラフシートです。"));
 }
 
 std::vector<CellRange> mergedRanges(const SheetPart &sheet)
@@ -349,7 +350,7 @@ void prepareSheet(SheetPart &sheet, const QString &file)
             row.prepend_attribute("r") = r;
         }
         throwIf(r <= previousRow || r > MaxRows,
-                QStringLiteral("%1 is damaged: rows of %2 are out of order.")
+                QStringLiteral("%1 は壊れています。(%2 の行の順序が正しくありません)")
                     .arg(QDir::toNativeSeparators(file), sheet.partName));
         previousRow = r;
         sheet.rows.emplace(r, row);
@@ -359,7 +360,7 @@ void prepareSheet(SheetPart &sheet, const QString &file)
             if (!c.attribute("r"))
                 c.prepend_attribute("r") = cellRef(r, column).c_str();
             throwIf(column <= previousColumn || column > MaxColumns,
-                    QStringLiteral("%1 is damaged: cells of %2 are out of order.")
+                    QStringLiteral("%1 は壊れています。(%2 のセルの順序が正しくありません)")
                         .arg(QDir::toNativeSeparators(file), sheet.partName));
             previousColumn = column;
         }
@@ -395,7 +396,7 @@ void WorkbookData::flushStream(SheetPart &sheet)
     const qint64 n =
         sheet.streamFile->write(sheet.streamBuffer.data(), qint64(sheet.streamBuffer.size()));
     throwIf(n != qint64(sheet.streamBuffer.size()),
-            QStringLiteral("Streamed rows cannot be written to %1: %2.")
+            QStringLiteral("書き出した行を %1 に書き込めません。(%2)")
                 .arg(QDir::toNativeSeparators(sheet.streamFile->fileName()),
                      sheet.streamFile->errorString()));
     sheet.streamBuffer.clear();
@@ -449,7 +450,7 @@ PackageEntry sheetEntry(SheetPart &sheet)
 
 SheetPart &Worksheet::part() const
 {
-    throwIf(!m_sheet, QStringLiteral("No sheet."));
+    throwIf(!m_sheet, QStringLiteral("シートがありません。"));
     return *m_sheet;
 }
 
@@ -500,13 +501,13 @@ void Worksheet::copyRange(const CellRange &source, int destTop, int destLeft, in
 {
     SheetPart &sheet = part();
     requireWorksheet(sheet);
-    throwIf(!source.isValid(), QStringLiteral("The range to copy is not valid."));
+    throwIf(!source.isValid(), QStringLiteral("コピー元の範囲が正しくありません。"));
     const int dr = destTop - source.top, dc = destLeft - source.left;
     const CellRange dest = source.shifted(dr, dc);
     throwIf(!dest.isValid(),
-            QStringLiteral("The copy of %1 would lie outside the sheet.").arg(source.name()));
+            QStringLiteral("%1 のコピー先がシートの範囲外になります。").arg(source.name()));
     throwIf(dest.top <= sheet.lastStreamedRow || source.top <= sheet.lastStreamedRow,
-            QStringLiteral("Rows already written to disk cannot be copied or changed."));
+            QStringLiteral("書き出し済みの行はコピーも変更もできません。"));
     if (dr == 0 && dc == 0)
         return;
 
@@ -603,7 +604,7 @@ void Worksheet::copyRange(const CellRange &source, int destTop, int destLeft, in
 
 void Worksheet::copyRowsBelow(int firstRow, int lastRow, int times)
 {
-    throwIf(lastRow < firstRow, QStringLiteral("The block of rows to copy is empty."));
+    throwIf(lastRow < firstRow, QStringLiteral("コピーする行の範囲が空です。"));
     const int height = lastRow - firstRow + 1;
     for (int k = 1; k <= times; ++k)
         copyRange({firstRow, 1, lastRow, 255}, firstRow + k * height, 1, CopyRowHeights);
@@ -616,14 +617,15 @@ void Worksheet::streamRow(int row, const CellRow &values, int firstColumn)
     checkCell(row, firstColumn);
     checkCell(row, firstColumn + std::max<int>(0, int(values.size()) - 1));
     throwIf(row <= sheet.lastStreamedRow,
-            QStringLiteral("Row %1 comes after row %2 and cannot be streamed.")
+            QStringLiteral("行は昇順に書き出して下さい。%1 行目は書き出し済みの %2 行目より後にありません。")
                 .arg(row)
                 .arg(sheet.lastStreamedRow));
     if (!sheet.streamFile) {
+        // Sheet rows can hold anything the database had: keep them out of the shared /tmp.
         sheet.streamFile = std::make_unique<QTemporaryFile>(
-            QDir::tempPath() + QStringLiteral("/lumara-sheet-XXXXXX.xml"));
+            privateTempDir() + QStringLiteral("lumara-sheet-XXXXXX.xml"));
         throwIf(!sheet.streamFile->open(),
-                QStringLiteral("No temporary file for streamed rows: %1.")
+                QStringLiteral("行を書き出す一時ファイルを作成できません。(%1)")
                     .arg(sheet.streamFile->errorString()));
         sheet.streamFirstRow = row;
         sheet.streamBuffer.reserve(StreamFlushBytes + 4096);
@@ -739,7 +741,7 @@ void Worksheet::mergeCells(const CellRange &range)
 {
     SheetPart &sheet = part();
     requireWorksheet(sheet);
-    throwIf(!range.isValid(), QStringLiteral("The range to merge is not valid."));
+    throwIf(!range.isValid(), QStringLiteral("結合する範囲が正しくありません。"));
     std::vector<CellRange> kept;
     for (const CellRange &m : mergedRanges(sheet))
         if (!m.intersects(range))
@@ -753,7 +755,7 @@ void Worksheet::setStyle(const CellRange &range, int style)
 {
     SheetPart &sheet = part();
     requireWorksheet(sheet);
-    throwIf(!range.isValid(), QStringLiteral("The range to format is not valid."));
+    throwIf(!range.isValid(), QStringLiteral("書式を設定する範囲が正しくありません。"));
     for (int r = range.top; r <= range.bottom; ++r) {
         pugi::xml_node row = rowNode(sheet, r, true);
         pugi::xml_node hint;
