@@ -336,6 +336,103 @@ QString stripTableStorage(const QString &sql)
     return out;
 }
 
+// A name as statements write it: a regular word or one delimited identifier, optionally
+// qualified.
+const QString &writtenName()
+{
+    static const QString name = QStringLiteral(R"((?:"(?:[^"]|"")*"|[^\s."(),;]+))");
+    static const QString qname = name + QStringLiteral(R"((?:\s*\.\s*)") + name + QStringLiteral(")?");
+    return qname;
+}
+
+// Views: PostgreSQL has no public views (they live in its schema public) and no read-only
+// attribute; the compatibility dictionary reads a view made with security_barrier as
+// read-only, the one view option that changes no result. HiRDB drops the views that use a
+// view together with it, which PostgreSQL does only with CASCADE.
+QString mapViewStatement(const QString &sql)
+{
+    const auto options =
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+    static const QRegularExpression create(
+        QStringLiteral(R"(^(\s*CREATE\s+)(READ\s+ONLY\s+)?(PUBLIC\s+)?(READ\s+ONLY\s+)?VIEW\s+()") +
+            writtenName() + QStringLiteral(R"()(\s*\((?:[^()]|\([^()]*\))*\))?(\s+AS\b.*)$)"),
+        options);
+    static const QRegularExpression dropPublic(
+        QStringLiteral(R"(^(\s*DROP\s+)PUBLIC\s+(VIEW\s+)()") + writtenName() +
+            QStringLiteral(R"()\s*(;?)\s*$)"),
+        options);
+    static const QRegularExpression drop(
+        QStringLiteral(R"(^(\s*DROP\s+VIEW\s+)()") + writtenName() + QStringLiteral(R"()\s*(;?)\s*$)"),
+        options);
+    if (const QRegularExpressionMatch m = create.match(sql); m.hasMatch()) {
+        const bool readOnly = m.capturedLength(2) > 0 || m.capturedLength(4) > 0;
+        if (!readOnly && m.capturedLength(3) == 0)
+            return sql;
+        return m.captured(1) + QStringLiteral("VIEW ") +
+               (m.capturedLength(3) > 0 ? QStringLiteral("public.") : QString()) + m.captured(5) +
+               m.captured(6) + (readOnly ? QStringLiteral(" WITH (security_barrier)") : QString()) +
+               m.captured(7);
+    }
+    if (const QRegularExpressionMatch m = dropPublic.match(sql); m.hasMatch())
+        return m.captured(1) + m.captured(2) + QStringLiteral("public.") + m.captured(3) +
+               QStringLiteral(" CASCADE") + m.captured(4);
+    if (const QRegularExpressionMatch m = drop.match(sql); m.hasMatch())
+        return m.captured(1) + m.captured(2) + QStringLiteral(" CASCADE") + m.captured(3);
+    return sql;
+}
+
+// COMMENT ON TABLE names views as well in HiRDB; PostgreSQL wants COMMENT ON VIEW for them,
+// which only the server can tell apart.
+QString mapTableComment(const QString &sql)
+{
+    static const QRegularExpression comment(
+        QStringLiteral(R"(^\s*COMMENT\s+ON\s+TABLE\s+()") + writtenName() +
+            QStringLiteral(R"()\s+IS\s+(.*?)\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = comment.match(sql);
+    const QString tag = QStringLiteral("$lumara_comment$");
+    if (!m.hasMatch() || sql.contains(tag))
+        return sql;
+    auto literal = [](const QString &text) {
+        return u'\'' + QString(text).replace(u'\'', QStringLiteral("''")) + u'\'';
+    };
+    const QString tail = m.captured(1) + QStringLiteral(" IS ") + m.captured(2);
+    return QStringLiteral("DO ") + tag + QStringLiteral("BEGIN EXECUTE ") +
+           literal(QStringLiteral("COMMENT ON TABLE ") + tail) +
+           QStringLiteral("; EXCEPTION WHEN wrong_object_type THEN EXECUTE ") +
+           literal(QStringLiteral("COMMENT ON VIEW ") + tail) + QStringLiteral("; END") + tag;
+}
+
+// The storage of CREATE INDEX: "IN area" becomes TABLESPACE, "PCTFREE = n" the fill factor
+// 100 - n. A division over several RD areas ("IN ((A),(B))") has no single-statement form
+// here: the parts follow the table's partitions, so it is left out.
+QString mapIndexStorage(const QString &sql)
+{
+    static const QRegularExpression head(QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?INDEX\b)"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    if (!head.match(sql).hasMatch())
+        return sql;
+    static const QRegularExpression tail(
+        QStringLiteral(R"(\)((?:\s+(?:IN\s*(?:\((?:[^()]|\([^()]*\))*\)|"(?:[^"]|"")*"|[^\s;()]+)|PCTFREE\s*=\s*\d+))+)\s*(;?)\s*$)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = tail.match(sql);
+    if (!m.hasMatch())
+        return sql;
+    static const QRegularExpression in(
+        QStringLiteral(R"(\bIN\s*(\((?:[^()]|\([^()]*\))*\)|"(?:[^"]|"")*"|[^\s;()]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression pctfree(QStringLiteral(R"(\bPCTFREE\s*=\s*(\d+))"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QString clauses = m.captured(1);
+    QString mapped;
+    if (const QRegularExpressionMatch p = pctfree.match(clauses); p.hasMatch())
+        mapped += QStringLiteral(" WITH (fillfactor = ") +
+                  QString::number(qBound(10, 100 - p.captured(1).toInt(), 100)) + u')';
+    if (const QRegularExpressionMatch i = in.match(clauses); i.hasMatch() && !i.captured(1).startsWith(u'('))
+        mapped += QStringLiteral(" TABLESPACE ") + i.captured(1);
+    return sql.left(m.capturedStart(1)) + mapped + m.captured(2);
+}
+
 } // namespace
 
 QString AdaptDefinitionStatement(const QString &sql)
@@ -343,6 +440,13 @@ QString AdaptDefinitionStatement(const QString &sql)
     if (sql.trimmed().startsWith(QLatin1StringView("GRANT"), Qt::CaseInsensitive) ||
         sql.trimmed().startsWith(QLatin1StringView("REVOKE"), Qt::CaseInsensitive))
         return quoteGrantees(sql);
+    if (const QString view = mapViewStatement(sql); view != sql)
+        return view;
+    if (const QString comment = mapTableComment(sql); comment != sql)
+        return comment;
+    const QString index = mapIndexStorage(sql);
+    if (index != sql)
+        return AdaptDefinitionStatement(index);
     for (const DefinitionForm &form : definitionForms()) {
         const QRegularExpressionMatch m = form.pattern.match(sql);
         if (m.hasMatch())

@@ -45,6 +45,13 @@ AS $$
         ELSE '"' || replace($1, '"', '""') || '"' END)::varchar
 $$;
 
+-- A view made as HiRDB's READ ONLY VIEW: the server adapter creates it with security_barrier,
+-- the one view option that changes no result.
+CREATE FUNCTION lumara_dict.read_only_view(oid) RETURNS boolean
+    LANGUAGE sql STABLE STRICT PARALLEL SAFE
+    AS $$ SELECT coalesce((SELECT option_value::boolean FROM pg_class c, pg_options_to_table(c.reloptions)
+                            WHERE c.oid = $1 AND option_name = 'security_barrier'), false) $$;
+
 -- Expression text without PostgreSQL's casts ('abc'::character varying -> 'abc'), for default
 -- values and check conditions.
 CREATE FUNCTION lumara_dict.strip_casts(text) RETURNS text
@@ -214,6 +221,7 @@ CREATE VIEW master.sql_tables AS
            r.oid::bigint                                   AS table_id,
            (CASE WHEN r.nspname = 'master' THEN 'BASE TABLE'
                  WHEN r.relkind IN ('r', 'p') THEN 'BASE TABLE'
+                 WHEN r.relkind = 'v' AND lumara_dict.read_only_view(r.oid) THEN 'READ ONLY VIEW'
                  WHEN r.relkind IN ('v', 'm') THEN 'VIEW'
                  ELSE 'FOREIGN TABLE' END)::varchar(20)    AS table_type,
            (SELECT count(*) FROM pg_attribute a
@@ -291,8 +299,14 @@ CREATE VIEW master.sql_views AS
     SELECT r.schema_name::varchar(128)                     AS view_schema,
            r.rel_name::varchar(128)                        AS view_name,
            r.oid::bigint                                   AS view_id,
-           ((CASE WHEN r.relkind = 'm' THEN 'CREATE MATERIALIZED VIEW ' ELSE 'CREATE VIEW ' END)
-               || lumara_dict.hquote(r.nspname) || '.' || lumara_dict.hquote(r.relname) || ' AS' || chr(10)
+           -- Views of the schema public are HiRDB's public views, written without a qualifier.
+           ('CREATE '
+               || (CASE WHEN lumara_dict.read_only_view(r.oid) THEN 'READ ONLY ' ELSE '' END)
+               || (CASE WHEN r.relkind = 'm' THEN 'MATERIALIZED VIEW '
+                        WHEN r.nspname = 'public' THEN 'PUBLIC VIEW ' ELSE 'VIEW ' END)
+               || (CASE WHEN r.nspname = 'public' AND r.relkind = 'v' THEN ''
+                        ELSE lumara_dict.hquote(r.nspname) || '.' END)
+               || lumara_dict.hquote(r.relname) || ' AS' || chr(10)
                || rtrim(rtrim(pg_get_viewdef(r.oid, true)), ';'))::text AS view_definition
       FROM lumara_dict.shown_rel r
      WHERE r.relkind IN ('v', 'm') AND r.nspname <> 'master';
@@ -327,8 +341,9 @@ CREATE VIEW master.sql_indexes AS
            (CASE WHEN i.indisunique THEN 'U' ELSE 'N' END)::char(1) AS unique_type,
            (CASE WHEN i.indisclustered THEN 'Y' ELSE 'N' END)::char(1) AS cluster_key,
            (CASE WHEN i.indisprimary THEN 'Y' ELSE 'N' END)::char(1) AS primary_key,
+           -- HiRDB's default free ratio of an index is 30; an index made without PCTFREE shows it.
            (100 - coalesce((SELECT option_value::integer FROM pg_options_to_table(ix.reloptions)
-                             WHERE option_name = 'fillfactor'), 90))::smallint AS free_area,
+                             WHERE option_name = 'fillfactor'), 70))::smallint AS free_area,
            (CASE WHEN ix.relkind = 'I' THEN NULL
                  ELSE (SELECT ra.rdarea_name FROM lumara_dict.rdarea ra
                         WHERE ra.spc = CASE WHEN ix.reltablespace = 0
