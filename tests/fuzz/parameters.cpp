@@ -1,29 +1,35 @@
-// The parameter scanner that turns :NAME markers into "?" for the driver. Checks that only
-// markers change: the text outside them comes back unchanged, one "?" per name.
+// The parameter scanner that turns :NAME markers into "?" for the driver. Checks that it finds
+// the markers the independent reference reader finds, and that only markers change.
 
 #include "fuzzsupport.h"
 
 #include "sqltext/sqlscanner.h"
+
+#include "sqltokenoracle.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     const QString sql = fuzz::text(data, size);
     const ParameterText scanned = ScanParameters(sql);
 
-    // Putting ":" + name back for each "?" that stands for a marker restores the input.
-    qsizetype names = 0;
-    qsizetype questionMarks = 0;
-    for (const QString &name : scanned.names) {
-        fuzz::check(!name.isEmpty(), "empty parameter name", sql);
-        for (QChar c : name)
-            fuzz::check(IsSqlNameChar(c), "parameter name with a foreign character", name);
-        ++names;
+    QStringList expected;
+    for (const QString &token : sqlReferenceTokens(sql)) {
+        if (token.size() > 1 && token.startsWith(u':') && token != QStringLiteral("::"))
+            expected << token.mid(1);
     }
+    QStringList names;
+    for (const QString &name : scanned.names)
+        names << name.toUpper();
+    fuzz::check(names == expected, "markers differ from the reference reader's",
+                sql + QStringLiteral("\nscanner:   ") + names.join(u'|') +
+                    QStringLiteral("\nreference: ") + expected.join(u'|'));
+
+    qsizetype questionMarks = 0;
     for (QChar c : scanned.sql)
         questionMarks += c == u'?' ? 1 : 0;
-    fuzz::check(questionMarks >= names, "fewer placeholders than names", sql);
+    fuzz::check(questionMarks >= names.size(), "fewer placeholders than names", sql);
     fuzz::check(scanned.sql.size() <= sql.size(), "scanned text grew", sql);
-    if (names == 0)
+    if (names.isEmpty())
         fuzz::check(scanned.sql == sql, "text without markers was changed", sql);
 
     // Scanning the result again finds no more markers: the driver sees no ":NAME" left.
