@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
+#include "catalogue/objectkinds.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,13 @@
 #include <QScopeGuard>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+
+namespace {
+const QString kGrepDone = QStringLiteral("検索を完了しました。");
+const QString kGrepDoneWithout =
+    QStringLiteral("検索を完了しました。\r\n次の種類のオブジェクトは検索できないため、"
+                   "検索せずに一覧に残しています。\r\n%1");
+} // namespace
 
 TfrmGrep::TfrmGrep(QWidget *owner, const QString &text, bool rowsSelected)
     : QDialog(owner)
@@ -67,7 +75,7 @@ void TfrmGrep::accept()
     QDialog::accept();
 }
 
-int GrepObjects(TfrmObject *list, const GrepRequest &request)
+int GrepObjects(TfrmObject *list, const GrepRequest &request, QStringList *kindsNotSearched)
 {
     if (request.Scope == GrepScope::All)
         list->SelectNode({});
@@ -92,8 +100,15 @@ int GrepObjects(TfrmObject *list, const GrepRequest &request)
         } catch (const std::exception &) {
             return false; // an object that cannot be read (dropped meanwhile) does not match
         }
-        if (!script)
-            return false;
+        if (!script) {
+            // Not searched is not "does not contain": the row stays and the user is told.
+            QString kind = NameOfKind(object.kind);
+            if (kind.isEmpty())
+                kind = QString::number(object.kind);
+            if (kindsNotSearched && !kindsNotSearched->contains(kind))
+                kindsNotSearched->append(kind);
+            return true;
+        }
         const QString body = script->join(u'\n');
         return (request.CaseSensitive ? body : body.toUpper()).contains(text);
     });
@@ -105,6 +120,14 @@ void RunGrep(TfrmObject *list)
     TfrmGrep dialog(list, list->cmbFind->currentText(), selected);
     if (dialog.exec() != QDialog::Accepted)
         return;
-    GrepObjects(list, dialog.Request());
-    ShowMsg(QStringLiteral("検索を完了しました。"), mfOk | mfIconInformation);
+    QStringList notSearched;
+    GrepObjects(list, dialog.Request(), &notSearched);
+    ShowMsg(GrepDoneText(notSearched), mfOk | mfIconInformation);
+}
+
+QString GrepDoneText(const QStringList &kindsNotSearched)
+{
+    if (kindsNotSearched.isEmpty())
+        return kGrepDone;
+    return kGrepDoneWithout.arg(kindsNotSearched.join(QStringLiteral("、")));
 }

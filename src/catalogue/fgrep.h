@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QStringList>
 
 class QCheckBox;
 class QLineEdit;
@@ -34,10 +35,15 @@ public:
     QCheckBox *chkCase = nullptr;
 };
 
-// Keeps in the object list only the objects whose script contains the text; objects whose
-// kind writes no script do not match. Escape stops, keeping the matches found so far.
-// Returns the number of matches.
-int GrepObjects(TfrmObject *list, const GrepRequest &request);
+// Keeps in the object list only the objects whose script contains the text. Objects of a
+// kind that writes no script cannot be searched: they stay in the list, and the names of
+// their kinds go to kindsNotSearched (each once, in list order). Escape stops, keeping the
+// matches found so far. Returns the number of matches.
+int GrepObjects(TfrmObject *list, const GrepRequest &request,
+                QStringList *kindsNotSearched = nullptr);
+
+// The message at the end of a search: done, and which kinds were not searched.
+QString GrepDoneText(const QStringList &kindsNotSearched);
 
 // "全文検索": asks with the dialog, searches and says when it is done.
 void RunGrep(TfrmObject *list);

@@ -4,6 +4,7 @@
 #include "app/lusub.h"
 #include "app/workspace.h"
 #include "app/workspaceview.h"
+#include "catalogue/fgrep.h"
 #include "catalogue/fobject.h"
 #include "catalogue/fproject.h"
 #include "catalogue/objectkinds.h"
@@ -540,3 +541,49 @@ TEST_F(ObjectListWindow, rowsDraggedOntoTheWorkSpaceAreAddedOnce)
 }
 
 } // namespace
+
+TEST_F(ObjectListWindow, fullTextSearchKeepsTheKindsItCannotSearchAndNamesThem)
+{
+    TfrmObject *w = CreateObjectList(scott());
+    // Only tables write a script here, and each table's script holds its name.
+    RegisterObjectScript(okTable, [](TfrmObject *, const QString &schema, const QString &name) {
+        return QStringList{"CREATE TABLE " + schema + "." + name + " (X INT)"};
+    });
+    struct Unregister
+    {
+        ~Unregister() { RegisterObjectScript(okTable, nullptr); }
+    } unregister;
+    ASSERT_TRUE(w->SelectNode({"SCOTT"}));
+    w->ReloadList(false);
+    const auto listed = [w] {
+        QList<QPair<QString, QString>> r; // name, kind
+        for (int i = 0; i < w->lstObject->topLevelItemCount(); ++i)
+            r.append({w->lstObject->topLevelItem(i)->text(0),
+                      w->lstObject->topLevelItem(i)->text(2)});
+        return r;
+    };
+    const auto before = listed();
+    QList<QPair<QString, QString>> expected;
+    for (const auto &row : before) {
+        if (row.second != "TABLE" || row.first.contains("EMP"))
+            expected.append(row);
+    }
+    ASSERT_NE(expected.size(), before.size()) << "the fixture needs a table without EMP";
+
+    QStringList notSearched;
+    const int matches = GrepObjects(w, {"emp", GrepScope::Listed, false}, &notSearched);
+    auto after = listed();
+    std::sort(after.begin(), after.end());
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(after, expected);
+    EXPECT_EQ(matches, expected.size());
+    EXPECT_TRUE(notSearched.contains("VIEW")) << notSearched.join(',').toStdString();
+    EXPECT_TRUE(notSearched.contains("SEQUENCE")) << notSearched.join(',').toStdString();
+    EXPECT_FALSE(notSearched.contains("TABLE"));
+    EXPECT_EQ(notSearched.removeDuplicates(), 0);
+
+    EXPECT_EQ(GrepDoneText({}), "検索を完了しました。");
+    const QString told = GrepDoneText(notSearched);
+    EXPECT_TRUE(told.startsWith("検索を完了しました。\r\n"));
+    EXPECT_TRUE(told.endsWith(notSearched.join("、"))) << told.toStdString();
+}
