@@ -7,6 +7,7 @@
 #include "platform/settingsstore.h"
 
 #include <QBuffer>
+#include <QHash>
 
 namespace {
 
@@ -50,9 +51,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::check(second == third, "a second save changed the values",
                 describe(second) + QStringLiteral("--\n") + describe(third));
 
+    // Keys that differ only in empty parts ("z" and "z//") address one setting: one wins.
+    // A member named "@value" inside a key is the store's own mark for a group's value.
+    QHash<QString, int> addressed;
     for (auto it = first.begin(); it != first.end(); ++it) {
-        const QStringList parts = it.key().split(u'/');
-        if (parts.contains(QString()) || parts.contains(QStringLiteral("@value")))
+        const QStringList parts = it.key().split(u'/', Qt::SkipEmptyParts);
+        if (parts.contains(QStringLiteral("@value")))
+            return 0;
+        ++addressed[parts.join(u'/')];
+    }
+    for (auto it = first.begin(); it != first.end(); ++it) {
+        if (it.key().split(u'/').contains(QString()) || addressed.value(it.key()) > 1)
             continue;
         fuzz::check(second.value(it.key()) == it.value(), "a value was lost on save",
                     it.key() + QStringLiteral(": ") + it.value().toString());
