@@ -140,6 +140,11 @@ void StartupOnCreate()
     platform::installShippedForms(CommonDataDir);
 }
 
+QString ExcelFileFilter()
+{
+    return QStringLiteral("Excelファイル(*.xlsx)");
+}
+
 QString TakeStartupNotice()
 {
     return std::exchange(g_startupNotice, QString());

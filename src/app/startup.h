@@ -36,6 +36,10 @@ bool SaveSQLLogIndex(const QString &tempDir, const QStringList &index);
 // spreadsheet extension, the shipped form workbooks.
 void StartupOnCreate();
 
+// The Excel file filter of the file dialogs, in Qt's filter syntax. Our spreadsheet layer
+// writes Office Open XML only, so it names .xlsx files.
+QString ExcelFileFilter();
+
 // A message for the user about the start (a damaged settings file was set aside), or empty.
 // Returned once: the call clears it.
 QString TakeStartupNotice();

@@ -814,7 +814,7 @@ QString TfraData::ExportToWorkbook()
                          QStringLiteral(".xlsx");
     if (Option.ExcelDialog) {
         path = QFileDialog::getSaveFileName(this, QString(), QDir(dir).filePath(base),
-                                            QStringLiteral("Excel (*.xlsx)"));
+                                            ExcelFileFilter());
         if (path.isEmpty())
             return {};
         if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))

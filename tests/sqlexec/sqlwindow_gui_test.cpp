@@ -34,6 +34,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileDialog>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -1097,4 +1098,31 @@ TEST_F(SqlWindowDb, designerLayoutValuesStayAsStoredAndAnOversizedSqlPanelIsClip
     const int sqlHeight = stored.ReadIntegerDef("SQLHeight", 0);
     EXPECT_GE(sqlHeight, 30);
     EXPECT_LT(sqlHeight, stored.ReadIntegerDef("Height", 0));
+}
+
+TEST_F(SqlWindowDb, theWorkbookSaveDialogNamesItsFilterInJapanese)
+{
+    QTemporaryDir out;
+    Option.ExcelDir = out.path();
+    Option.ExcelDialog = true;
+    TfraData frame;
+    frame.SetSession(session);
+    ASSERT_TRUE(frame.OpenSQL("SELECT DNAME FROM SCOTT.DEPT"));
+    QStringList filters;
+    const QString chosen = out.filePath("dept.xlsx");
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(w);
+            if (dialog && dialog->isVisible()) {
+                timer.stop();
+                filters = dialog->nameFilters();
+                dialog->selectFile(chosen);
+                QMetaObject::invokeMethod(dialog, "accept");
+            }
+        }
+    });
+    timer.start(20);
+    EXPECT_EQ(QFileInfo(frame.ExportToWorkbook()), QFileInfo(chosen));
+    EXPECT_EQ(filters, QStringList{"Excelファイル(*.xlsx)"});
 }
