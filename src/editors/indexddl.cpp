@@ -161,7 +161,8 @@ QString IndexCreateScript(HiRDBSession &session, const QString &indexSchema, con
     def->Schema = indexSchema;
     QStringList lines = MakeIndexDDL(*def, true, qualifiedOptions(*def, QString(), storageClauses));
     lines.removeLast(); // the separator
-    return lines.join(u'\n');
+    return lines.join(QString()); // each clause starts with its blank: one line
+
 }
 
 bool IndexExists(HiRDBSession &session, const QString &schema, const QString &name)

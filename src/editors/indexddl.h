@@ -65,7 +65,7 @@ QStringList MakeIndexDDL(const IndexDefinition &index, bool existing, const Inde
 QString IndexDropSQL(const QString &schema, const QString &name);
 
 // The CREATE statement of the index as the dictionary holds it now, with its storage,
-// without the separator; empty when it does not exist. indexSchema names the index,
+// on one line without the separator; empty when it does not exist. indexSchema names the index,
 // tableSchema finds it.
 QString IndexCreateScript(HiRDBSession &session, const QString &indexSchema, const QString &name,
                           const QString &tableSchema, bool storageClauses);

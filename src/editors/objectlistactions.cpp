@@ -11,6 +11,7 @@
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/fscriptoption.h"
+#include "editors/indexddl.h"
 #include "editors/ftable.h"
 #include "editors/objectactions.h"
 #include "editors/scriptoutput.h"
@@ -268,7 +269,8 @@ QStringList WriteTableScript(TfrmObject *list, const QString &schema, const QStr
     if (!Option.Script.Index)
         return lines;
     for (const QString &index : tableIndexes(session, schema, name)) {
-        const QString ddl = LoadIndexScript(session, schema, index, schema, name);
+        const QString ddl =
+            IndexCreateScript(session, schema, index, schema, Option.Script.RdAreaOutput);
         if (!ddl.isEmpty())
             lines << ddl << Option.Separator;
     }

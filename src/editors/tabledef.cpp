@@ -1,5 +1,6 @@
 #include "editors/tabledef.h"
 
+#include "editors/indexddl.h"
 #include "editors/storageedit.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
@@ -393,29 +394,8 @@ std::vector<TableGrantRow> LoadTableGrants(HiRDBSession &session, const QString 
 QString LoadIndexScript(HiRDBSession &session, const QString &indexSchema, const QString &index,
                         const QString &tableSchema, const QString &table)
 {
-    QString unique;
-    bool found = false;
-    forEachRow(session,
-               QStringLiteral("SELECT UNIQUE_TYPE FROM MASTER.SQL_INDEXES WHERE TABLE_SCHEMA = "
-                              ":OWNER AND INDEX_NAME = :NAME WITHOUT LOCK"),
-               {tableSchema, index}, [&](TluSQLQuery &q) {
-                   found = true;
-                   unique = trimmed(q, 0);
-               });
-    if (!found)
-        return QString();
-    QStringList columns;
-    forEachRow(
-        session, QString::fromLatin1(kIndexColumnSql), {tableSchema, index}, [&](TluSQLQuery &q) {
-            columns.append(QuoteName(trimmed(q, 0)) + (trimmed(q, 1) == QLatin1StringView("D")
-                                                           ? QStringLiteral(" DESC")
-                                                           : QStringLiteral(" ASC")));
-        });
-    return (unique == QLatin1StringView("U") ? QStringLiteral("CREATE UNIQUE INDEX ")
-                                             : QStringLiteral("CREATE INDEX ")) +
-           QuoteName(indexSchema) + u'.' + QuoteName(index) + QStringLiteral(" ON ") +
-           QuoteName(tableSchema) + u'.' + QuoteName(table) + QStringLiteral(" (") +
-           columns.join(QStringLiteral(", ")) + u')';
+    Q_UNUSED(table); // the dictionary names the index's table
+    return IndexCreateScript(session, indexSchema, index, tableSchema, true);
 }
 
 QString LoadTriggerScript(HiRDBSession &session, const QString &triggerSchema,

@@ -1,0 +1,292 @@
+#include "editors/indexddl.h"
+#include "editors/tablecompile.h"
+#include "editors/viewddl.h"
+
+#include "session/dhirdb.h"
+#include "sqltext/sqlsplitter.h"
+
+#include "../session/dbenv.h"
+#include "qtprint.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace {
+
+const QString kSchema = QStringLiteral("SCOTT");
+
+// Answers the compile directly; the run stops at the first error, as the dialog does with
+// its stop box checked.
+class HeadlessHost : public TableCompileHost
+{
+public:
+    bool Confirm(const QString &) override { return true; }
+    bool Preview(QStringList &lines, const QString &, const QString &) override
+    {
+        previewed = lines;
+        return true;
+    }
+    void Run(DdlScriptRun &run) override { run.Run(true); }
+    QStringList previewed;
+};
+
+class ViewIndexDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        SKIP_WITHOUT_DATABASE();
+        session.Open(testLogon());
+        dropAll();
+        exec("CREATE TABLE SCOTT.LMVW_BASE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), "
+             "AMOUNT DECIMAL(9,2))");
+        exec("INSERT INTO SCOTT.LMVW_BASE VALUES (1, 'a', 1.5), (2, 'b', 2.5)");
+        exec("CREATE VIEW SCOTT.LMVW_V1 AS SELECT ID, NAME FROM SCOTT.LMVW_BASE");
+        exec("COMMENT ON TABLE SCOTT.LMVW_V1 IS '元のビュー'");
+        exec("GRANT SELECT ON SCOTT.LMVW_V1 TO HANAKO");
+        exec("CREATE VIEW SCOTT.LMVW_V2 AS SELECT NAME FROM SCOTT.LMVW_V1 WHERE ID > 1");
+        exec("CREATE VIEW SCOTT.LMVW_V3 AS SELECT V2.NAME FROM SCOTT.LMVW_V2 V2, SCOTT.LMVW_V1 V1 "
+             "WHERE V1.NAME = V2.NAME");
+        exec("COMMIT");
+    }
+    void TearDown() override
+    {
+        if (session.IsOpen()) {
+            dropAll();
+            session.Close();
+        }
+    }
+    void exec(const QString &sql)
+    {
+        try {
+            session.ExecSQL(sql);
+        } catch (const std::exception &e) {
+            FAIL() << sql.toStdString() << ": " << e.what();
+        }
+    }
+    void exec(const char *sql) { exec(QString::fromUtf8(sql)); }
+    void dropAll()
+    {
+        for (const char *sql : {"DROP TABLE SCOTT.LMVW_BASE CASCADE", "DROP TABLE SCOTT.LMIX_T CASCADE"}) {
+            try {
+                session.ExecSQL(QString::fromUtf8(sql));
+            } catch (const std::exception &) {
+            }
+        }
+        session.ExecSQL(QStringLiteral("COMMIT"));
+    }
+    QString value(const QString &sql, const QStringList &params)
+    {
+        TluSQLQuery &q = session.OpenSQLParams(sql, params);
+        const QString v = q.Eof() ? QStringLiteral("<none>") : q.AsString(0).trimmed();
+        q.Close();
+        return v;
+    }
+    QString tableType(const char *name)
+    {
+        return value(QStringLiteral("SELECT TABLE_TYPE FROM MASTER.SQL_TABLES WHERE TABLE_SCHEMA = "
+                                    ":OWNER AND TABLE_NAME = :NAME"),
+                     {kSchema, QString::fromUtf8(name)});
+    }
+    ViewCompileRequest viewRequest(const char *name, ViewPage page)
+    {
+        ViewCompileRequest r;
+        const std::optional<ViewDefinition> loaded =
+            LoadViewDefinition(session, kSchema, QString::fromUtf8(name));
+        EXPECT_TRUE(loaded.has_value()) << name;
+        if (loaded)
+            r.Loaded = *loaded;
+        r.Current = r.Loaded;
+        r.Page = page;
+        r.Options.SchemaPrefix = QStringLiteral("SCOTT.");
+        r.RescueDir = rescue.path();
+        return r;
+    }
+
+    HiRDBSession session;
+    QTemporaryDir rescue;
+};
+
+TEST_F(ViewIndexDb, viewChangedOnTheDefinitionPageKeepsGrantsAndTheViewsThatUseIt)
+{
+    ViewCompileRequest r = viewRequest("LMVW_V1", ViewPage::Definition);
+    r.Current.ReadOnly = true;
+    r.Current.Columns[1].Comment = QStringLiteral("名前");
+    HeadlessHost host;
+    const TableCompileResult result = CompileView(session, r, host);
+    ASSERT_EQ(result.outcome, TableCompileResult::Done) << result.Message.toStdString();
+
+    // The preview names the views that use it, after the view itself.
+    const QString previewed = host.previewed.join(u'\n');
+    EXPECT_EQ(host.previewed.mid(0, 2),
+              QStringList({QStringLiteral("DROP VIEW SCOTT.LMVW_V1"), QStringLiteral(";")}));
+    const qsizetype v2 = previewed.indexOf(QLatin1StringView("CREATE VIEW SCOTT.LMVW_V2"));
+    const qsizetype v3 = previewed.indexOf(QLatin1StringView("CREATE VIEW SCOTT.LMVW_V3"));
+    EXPECT_TRUE(v2 > 0 && v3 > v2) << previewed.toStdString();
+
+    EXPECT_EQ(tableType("LMVW_V1"), QStringLiteral("READ ONLY VIEW"));
+    EXPECT_EQ(tableType("LMVW_V2"), QStringLiteral("VIEW"));
+    EXPECT_EQ(tableType("LMVW_V3"), QStringLiteral("VIEW"));
+    EXPECT_EQ(value(QStringLiteral("SELECT SELECT_PRIVILEGE FROM MASTER.SQL_TABLE_PRIVILEGES WHERE "
+                                   "TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME AND GRANTEE = 'HANAKO'"),
+                    {kSchema, QStringLiteral("LMVW_V1")}),
+              QStringLiteral("Y"));
+    const std::optional<ViewDefinition> now = LoadViewDefinition(session, kSchema, QStringLiteral("LMVW_V1"));
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->ReadOnly);
+    EXPECT_EQ(now->Comment, QStringLiteral("元のビュー"));
+    EXPECT_EQ(now->Columns.value(1).Comment, QStringLiteral("名前"));
+
+    // The stored text compiles back unchanged from the source page, and unchecking the box
+    // takes the attribute away again.
+    ViewCompileRequest back = viewRequest("LMVW_V1", ViewPage::Source);
+    back.SourceLines = MakeViewDDL(back.Loaded, back.Loaded, true, back.Options);
+    ASSERT_EQ(CompileView(session, back, host).outcome, TableCompileResult::Done);
+    EXPECT_EQ(tableType("LMVW_V1"), QStringLiteral("READ ONLY VIEW"));
+    ViewCompileRequest off = viewRequest("LMVW_V1", ViewPage::Definition);
+    off.Current.ReadOnly = false;
+    ASSERT_EQ(CompileView(session, off, host).outcome, TableCompileResult::Done);
+    EXPECT_EQ(tableType("LMVW_V1"), QStringLiteral("VIEW"));
+}
+
+TEST_F(ViewIndexDb, failingViewCompileLeavesTheOldViewAndItsUsersInPlace)
+{
+    ViewCompileRequest r = viewRequest("LMVW_V1", ViewPage::Source);
+    r.SourceLines = {QStringLiteral("CREATE VIEW SCOTT.LMVW_V1 AS SELECT NO_SUCH_COLUMN FROM "
+                                    "SCOTT.LMVW_BASE"),
+                     QStringLiteral(";")};
+    HeadlessHost host;
+    const TableCompileResult result = CompileView(session, r, host);
+    ASSERT_EQ(result.outcome, TableCompileResult::Failed);
+    EXPECT_TRUE(result.Message.contains(QLatin1StringView("SCOTT.LMVW_V1")))
+        << result.Message.toStdString();
+    for (const char *name : {"LMVW_V1", "LMVW_V2", "LMVW_V3"})
+        EXPECT_EQ(tableType(name), QStringLiteral("VIEW")) << name;
+    const std::optional<ViewDefinition> now = LoadViewDefinition(session, kSchema, QStringLiteral("LMVW_V1"));
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->Comment, QStringLiteral("元のビュー"));
+    EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM SCOTT.LMVW_V1"), {}), QStringLiteral("2"));
+    EXPECT_TRUE(QDir(rescue.path()).isEmpty());
+}
+
+TEST_F(ViewIndexDb, newViewIsCreatedFromItsSource)
+{
+    ViewCompileRequest r;
+    r.IsNew = true;
+    r.Page = ViewPage::Source;
+    r.Current.Schema = kSchema;
+    r.Current.Name = QStringLiteral("LMVW_NEW");
+    r.SourceLines = SyncViewHeader({}, kSchema, QString(), kSchema, r.Current.Name);
+    r.SourceLines[1] += QStringLiteral(" ID FROM SCOTT.LMVW_BASE");
+    r.SourceLines << QStringLiteral(";");
+    HeadlessHost host;
+    ASSERT_EQ(CompileView(session, r, host).outcome, TableCompileResult::Done);
+    EXPECT_EQ(host.previewed, QStringList({QStringLiteral("CREATE VIEW SCOTT.LMVW_NEW"),
+                                           QStringLiteral("  AS SELECT ID FROM SCOTT.LMVW_BASE"),
+                                           QStringLiteral(";")}));
+    EXPECT_EQ(tableType("LMVW_NEW"), QStringLiteral("VIEW"));
+}
+
+class IndexDb : public ViewIndexDb
+{
+protected:
+    void SetUp() override
+    {
+        ViewIndexDb::SetUp();
+        if (IsSkipped())
+            return;
+        exec("CREATE TABLE SCOTT.LMIX_T (A INTEGER NOT NULL, B VARCHAR(10), C DATE)");
+        exec("CREATE INDEX LMIX_I ON SCOTT.LMIX_T (B, A DESC)");
+        exec("COMMIT");
+    }
+    IndexCompileRequest indexRequest(IndexPage page)
+    {
+        IndexCompileRequest r;
+        const std::optional<IndexDefinition> loaded =
+            LoadIndexDefinition(session, kSchema, QStringLiteral("LMIX_I"));
+        EXPECT_TRUE(loaded.has_value());
+        if (loaded)
+            r.Current = *loaded;
+        r.Page = page;
+        r.Options.SchemaPrefix = QStringLiteral("SCOTT.");
+        r.Options.TableOwnerPrefix = QStringLiteral("SCOTT.");
+        r.RescueDir = rescue.path();
+        return r;
+    }
+};
+
+TEST_F(IndexDb, indexIsReplacedWithItsRdAreaAndFreeRatio)
+{
+    IndexCompileRequest r = indexRequest(IndexPage::Storage);
+    r.Current.Unique = true;
+    r.Current.RdArea = QStringLiteral("RDINDX01");
+    r.Current.PctFree = QStringLiteral("20");
+    AddIndexColumns(r.Current.Columns, {QStringLiteral("C"), QStringLiteral("B")});
+    HeadlessHost host;
+    const TableCompileResult result = CompileIndex(session, r, host);
+    ASSERT_EQ(result.outcome, TableCompileResult::Done) << result.Message.toStdString();
+    EXPECT_EQ(host.previewed.mid(0, 2),
+              QStringList({QStringLiteral("DROP INDEX SCOTT.LMIX_I"), QStringLiteral(";")}));
+    const std::optional<IndexDefinition> now =
+        LoadIndexDefinition(session, kSchema, QStringLiteral("LMIX_I"));
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->Unique);
+    EXPECT_EQ(now->RdArea, QStringLiteral("RDINDX01"));
+    EXPECT_EQ(now->PctFree, QStringLiteral("20"));
+    EXPECT_EQ(now->Columns, (QList<IndexColumn>{{QStringLiteral("B"), QStringLiteral("ASC")},
+                                                {QStringLiteral("A"), QStringLiteral("DESC")},
+                                                {QStringLiteral("C"), QStringLiteral("ASC")}}));
+
+    // An unchanged index is still dropped and created again.
+    IndexCompileRequest again = indexRequest(IndexPage::Definition);
+    ASSERT_EQ(CompileIndex(session, again, host).outcome, TableCompileResult::Done);
+    EXPECT_EQ(LoadIndexDefinition(session, kSchema, QStringLiteral("LMIX_I")), now);
+}
+
+TEST_F(IndexDb, failingIndexCompileBringsTheOldIndexBack)
+{
+    IndexCompileRequest r = indexRequest(IndexPage::Source);
+    const std::optional<IndexDefinition> before = LoadIndexDefinition(session, kSchema, QStringLiteral("LMIX_I"));
+    r.SourceLines = {QStringLiteral("CREATE INDEX SCOTT.LMIX_I ON SCOTT.LMIX_T (NO_SUCH)"),
+                     QStringLiteral(";")};
+    HeadlessHost host;
+    const TableCompileResult result = CompileIndex(session, r, host);
+    ASSERT_EQ(result.outcome, TableCompileResult::Failed);
+    EXPECT_TRUE(result.Message.contains(QLatin1StringView("SCOTT.LMIX_I")));
+    EXPECT_EQ(LoadIndexDefinition(session, kSchema, QStringLiteral("LMIX_I")), before);
+}
+
+TEST_F(IndexDb, tableRecreationBringsIndexesBackWithTheirStorage)
+{
+    exec("DROP INDEX SCOTT.LMIX_I");
+    exec("CREATE INDEX LMIX_I ON SCOTT.LMIX_T (B) WITH (fillfactor = 75) TABLESPACE rdindx01");
+    exec("COMMIT");
+    const std::optional<TableDefinition> loaded =
+        LoadTableDefinition(session, kSchema, QStringLiteral("LMIX_T"));
+    ASSERT_TRUE(loaded);
+    TableCompileRequest r;
+    r.Loaded = *loaded;
+    r.Current = *loaded;
+    r.Current.Columns.swapItemsAt(0, 1); // a move: only a re-creation does that
+    r.Options.SchemaPrefix = QStringLiteral("SCOTT.");
+    r.Options.StorageClauses = false;
+    r.Now = QDateTime::currentDateTime();
+    HeadlessHost host;
+    const TableCompileResult result = CompileTable(session, r, host);
+    ASSERT_EQ(result.outcome, TableCompileResult::Done) << result.Message.toStdString();
+    EXPECT_TRUE(host.previewed.contains(
+        QStringLiteral("CREATE INDEX SCOTT.LMIX_I ON SCOTT.LMIX_T (B ASC) IN RDINDX01 PCTFREE = 25")))
+        << host.previewed.join(u'\n').toStdString();
+    const std::optional<IndexDefinition> now =
+        LoadIndexDefinition(session, kSchema, QStringLiteral("LMIX_I"));
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->RdArea, QStringLiteral("RDINDX01"));
+    EXPECT_EQ(now->PctFree, QStringLiteral("25"));
+}
+
+} // namespace
