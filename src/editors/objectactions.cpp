@@ -192,7 +192,7 @@ QStringList TableGrantScript(const std::vector<GrantScriptRow> &rows, const QStr
             continue;
         lines.append(QStringLiteral("GRANT ") + privileges.join(QStringLiteral(", ")) +
                      QStringLiteral(" ON ") + QuoteName(r.TableName.trimmed()) +
-                     QStringLiteral(" TO ") + QuoteName(r.Grantee.trimmed()));
+                     QStringLiteral(" TO ") + QuoteGrantee(r.Grantee.trimmed()));
         lines.append(separator);
     }
     return lines;

@@ -154,9 +154,9 @@ QString ScriptBaseName(const QString &scriptName, const QString &objectName)
 QString QuotedNameTable(const QString &nameTable)
 {
     const qsizetype dot = nameTable.indexOf(u'.');
-    return dot < 0 ? QuoteName(nameTable.trimmed())
-                   : QuoteName(nameTable.left(dot).trimmed()) + u'.' +
-                         QuoteName(nameTable.mid(dot + 1).trimmed());
+    return dot < 0 ? QuoteTypedName(nameTable.trimmed())
+                   : QuoteTypedName(nameTable.left(dot).trimmed()) + u'.' +
+                         QuoteTypedName(nameTable.mid(dot + 1).trimmed());
 }
 
 QString NameTableCheckQuery(const QString &nameTable)

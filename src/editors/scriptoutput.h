@@ -69,7 +69,8 @@ QString TableInsertStatement(const QString &table, const QStringList &columns,
 // the file does not end in ".sql.SQL"; empty names fall back to the object's name.
 QString ScriptBaseName(const QString &scriptName, const QString &objectName);
 
-// A script-name table written as "NAME" or "SCHEMA.NAME", each part through QuoteName.
+// A script-name table as the user typed it, "NAME" or "SCHEMA.NAME", each part through
+// QuoteTypedName.
 QString QuotedNameTable(const QString &nameTable);
 // "SELECT SCRIPT_NAME FROM <table> WHERE ..." with :OWNER, :OBJECT_NAME and :OBJECT_TYPE.
 QString ScriptNameQuery(const QString &nameTable);

@@ -493,7 +493,7 @@ QStringList MakeGrantDDL(const QString &schema, const QString &table,
         addStatement(lines,
                      QStringLiteral("GRANT ") + privileges.join(u',') + QStringLiteral(" ON ") +
                          QualifiedTableName(schema, table) + QStringLiteral(" TO ") +
-                         QuoteName(r.Grantee.trimmed()),
+                         QuoteGrantee(r.Grantee.trimmed()),
                      separator);
     }
     return lines;

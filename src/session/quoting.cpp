@@ -80,6 +80,11 @@ QString QuoteTypedName(const QString &name, bool userLowerName)
     return IsDelimitedIdentifier(name.trimmed()) ? name : QuoteName(name, userLowerName);
 }
 
+QString QuoteGrantee(const QString &name)
+{
+    return name == QLatin1StringView("PUBLIC") ? name : QuoteName(name);
+}
+
 QString QuoteTypedName(const QString &name)
 {
     return QuoteTypedName(name, Option.UserLowerName);

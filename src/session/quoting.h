@@ -23,6 +23,10 @@ QString QuoteName(const QString &name);
 QString QuoteTypedName(const QString &name, bool userLowerName);
 QString QuoteTypedName(const QString &name);
 
+// A grantee of GRANT or REVOKE: PUBLIC is the keyword for every user and stays bare; any other
+// name as QuoteName.
+QString QuoteGrantee(const QString &name);
+
 // True for a name of regular-identifier form (reserved words included).
 bool IsRegularIdentifier(const QString &name, bool userLowerName);
 // True for exactly one delimited identifier: "..." with every inner double quote doubled.

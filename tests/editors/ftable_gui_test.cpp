@@ -314,7 +314,7 @@ TEST_F(TableWindow, dataPageShowsTheRowsAndScriptModeWritesTheCreateStatement)
     EXPECT_EQ(ddl, QStringList({"CREATE TABLE SCOTT.LU_TWIN_DEMO", " (",
                                 "    ID                             INTEGER NOT NULL,",
                                 "    NAME                           VARCHAR(20) DEFAULT 'x',",
-                                "    AMOUNT                         DECIMAL(9,2),",
+                                "    \"AMOUNT\"                       DECIMAL(9,2),",
                                 "    PRIMARY KEY (ID) ", " )", ";",
                                 "COMMENT ON TABLE SCOTT.LU_TWIN_DEMO IS 'デモ'", ";"}));
     Option.Script.Schema = 2; // never qualified
@@ -426,7 +426,7 @@ TEST_F(TableWindow, newTableIsCreatedFromTheGrid)
     EXPECT_EQ(previewed, "CREATE TABLE SCOTT.LU_TWIN_NEW\n"
                          " (\n"
                          "    ID                             INTEGER NOT NULL,\n"
-                         "    LABEL                          VARCHAR(30),\n"
+                         "    \"LABEL\"                        VARCHAR(30),\n"
                          "    PRIMARY KEY (ID) \n"
                          " )\n"
                          ";");

@@ -242,12 +242,12 @@ TEST_F(TableCompileDb, recreationKeepsEveryValueAndRebuildsWhatHungOnTheTable)
         << statements[1].toStdString();
     EXPECT_EQ(statements[2], QStringLiteral("COMMENT ON TABLE SCOTT.LU_TDDL_ROWS IS '行テーブル'"));
     EXPECT_EQ(statements[3], QStringLiteral("INSERT INTO SCOTT.LU_TDDL_ROWS\n"
-                                            "  (ID, AMOUNT, AT, REMARK, P1, P2)\n"
-                                            "  SELECT ID, AMOUNT, AT, NOTE, P1, P2 FROM "
+                                            "  (ID, \"AMOUNT\", \"AT\", REMARK, P1, P2)\n"
+                                            "  SELECT ID, \"AMOUNT\", \"AT\", NOTE, P1, P2 FROM "
                                             "SCOTT.LU_TDDL_ROWS_0102030405"));
     // The index comes back in its RD area, the database's default one here.
     EXPECT_EQ(statements[4], QStringLiteral("CREATE INDEX SCOTT.LU_TDDL_IX ON SCOTT.LU_TDDL_ROWS "
-                                            "(AMOUNT DESC, AT ASC) IN PG_DEFAULT"));
+                                            "(\"AMOUNT\" DESC, \"AT\" ASC) IN PG_DEFAULT"));
     EXPECT_EQ(statements[5], QStringLiteral("GRANT SELECT,UPDATE ON SCOTT.LU_TDDL_ROWS TO HANAKO"));
 
     exec(QStringLiteral("ALTER TABLE SCOTT.LU_TDDL_REF RENAME COLUMN NOTE TO REMARK"));

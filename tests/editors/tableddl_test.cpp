@@ -236,7 +236,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  L({"CREATE TABLE SCOTT.ACCOUNTS", " (",
                                     "    ID                             INTEGER", " )",
                                     " PARTITIONED BY MULTIDIM( ", " ID ((10)), ",
-                                    " DAY (('2024-01-01')) ", " ) IN ( (R1,R2),(R3,R4) ) ", ";"})},
+                                    " \"DAY\" (('2024-01-01')) ", " ) IN ( (R1,R2),(R3,R4) ) ", ";"})},
                       CreateCase{"fixTableEmptiedDefaultAndLongName",
                                  [](TableDefinition &d, TableDdlOptions &o) {
                                      o.SchemaPrefix.clear();
@@ -437,8 +437,8 @@ TEST(TableDdl, backupCopyKeepsFullTypes)
          true},
     };
     EXPECT_EQ(CopyTableCreateSQL(QStringLiteral("SCOTT"), QStringLiteral("T_0101000000"), columns),
-              QStringLiteral("CREATE TABLE SCOTT.T_0101000000(ID INTEGER NOT NULL ,AMOUNT "
-                             "DECIMAL(15,3) ,AT TIMESTAMP(6) ,AT2 TIMESTAMP ,\"Name\" "
+              QStringLiteral("CREATE TABLE SCOTT.T_0101000000(ID INTEGER NOT NULL ,\"AMOUNT\" "
+                             "DECIMAL(15,3) ,\"AT\" TIMESTAMP(6) ,AT2 TIMESTAMP ,\"Name\" "
                              "MVARCHAR(30) ,IMG BINARY(2000) )"));
     EXPECT_EQ(
         CopyTableInsertSQL(QStringLiteral("SCOTT"), QStringLiteral("T"), QStringLiteral("t b")),
