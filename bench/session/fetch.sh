@@ -18,7 +18,7 @@ eval "$(compat/postgres/env)"
 compat/postgres/bigtable
 
 query="SELECT ID, CODE, NAME FROM SCOTT.BIG_TABLE"
-export PGUSER=$LUMARA_TEST_USER PGHOST=127.0.0.1
+export PGUSER=$LUMARA_TEST_USER
 
 now() { date +%s.%N; }
 best() { # command...: the fastest wall time of $runs runs, in seconds

@@ -18,7 +18,7 @@ compat/postgres/bigtable
 
 query="SELECT * FROM SCOTT.BIG_TABLE"
 small="SELECT * FROM SCOTT.DEPT"
-export PGUSER=$LUMARA_TEST_USER PGHOST=127.0.0.1
+export PGUSER=$LUMARA_TEST_USER
 
 now() { date +%s.%N; }
 best_psql() {

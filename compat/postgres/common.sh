@@ -9,8 +9,8 @@ PG_DIR=${LUMARA_PG_DIR:-$repo_root/.work/pg}
 PG_PORT=${LUMARA_PG_PORT:-55432}
 PG_DATABASE=lumara_demo
 
-# Demo logins. They exist only in this private cluster, which listens on the loopback
-# interface and a socket in the work folder.
+# Demo logins. They exist only in this private cluster, which listens on no TCP port, only on
+# a socket in the socket folder that only the server account (and root) may open.
 DEMO_USER=SCOTT
 DEMO_PASSWORD=TIGER
 DEMO_DBA_USER=LUMADBA

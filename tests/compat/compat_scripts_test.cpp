@@ -1,10 +1,17 @@
 #include "compat_fixture.h"
 
+#include <QDir>
 #include <QFile>
 #include <QMap>
 #include <QProcess>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 // The scripts of compat/postgres: the exported environment, the ODBC files, and a start that
 // can run again over an existing cluster without failing or duplicating anything.
@@ -20,16 +27,33 @@ struct ScriptRun
     QString err;
 };
 
-ScriptRun runScript(const QString &name)
+// Runs a script of compat/postgres, or with name "bash" the shell text in args, in env.
+ScriptRun runScript(const QString &name, const QStringList &args = {},
+                    const QProcessEnvironment &env = QProcessEnvironment::systemEnvironment())
 {
     QProcess p;
-    p.start(ScriptDir + QLatin1Char('/') + name, {});
+    p.setProcessEnvironment(env);
+    p.start(name == QLatin1StringView("bash") ? name : ScriptDir + QLatin1Char('/') + name, args);
     const bool finished = p.waitForFinished(300000);
     ScriptRun r;
     r.exitCode = finished && p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     r.out = QString::fromUtf8(p.readAllStandardOutput());
     r.err = QString::fromUtf8(p.readAllStandardError());
     return r;
+}
+
+// True when a TCP connection to the loopback interface at port is accepted.
+bool acceptsTcp(int port)
+{
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(quint16(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    const bool connected =
+        ::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return connected;
 }
 
 // "export NAME=value" lines of the env script.
@@ -86,6 +110,107 @@ TEST(CompatScripts, odbcFilesRegisterTheDriverAndTheDataSource)
     EXPECT_TRUE(sources.contains(QStringLiteral("\nPort=") +
                                  vars.value(QStringLiteral("LUMARA_PG_PORT")) + QLatin1Char('\n')));
     EXPECT_TRUE(sources.contains(QStringLiteral("\nDatabase=lumara_demo\n")));
+}
+
+TEST(CompatScripts, serverIsReachedThroughItsSocketOnly)
+{
+    SKIP_WITHOUT_COMPAT_DATABASE();
+    const QMap<QString, QString> vars = exportedVariables();
+    const QString socketDir = vars.value(QStringLiteral("LUMARA_PG_SOCKET_DIR"));
+    ASSERT_FALSE(socketDir.isEmpty());
+    EXPECT_FALSE(acceptsTcp(vars.value(QStringLiteral("LUMARA_PG_PORT")).toInt()));
+    EXPECT_EQ(connectAsDba()->rows(QStringLiteral("SHOW listen_addresses")), (Rows{{""}}));
+
+    const QString sources = readFile(vars.value(QStringLiteral("ODBCINI")));
+    EXPECT_TRUE(sources.contains(QStringLiteral("\nServername=") + socketDir + u'\n'))
+        << sources.toStdString();
+    const QString pgpass = readFile(vars.value(QStringLiteral("PGPASSFILE")));
+    ASSERT_FALSE(pgpass.isEmpty());
+    for (const QString &line : pgpass.split(u'\n', Qt::SkipEmptyParts))
+        EXPECT_TRUE(line.startsWith(socketDir + u':')) << line.toStdString();
+    EXPECT_EQ(QFile::permissions(vars.value(QStringLiteral("PGPASSFILE"))) & 0077, 0);
+}
+
+TEST(CompatScripts, demoDbaHoldsTheDbaPrivilegeButCannotReachTheServerAccount)
+{
+    SKIP_WITHOUT_COMPAT_DATABASE();
+    auto dba = connectAsDba();
+    // Stops here on a cluster of an earlier start, where the statements below would succeed.
+    ASSERT_EQ(dba->rows(QStringLiteral("SELECT rolsuper, rolcreaterole FROM pg_roles"
+                                       " WHERE rolname = current_user")),
+              (Rows{{"0", "0"}}));
+    EXPECT_EQ(dba->rows(QStringLiteral("SELECT DBA_PRIVILEGE FROM MASTER.SQL_USERS"
+                                       " WHERE USER_ID = current_user")),
+              (Rows{{"Y"}}));
+    // What the demo needs: every user's tables are readable.
+    EXPECT_EQ(dba->rows(QStringLiteral("SELECT COUNT(*) FROM HANAKO.INVENTORY")), (Rows{{"1000"}}));
+
+    const char *refused[] = {
+        "COPY (SELECT 1) TO PROGRAM 'true'",
+        "CREATE ROLE \"LU_INTRUDER\" SUPERUSER",
+        "ALTER ROLE current_user SUPERUSER",
+        "GRANT pg_execute_server_program TO current_user",
+        "SELECT pg_read_file('postgresql.conf')",
+        "ALTER SYSTEM SET listen_addresses = '*'",
+        "DELETE FROM SCOTT.EMP WHERE 1 = 0",
+    };
+    for (const char *sql : refused)
+        EXPECT_THROW(dba->exec(QString::fromUtf8(sql)), OdbcFetch::Error) << sql;
+}
+
+// A cluster as an earlier start left it: settings appended to postgresql.conf with a TCP
+// listener, a host line in pg_hba.conf, a superuser DBA outside the DBA group, TCP lines in
+// the pgpass. Then start runs again over it.
+TEST(CompatScripts, startBringsAClusterOfAnEarlierStartUpToDate)
+{
+    SKIP_WITHOUT_COMPAT_DATABASE();
+    QTemporaryDir dir(QDir::tempPath() + QStringLiteral("/lumara-pgold-XXXXXX"));
+    ASSERT_TRUE(dir.isValid());
+    QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner |
+                                          QFile::ExeGroup | QFile::ExeOther);
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("LUMARA_PG_DIR"), dir.path() + QStringLiteral("/pg"));
+    env.insert(QStringLiteral("LUMARA_PG_SOCKET_DIR"), dir.path() + QStringLiteral("/pg"));
+    env.insert(QStringLiteral("LUMARA_PG_PORT"), QStringLiteral("55498"));
+    const QString compat = QStringLiteral(". %1/common.sh\n").arg(ScriptDir);
+    auto cleanup = qScopeGuard([&] { runScript(QStringLiteral("stop"), {}, env); });
+
+    ScriptRun r = runScript(QStringLiteral("start"), {}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = runScript(QStringLiteral("bash"), {QStringLiteral("-c"), compat + QStringLiteral(R"sh(
+set -e
+as_server_user sed -i "/^include_if_exists = 'lumara.conf'/d" "$PG_DATA/postgresql.conf"
+as_server_user rm "$PG_DATA/lumara.conf"
+printf '\n# Lumara compatibility database (a private test and demo cluster).\nlisten_addresses = %s\n' \
+    "'127.0.0.1'" | as_server_user tee -a "$PG_DATA/postgresql.conf" >/dev/null
+printf 'local all %s peer\nlocal all all scram-sha-256\nhost all all 127.0.0.1/32 scram-sha-256\n' \
+    "$PG_OS_USER" | as_server_user tee "$PG_DATA/pg_hba.conf" >/dev/null
+admin_psql -d "$PG_DATABASE" -c 'REVOKE lumara_dba FROM "LUMADBA"' \
+    -c 'ALTER ROLE "LUMADBA" SUPERUSER CREATEROLE CREATEDB'
+echo "127.0.0.1:$PG_PORT:*:LUMADBA:MANAGER" >>"$PG_DIR/pgpass"
+as_server_user "$PG_BIN/pg_ctl" -D "$PG_DATA" -m fast -w restart -o "-p $PG_PORT -k $PG_SOCKET_DIR" >/dev/null
+admin_psql -d postgres -tA -c 'SHOW listen_addresses'
+)sh")},
+                  env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    ASSERT_EQ(r.out.trimmed(), QStringLiteral("127.0.0.1")) << "the earlier setup is not in place";
+
+    r = runScript(QStringLiteral("start"), {}, env);
+    ASSERT_EQ(r.exitCode, 0) << r.err.toStdString();
+    r = runScript(QStringLiteral("bash"), {QStringLiteral("-c"), compat + QStringLiteral(R"sh(
+eval "$("$compat_dir/env")"
+psql -X -At -c "SELECT '[' || current_setting('listen_addresses') || ']'" \
+    -c 'SHOW unix_socket_permissions' \
+    -c "SELECT rolsuper, rolcreaterole, rolcreatedb FROM pg_roles WHERE rolname = current_user" \
+    -c "SELECT dba_privilege FROM master.sql_users WHERE user_id = current_user"
+grep -c '^host' "$PG_DATA/pg_hba.conf" || true
+grep -c 127.0.0.1 "$PG_DIR/pgpass" || true
+)sh")},
+                  env);
+    EXPECT_EQ(r.out.split(u'\n', Qt::SkipEmptyParts),
+              QStringList({"[]", "0700", "f|f|f", "Y", "0", "0"}))
+        << r.err.toStdString();
+    EXPECT_FALSE(acceptsTcp(55498));
 }
 
 TEST(CompatScripts, startRebuildsAStaleDictionaryWithoutDuplicatingAnything)

@@ -696,7 +696,8 @@ CREATE VIEW master.sql_sequences AS
 
 CREATE VIEW master.sql_users AS
     SELECT lumara_sys.hname(a.rolname)::varchar(128)       AS user_id,
-           (CASE WHEN a.rolsuper THEN 'Y' ELSE 'N' END)::char(1) AS dba_privilege,
+           (CASE WHEN a.rolsuper OR pg_has_role(a.oid, 'lumara_dba', 'MEMBER') THEN 'Y'
+                 ELSE 'N' END)::char(1)                    AS dba_privilege,
            -- S: the user's schema exists; Y: may create it; N: may not.
            (CASE WHEN s.oid IS NOT NULL THEN 'S'
                  WHEN has_database_privilege(a.oid, current_database(), 'CREATE') THEN 'Y'

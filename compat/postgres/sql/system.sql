@@ -7,6 +7,8 @@ REVOKE ALL ON SCHEMA lumara_sys FROM PUBLIC;
 GRANT USAGE ON SCHEMA lumara_sys TO PUBLIC;
 
 CREATE TABLE IF NOT EXISTS lumara_sys.compat_state (key text PRIMARY KEY, value text NOT NULL);
+-- The demo DBA may mark the dictionary stale, so that the next start rebuilds it.
+GRANT SELECT, UPDATE ON lumara_sys.compat_state TO lumara_dba;
 
 -- Dictionary spelling of a name: PostgreSQL folds unquoted identifiers to lower case, HiRDB to
 -- upper case. A name without upper-case letters was (as far as anyone can tell) created
