@@ -867,6 +867,13 @@ void TfrmTable::Compile()
         return;
     case TableCompileResult::Failed:
         ShowMsg(result.Message, mfOk | mfIconError);
+        if (result.Ran && !IsNew()) {
+            // The grid numbers its rows by the columns as loaded; after a partial run the
+            // table may have others, and a retry would pair them crosswise. Start again from
+            // the dictionary.
+            SetIsChanged(false);
+            LoadDefinition();
+        }
         reloadObjectList(); // part of the change may have been made
         return;
     case TableCompileResult::Done:

@@ -77,6 +77,20 @@ void insertCommonColumns(HiRDBSession &session, const QString &schema, const QSt
                     QStringLiteral(" FROM ") + QualifiedTableName(schema, backup));
 }
 
+// The backup name of now, or of the next second whose name is free: a retry within the
+// second of a failed run must not collide with the backup that run kept.
+QString freeBackupName(HiRDBSession &session, const QString &schema, const QString &table,
+                       const QDateTime &now)
+{
+    constexpr int kSecondsTried = 60;
+    for (int step = 0; step < kSecondsTried; ++step) {
+        const QString name = BackupTableName(table, now.addSecs(step));
+        if (LoadDictionaryColumns(session, schema, name).empty())
+            return name;
+    }
+    return BackupTableName(table, now); // the copy then reports the name as taken
+}
+
 } // namespace
 
 std::optional<TableCheckFailure> CheckTableColumns(const TableDefinition &current)
@@ -205,7 +219,7 @@ TableCompileResult CompileTable(HiRDBSession &session, const TableCompileRequest
         after << MakeGrantDDL(cur.Schema, cur.Name, LoadTableGrants(session, cur.Schema, cur.Name),
                               sep);
         if (backupWanted)
-            backup = BackupTableName(cur.Name, request.Now);
+            backup = freeBackupName(session, cur.Schema, cur.Name, request.Now);
         lines << MakeDropDDL(cur.Schema, cur.Name, sep);
     }
 
@@ -266,6 +280,7 @@ TableCompileResult CompileTable(HiRDBSession &session, const TableCompileRequest
     DdlScriptRun run(lines, sep,
                      [&session](const QString &statement) { session.ExecSQL(statement); });
     run.Cancel = [&session] { session.Cancel(); };
+    result.Ran = true;
     host.Run(run);
     result.Errors = run.ErrorCount();
     const bool clean = run.Finished() && run.ErrorCount() == 0;

@@ -60,6 +60,8 @@ struct TableCompileResult
     QString BackupTable; // the backup table that stays in the database, if any
     QStringList Statements;
     int Errors = 0;
+    // Statements were run: the table may no longer be what the window loaded.
+    bool Ran = false;
 };
 
 // A failed check of the grid: the message, and the row and grid column to focus (-1 none).

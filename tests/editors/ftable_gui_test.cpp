@@ -16,6 +16,7 @@
 #include "platform/textfile.h"
 #include "sqlexec/rdata.h"
 
+#include "../session/serveractivity.h"
 #include "qtprint.h"
 #include "tempenv.h"
 
@@ -278,6 +279,104 @@ TEST_F(TableWindow, movedColumnRecreatesWithRowsAndIndex)
     EXPECT_EQ(q.AsString(1), "a");
     EXPECT_EQ(q.AsString(2).toDouble(), 1.25);
     q.Close();
+}
+
+// A re-creation whose copied rows are in but whose index cannot come back (it names a
+// column the change renamed) leaves the table in its new shape; a second compile must pair
+// the grid with those columns, not with the ones first loaded.
+TEST_F(TableWindow, retryAfterAFailedRecreationCopiesEveryValueToItsColumn)
+{
+    Option.BackupData = true;
+    s().ExecSQL("CREATE TABLE SCOTT.LU_TWIN_PAIR (ID INTEGER NOT NULL PRIMARY KEY, FIRST "
+                "VARCHAR(10), SECOND VARCHAR(10), THIRD VARCHAR(10))");
+    s().ExecSQL("CREATE INDEX LU_TWIN_PAIR_IX ON SCOTT.LU_TWIN_PAIR (SECOND)");
+    s().ExecSQL("INSERT INTO SCOTT.LU_TWIN_PAIR VALUES (1, 'f1', 's1', 't1'), "
+                "(2, 'f2', 's2', NULL), (3, NULL, 's3', 't3')");
+    s().ExecSQL("COMMIT");
+    const QStringList rows{"1 f1 s1 t1", "2 f2 s2 -", "3 - s3 t3"};
+    auto rowsNow = [this] {
+        QStringList found;
+        TluSQLQuery &q = s().OpenSQL(
+            "SELECT ID, COALESCE(FIRST, '-'), COALESCE(MIDDLE, '-'), COALESCE(THIRD, '-') "
+            "FROM SCOTT.LU_TWIN_PAIR ORDER BY ID");
+        for (; !q.Eof(); q.Next())
+            found << QStringList{q.AsString(0), q.AsString(1), q.AsString(2), q.AsString(3)}.join(
+                ' ');
+        q.Close();
+        return found;
+    };
+    auto gridNames = [](TfrmTable *form) {
+        QStringList names;
+        for (int r = 0; r + 1 < form->grdColumn->rowCount(); ++r)
+            names << form->grdColumn->item(r, 1)->text();
+        return names;
+    };
+    auto backups = [this] {
+        QStringList names;
+        TluSQLQuery &q = s().OpenSQL("SELECT TABLE_NAME FROM MASTER.SQL_TABLES WHERE TABLE_SCHEMA "
+                                     "= 'SCOTT' AND TABLE_NAME LIKE 'LU_TWIN_PAIR_%'");
+        for (; !q.Eof(); q.Next())
+            names << q.AsString(0).trimmed();
+        q.Close();
+        return names;
+    };
+    // Ends the execution dialog when it stops at an error.
+    auto endAtTheError = [this] {
+        auto *timer = new QTimer(main);
+        QObject::connect(timer, &QTimer::timeout, main, [timer] {
+            for (QWidget *w : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<TfrmDDLExec *>(w);
+                if (dialog && dialog->isVisible() && dialog->btnContinue->isEnabled()) {
+                    timer->stop();
+                    timer->deleteLater();
+                    dialog->btnCancel->click();
+                    return;
+                }
+            }
+        });
+        timer->start(20);
+    };
+    auto start = [this] {
+        whenPreviewShown(main, [](TfrmDDLPreview *preview) { preview->btnStart->click(); });
+    };
+
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_PAIR", 0);
+    TfrmTable *form = nullptr;
+    for (TfrmTable *t : tableWindows())
+        form = t;
+    ASSERT_NE(form, nullptr);
+    form->grdColumn->item(2, 1)->setText("MIDDLE");
+    form->grdColumn->setCurrentCell(3, 1);
+    form->actColUp->trigger();
+    ASSERT_EQ(gridNames(form), QStringList({"ID", "FIRST", "THIRD", "MIDDLE"}));
+    start();
+    endAtTheError();
+    form->actCompile->trigger();
+
+    EXPECT_EQ(rowsNow(), rows); // the copy ran; the index after it failed
+    const QStringList kept = backups();
+    ASSERT_EQ(kept.size(), 1);
+    ASSERT_FALSE(prompter.messages.isEmpty());
+    EXPECT_TRUE(prompter.messages.last().contains("退避テーブル SCOTT." + kept.first()))
+        << prompter.messages.last().toStdString();
+    // The window shows the table as the failed run left it.
+    EXPECT_FALSE(form->IsChanged());
+    EXPECT_EQ(gridNames(form), QStringList({"ID", "FIRST", "THIRD", "MIDDLE"}));
+
+    // The retry: MIDDLE back above THIRD, FIRST longer, and "作成(&C)" again.
+    form->grdColumn->setCurrentCell(3, 1);
+    form->actColUp->trigger();
+    form->grdColumn->item(1, 3)->setText("12");
+    ASSERT_EQ(gridNames(form), QStringList({"ID", "FIRST", "MIDDLE", "THIRD"}));
+    start();
+    endAtTheError(); // none is expected; a stop must not hang the test
+    form->actCompile->trigger();
+
+    EXPECT_EQ(rowsNow(), rows);
+    EXPECT_EQ(backups(), kept); // the clean run dropped only its own backup
+    EXPECT_FALSE(form->IsChanged());
+    EXPECT_EQ(gridNames(form), QStringList({"ID", "FIRST", "MIDDLE", "THIRD"}));
+    EXPECT_EQ(form->grdColumn->item(1, 3)->text(), "12");
 }
 
 TEST_F(TableWindow, dataPageShowsTheRowsAndScriptModeWritesTheCreateStatement)
@@ -645,9 +744,16 @@ TEST_F(TableWindow, escapeStopsALongStatementOfTheExecutionDialog)
     run.Cancel = [this] { s().Cancel(); };
     TfrmDDLExec dialog(nullptr, run);
     dialog.show();
-    QTimer::singleShot(300, &dialog, [&dialog] {
-        QTest::keyClick(&dialog, Qt::Key_Escape);
+    // One Escape, once the statement runs on the server: an earlier one would be lost.
+    ServerActivity server;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &dialog, [&] {
+        if (server.Running("pg_sleep(60)")) {
+            poll.stop();
+            QTest::keyClick(&dialog, Qt::Key_Escape);
+        }
     });
+    poll.start(50);
     QElapsedTimer clock;
     clock.start();
     dialog.Execute();

@@ -272,6 +272,27 @@ TEST_F(TableCompileDb, recreationKeepsEveryValueAndRebuildsWhatHungOnTheTable)
               1);
 }
 
+TEST_F(TableCompileDb, aBackupKeptInTheSameSecondIsLeftAloneAndTheNextSecondNamesTheNew)
+{
+    makeRowsTable();
+    exec(QStringLiteral("CREATE TABLE SCOTT.LU_TDDL_ROWS_0102030405 (KEPT INTEGER)"));
+    exec(QStringLiteral("INSERT INTO SCOTT.LU_TDDL_ROWS_0102030405 VALUES (7)"));
+    exec(QStringLiteral("COMMIT"));
+    TableCompileRequest r = request(load(kTable));
+    r.Current.Columns[1].Length = QStringLiteral("17,3"); // forces the re-creation
+    HeadlessHost host;
+    const TableCompileResult result = CompileTable(session, r, host);
+    ASSERT_EQ(result.outcome, TableCompileResult::Done) << result.Message.toStdString();
+    EXPECT_TRUE(host.previewed.join(u'\n').contains(
+        QLatin1StringView("FROM SCOTT.LU_TDDL_ROWS_0102030406")))
+        << host.previewed.join(u'\n').toStdString();
+    EXPECT_EQ(differingRows(), 0);
+    EXPECT_EQ(
+        count(QStringLiteral("SELECT COUNT(*) FROM SCOTT.LU_TDDL_ROWS_0102030405 WHERE KEPT = 7")),
+        1);
+    EXPECT_EQ(TableRowCount(session, kSchema, QStringLiteral("LU_TDDL_ROWS_0102030406")), -1);
+}
+
 TEST_F(TableCompileDb, typesTheServerSpellsOtherwiseSurviveARecreation)
 {
     // The dictionary gives these as SMALLFLT and BINARY, which the server cannot run as
