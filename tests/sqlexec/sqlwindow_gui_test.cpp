@@ -20,6 +20,7 @@
 #include "sqlexec/runworker.h"
 #include "sqlexec/sqllog.h"
 
+#include "../session/serveractivity.h"
 #include "openpyxlreader.h"
 #include "qtprint.h"
 #include "recordingprompter.h"
@@ -354,24 +355,29 @@ TEST_F(SqlWindowDb, escapeOrTheStopButtonCancelsARunningQuery)
     ASSERT_NE(w, nullptr);
     w->Editor()->setText("SELECT COUNT(*) FROM SCOTT.ORDER_ITEMS A, SCOTT.ORDER_ITEMS B, "
                          "SCOTT.ORDER_ITEMS C");
-    // Escape first, then the stop button: both end the statement.
+    // Escape first, then the stop button: one of them ends the statement, sent once the
+    // statement runs on the server (an earlier cancel would be lost).
+    ServerActivity server;
     for (const bool escape : {true, false}) {
         messages.clear();
-        int ticks = 0;
-        QTimer ticker;
-        QObject::connect(&ticker, &QTimer::timeout, [&] { ++ticks; });
-        ticker.start(20);
-        QTimer::singleShot(500, [w, escape] {
+        bool sent = false;
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!server.Running("ORDER_ITEMS C"))
+                return;
+            poll.stop();
+            sent = true;
             if (escape)
                 QTest::keyClick(w->Editor(), Qt::Key_Escape);
             else
                 w->findChild<QAction *>("actCancel")->trigger();
         });
+        poll.start(50);
         QElapsedTimer clock;
         clock.start();
         w->actExecExecute();
         EXPECT_LT(clock.elapsed(), 10000) << escape;
-        EXPECT_GT(ticks, 5) << escape; // the event loop ran while the statement did
+        EXPECT_TRUE(sent) << escape; // the event loop ran while the statement did
         ASSERT_EQ(messages.size(), 1) << escape;
         EXPECT_FALSE(w->DataFrame()->IsOpen());
         EXPECT_FALSE(StatementRunning());
@@ -970,17 +976,16 @@ TEST_F(SqlWindowDb, aDateFieldsButtonShowsThePickerWhichWritesEveryChange)
     ASSERT_NE(picker, nullptr);
     EXPECT_FALSE(picker->isVisible());
 
-    const QDate today = QDate::currentDate();
     const struct
     {
         const char *what;
         int row, column;
-        QDateTime start;
+        QDateTime start; // invalid: midnight of the day the picker opened
         QDate picked;
         QString written;
     } cases[] = {
-        {"empty date-time: today at midnight", 0, 2, QDateTime(today, QTime(0, 0)),
-         QDate(2022, 1, 2), "2022-01-02 00:00:00"},
+        {"empty date-time: today at midnight", 0, 2, QDateTime(), QDate(2022, 1, 2),
+         "2022-01-02 00:00:00"},
         {"date with a value", 1, 1, QDateTime(QDate(2021, 3, 4), QTime(0, 0)), QDate(2021, 3, 5),
          "2021-03-05"},
         {"date-time with a value", 1, 2, QDateTime(QDate(2021, 3, 4), QTime(5, 6, 7)),
@@ -988,9 +993,18 @@ TEST_F(SqlWindowDb, aDateFieldsButtonShowsThePickerWhichWritesEveryChange)
     };
     for (const auto &c : cases) {
         const QString before = frame.DisplayText(c.row, c.column);
+        // The day may turn while the picker opens: either side of it is today.
+        const QDate dayBefore = QDate::currentDate();
         clickEditButton(frame.Grid(), frame.Model()->index(c.row, c.column));
         ASSERT_TRUE(QTest::qWaitFor([&] { return picker->isVisible(); }, 3000)) << c.what;
-        EXPECT_EQ(picker->dateTime(), c.start) << c.what;
+        const QDate dayAfter = QDate::currentDate();
+        if (c.start.isValid()) {
+            EXPECT_EQ(picker->dateTime(), c.start) << c.what;
+        } else {
+            EXPECT_EQ(picker->time(), QTime(0, 0)) << c.what;
+            EXPECT_TRUE(picker->date() == dayBefore || picker->date() == dayAfter)
+                << c.what << " " << picker->date().toString(Qt::ISODate).toStdString();
+        }
         EXPECT_TRUE(picker->calendarWidget()->window()->isVisible()) << c.what; // dropped down
         EXPECT_EQ(frame.DisplayText(c.row, c.column), before) << c.what; // nothing written yet
         picker->setDate(c.picked);
