@@ -15,14 +15,15 @@
 #include "tempenv.h"
 
 #include <QClipboard>
-#include <QDropEvent>
-#include <QMimeData>
 #include <QComboBox>
+#include <QDropEvent>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMimeData>
 #include <QRegularExpression>
+#include <QSet>
 #include <QTest>
 #include <QTreeWidget>
 
@@ -52,10 +53,20 @@ protected:
     }
     void TearDown() override
     {
+        // The factories are process-wide and capture the test's locals.
+        for (int kind : registered)
+            RegisterObjectWindow(kind, nullptr);
         delete main;
         FreeGlobals();
         SetPrompter(previous);
         platform::setSecretStore(nullptr);
+    }
+
+    // Registers a window factory for this test only.
+    void registerWindow(int kind, ObjectWindowFactory factory)
+    {
+        registered.insert(kind);
+        RegisterObjectWindow(kind, std::move(factory));
     }
 
     LogonValues scott() const
@@ -81,6 +92,7 @@ protected:
     RecordingPrompter prompter;
     TluPrompter *previous = nullptr;
     TfrmMain *main = nullptr;
+    QSet<int> registered;
 };
 
 } // namespace
@@ -205,9 +217,10 @@ TEST_F(ObjectListWindow, openingAKindWithoutWindowSaysSo)
     EXPECT_EQ(prompter.messages, QStringList{"この画面はまだ利用できません。"});
 
     QStringList opened;
-    RegisterObjectWindow(okIndex,
-                         [&](TfrmObject *, const QString &schema, const QString &name, int tab,
-                             int) { opened << schema + "." + name + "/" + QString::number(tab); });
+    registerWindow(okIndex,
+                   [&](TfrmObject *, const QString &schema, const QString &name, int tab, int) {
+                       opened << schema + "." + name + "/" + QString::number(tab);
+                   });
     OpenObjectWindow(w, okIndexPartition, "SCOTT", "IX_SALES.P1", 2);
     EXPECT_EQ(opened, QStringList{"SCOTT.IX_SALES/2"});
 }
@@ -219,16 +232,14 @@ TEST_F(ObjectListWindow, openDefinitionFindsTheNamedObjects)
     auto record = [&](TfrmObject *, const QString &schema, const QString &name, int tab, int) {
         opened << schema + "." + name + "/" + QString::number(tab);
     };
-    RegisterObjectWindow(okTable, record);
-    RegisterObjectWindow(okView, record);
+    registerWindow(okTable, record);
+    registerWindow(okView, record);
     Option.OpenMode = 2;
     EXPECT_EQ(OpenDefinitionOfName(w, "emp"), 1);
     EXPECT_EQ(OpenDefinitionOfName(w, " scott.v_emp "), 1);
     EXPECT_EQ(OpenDefinitionOfName(w, "NO_SUCH_OBJECT"), 0);
     EXPECT_EQ(OpenDefinitionOfName(w, "x' OR '1'='1"), 0); // bound, never spliced
     EXPECT_EQ(opened, QStringList({"SCOTT.EMP/2", "SCOTT.V_EMP/2"}));
-    RegisterObjectWindow(okTable, nullptr);
-    RegisterObjectWindow(okView, nullptr);
 }
 
 TEST(ConfiguredUsersDialog, okNeedsAtLeastOneCheckedUser)
@@ -362,9 +373,10 @@ TEST_F(ObjectListWindow, menusFollowTheSelectedNode)
 {
     TfrmObject *w = CreateObjectList(scott());
     QStringList created;
-    RegisterObjectWindow(okView,
-                         [&](TfrmObject *, const QString &schema, const QString &name, int tab,
-                             int) { created << schema + "." + name + "/" + QString::number(tab); });
+    registerWindow(okView,
+                   [&](TfrmObject *, const QString &schema, const QString &name, int tab, int) {
+                       created << schema + "." + name + "/" + QString::number(tab);
+                   });
 
     auto texts = [](QMenu &menu) {
         QStringList t;
@@ -403,7 +415,6 @@ TEST_F(ObjectListWindow, menusFollowTheSelectedNode)
     w->FillTreeMenu(rootMenu, w->lstTree->topLevelItem(0));
     EXPECT_FALSE(texts(rootMenu).contains("接続(&C)"));
     EXPECT_TRUE(texts(rootMenu).contains("RDエリア情報(&T)"));
-    RegisterObjectWindow(okView, nullptr);
 }
 
 TEST_F(ObjectListWindow, selectedRowsGoToTheWorkSpaceOnce)
@@ -472,8 +483,8 @@ TEST_F(ObjectListWindow, dataWithACountOpensEachSelectedObjectOnItsDataPage)
     SetPrompter(&counts);
     TfrmObject *w = CreateObjectList(scott());
     QStringList opened;
-    RegisterObjectWindow(okTable, [&](TfrmObject *, const QString &schema, const QString &name,
-                                      int tab, int rows) {
+    registerWindow(okTable, [&](TfrmObject *, const QString &schema, const QString &name, int tab,
+                                int rows) {
         opened << schema + "." + name + "/" + QString::number(tab) + "/" + QString::number(rows);
     });
     ASSERT_TRUE(w->SelectNode({"SCOTT", "TABLE"}));
@@ -495,7 +506,6 @@ TEST_F(ObjectListWindow, dataWithACountOpensEachSelectedObjectOnItsDataPage)
     w->RunObjectAction("ObjectOpenDataTop");
     EXPECT_EQ(opened.last(), "SCOTT.DEPT/2/0");
     EXPECT_EQ(Option.DefTopRecord, 25);
-    RegisterObjectWindow(okTable, nullptr);
     SetPrompter(&prompter);
 }
 
