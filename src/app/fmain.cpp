@@ -678,7 +678,11 @@ void TfrmMain::createMenus()
     add(popEditor, editNames);
     TluMemo::SetSharedPopupMenu(popEditor);
 
-    QMenu *object = bar->addMenu(QStringLiteral("オブジェクト(&O)"));
+    // The object list's menu: on the menu bar only while an object list window is active.
+    QMenu *object = bar->addMenu(QStringLiteral("オブジェクトリスト(&O)"));
+    object->setObjectName(QStringLiteral("mnuObject"));
+    object->menuAction()->setVisible(false);
+    mnuObject = object;
     add(object, {"ObjectNew"});
     QMenu *newObject = object->addMenu(QStringLiteral("新規オブジェクト"));
     add(newObject, {"NewTable", "NewIndex", "NewView", "NewProcedure", "NewFunction", "NewType",
@@ -925,9 +929,11 @@ QAbstractButton *TfrmMain::AddTaskButton(QWidget *window)
 
 void TfrmMain::childActivated(QMdiSubWindow *sub)
 {
-    if (!sub || !sub->widget())
+    QWidget *w = sub ? sub->widget() : nullptr;
+    if (mnuObject)
+        mnuObject->menuAction()->setVisible(dynamic_cast<SessionWindow *>(w) != nullptr);
+    if (!w)
         return;
-    QWidget *w = sub->widget();
     if (dynamic_cast<SessionWindow *>(w))
         SetCurrentSession(w);
     else if (auto *form = qobject_cast<TluForm *>(w)) {

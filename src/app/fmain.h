@@ -136,6 +136,7 @@ private:
     QLabel *m_panels[3] = {nullptr, nullptr, nullptr};
     QList<QToolBar *> m_bars;
     QMenu *popEditor = nullptr;
+    QMenu *mnuObject = nullptr; // merged while an object list window is active
     QMenu *mnuUserCommand = nullptr;
     QAction *m_userCommandSeparator = nullptr;
     QMenu *mnuReport = nullptr;

@@ -28,6 +28,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QMimeData>
 #include <QRegularExpression>
@@ -46,6 +47,10 @@ const QString kConnecting = QStringLiteral("データベースに接続中です
 const QString kEscHint = QStringLiteral(" [ESC]キーを押すと処理を中断");
 const QString kNotAvailable = QStringLiteral("この画面はまだ利用できません。");
 const QString kGuiKey = QStringLiteral("GUI\\OBJECT");
+// Values of WindowState.
+constexpr int kStateNormal = 0;
+constexpr int kStateMinimized = 1;
+constexpr int kStateMaximized = 2;
 const QString kDeleteQuestion = QStringLiteral("オブジェクトを削除しますか？");
 const QString kDeleted = QStringLiteral("オブジェクトが削除されました。");
 const QString kNotDeleted =
@@ -253,8 +258,13 @@ void TfrmObject::buildUi()
     btnWhere = new QToolButton(find);
     btnWhere->setText(QStringLiteral("オブジェクト名検索"));
     btnWhere->setToolTip(QStringLiteral("オブジェクト名検索"));
+    btnGrep = new QToolButton(find);
+    btnGrep->setObjectName(QStringLiteral("btnGrep"));
+    btnGrep->setText(QStringLiteral("全文検索"));
+    btnGrep->setToolTip(QStringLiteral("全文検索"));
     findLayout->addWidget(cmbFind);
     findLayout->addWidget(btnWhere);
+    findLayout->addWidget(btnGrep);
     rightLayout->addWidget(find);
     find->setVisible(Option.Find);
 
@@ -292,6 +302,8 @@ void TfrmObject::buildUi()
     });
     connect(btnWhere, &QToolButton::clicked, this,
             [this] { RunGuarded([this] { ReloadList(false); }); });
+    connect(btnGrep, &QToolButton::clicked, this,
+            [this] { RunGuarded([this] { RunObjectAction(QStringLiteral("ObjectGrep")); }); });
     connect(cmbFind->lineEdit(), &QLineEdit::returnPressed, this,
             [this] { RunGuarded([this] { ReloadList(false); }); });
     connect(lstObject, &QTreeWidget::itemSelectionChanged, this, &TfrmObject::showCount);
@@ -1186,8 +1198,16 @@ void TfrmObject::closeEvent(QCloseEvent *event)
     saveColumnWidths();
     if (Registry) {
         if (Registry->OpenKey(kGuiKey, true)) {
-            Registry->WriteInteger(QStringLiteral("Width"), width());
-            Registry->WriteInteger(QStringLiteral("Height"), height());
+            const QMdiSubWindow *frame = SubWindow();
+            const int state = !frame                ? kStateNormal
+                              : frame->isMaximized() ? kStateMaximized
+                              : frame->isMinimized() ? kStateMinimized
+                                                     : kStateNormal;
+            Registry->WriteInteger(QStringLiteral("WindowState"), state);
+            if (state == kStateNormal) {
+                Registry->WriteInteger(QStringLiteral("Width"), width());
+                Registry->WriteInteger(QStringLiteral("Height"), height());
+            }
             Registry->WriteInteger(QStringLiteral("TreeWidth"), m_split->sizes().value(0));
         }
         Registry->CloseKey();
@@ -1317,7 +1337,16 @@ TfrmObject *CreateObjectList(const LogonValues &logon)
         throw;
     }
     if (TfrmMain *main = frmMain()) {
-        main->AddChild(window);
+        QMdiSubWindow *frame = main->AddChild(window);
+        // The stored state counts only for a window alone on the work area; minimised opens
+        // normal.
+        if (frame && main->ChildWindows().size() == 1 && Registry &&
+            Registry->OpenKey(kGuiKey, false)) {
+            if (Registry->ReadIntegerDef(QStringLiteral("WindowState"), kStateNormal) ==
+                kStateMaximized)
+                frame->showMaximized();
+            Registry->CloseKey();
+        }
         // The task button names the session: user@data source, cut to 10 characters + "…".
         QString task = logon.UserID + u'@' + logon.Database;
         if (task.size() > 12)

@@ -100,6 +100,7 @@ public:
     QToolButton *btnLevel0 = nullptr;
     QToolButton *btnLevel1 = nullptr;
     QToolButton *btnWhere = nullptr;
+    QToolButton *btnGrep = nullptr; // full-text search
 
     TreeOrder Order() const { return m_order; }
     TreeFilter Filter() const { return m_filter; }

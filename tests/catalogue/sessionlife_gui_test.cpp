@@ -11,7 +11,12 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
 #include <QPointer>
+#include <QTimer>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -184,4 +189,63 @@ TEST_F(SessionLife, sessionOperationsShowTheWaitCursorAndRestoreItAfterAFailure)
     session.ExecSQL("ROLLBACK");
     EXPECT_EQ(shapes.mid(0, 2), (QList<int>{int(Qt::WaitCursor), -1}));
     EXPECT_EQ(QApplication::overrideCursor(), nullptr);
+}
+
+TEST_F(SessionLife, theObjectListMenuIsOnTheMenuBarOnlyWhileAnObjectListIsActive)
+{
+    QMenu *menu = main->findChild<QMenu *>("mnuObject");
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->title(), QStringLiteral("オブジェクトリスト(&O)"));
+    EXPECT_FALSE(menu->menuAction()->isVisible());
+    TfrmObject *list = logOn();
+    ASSERT_NE(list, nullptr);
+    auto *mdi = main->findChild<QMdiArea *>();
+    ASSERT_NE(mdi, nullptr);
+    mdi->setActiveSubWindow(list->SubWindow());
+    EXPECT_TRUE(menu->menuAction()->isVisible());
+    auto *form = TluForm::Create<CountingForm>(list);
+    QMdiSubWindow *frame = main->AddChild(form);
+    mdi->setActiveSubWindow(frame);
+    EXPECT_FALSE(menu->menuAction()->isVisible());
+    mdi->setActiveSubWindow(list->SubWindow());
+    EXPECT_TRUE(menu->menuAction()->isVisible());
+}
+
+TEST_F(SessionLife, theFullTextSearchButtonOpensTheSearchDialog)
+{
+    TfrmObject *list = logOn();
+    ASSERT_NE(list, nullptr);
+    auto *button = list->findChild<QToolButton *>("btnGrep");
+    ASSERT_NE(button, nullptr);
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (QWidget *modal = QApplication::activeModalWidget()) {
+            opened = modal->windowTitle();
+            modal->close();
+        }
+    });
+    button->click();
+    EXPECT_EQ(opened, QStringLiteral("GREP"));
+}
+
+TEST_F(SessionLife, aMaximisedObjectListOpensMaximisedOnlyWhenItIsAlone)
+{
+    TfrmObject *list = logOn();
+    ASSERT_NE(list, nullptr);
+    list->SubWindow()->showMaximized();
+    closeAndSettle(list);
+    list = logOn();
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->SubWindow()->isMaximized());
+    // With another (normal) window already open the stored state is not applied.
+    list->SubWindow()->showNormal();
+    TfrmObject *second = logOn(true);
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->SubWindow()->isMaximized());
+    // A normal window stores its state too, and the next one opens normal.
+    closeAndSettle(second);
+    closeAndSettle(list);
+    list = logOn();
+    ASSERT_NE(list, nullptr);
+    EXPECT_FALSE(list->SubWindow()->isMaximized());
 }
