@@ -399,13 +399,17 @@ TEST_F(SqlWindowDb, theFrameShowsTheFirstBlockAtOnceAndTheRestOnDemand)
     EXPECT_EQ(QString::number(frame.RowCount()),
               readBack("SELECT COUNT(*) FROM SCOTT.ORDER_ITEMS").value(0));
 
-    // Title clicks: ascending, then descending on the same column.
+    // Title clicks: ascending, then descending on the same column. The first row is the
+    // server's smallest, then its largest, of that column.
+    const QString smallest = readBack("SELECT MIN(ORDER_ID) FROM SCOTT.ORDER_ITEMS").value(0);
     frame.SortBy(0);
     EXPECT_EQ(frame.QueryText(), "SELECT * FROM SCOTT.ORDER_ITEMS ORDER BY 1 WITHOUT LOCK ");
     const QString first = frame.DisplayText(0, 0);
+    EXPECT_EQ(first, smallest);
     frame.SortBy(0);
     EXPECT_TRUE(frame.SortDescending());
-    EXPECT_GE(frame.DisplayText(0, 0).toLongLong(), first.toLongLong());
+    EXPECT_EQ(frame.QueryText(), "SELECT * FROM SCOTT.ORDER_ITEMS ORDER BY 1 DESC WITHOUT LOCK ");
+    EXPECT_GT(frame.DisplayText(0, 0).toLongLong(), first.toLongLong());
 
     // The row limit: a positive integer only.
     frame.SetRowLimitText("10");
