@@ -384,7 +384,7 @@ void PasteObjects(TfrmObject *list, TableCompileHost &host)
                     break;
                 }
                 indexRenames.append({QuoteName(object.schema) + u'.' + QuoteName(index),
-                                     QuoteName(schema) + u'.' + QuoteName(newIndex.trimmed())});
+                                     QuoteName(schema) + u'.' + QuoteTypedName(newIndex.trimmed())});
             }
         }
         if (skipped)

@@ -172,4 +172,7 @@ TEST(ObjectList, countsSortingAndRename)
               "ALTER TABLE EMP RENAME TABLE TO \"X;DROP TABLE Y\"");
     EXPECT_EQ(RenameTableStatement("EMP", "emp", true),
               "ALTER TABLE \"EMP\" RENAME TABLE TO \"emp\"");
+    // The old name is the dictionary's text, quotes and all; the new one is read as typed.
+    EXPECT_EQ(RenameTableStatement("\"EMP\"", "\"emp 2\"", false),
+              "ALTER TABLE \"\"\"EMP\"\"\" RENAME TABLE TO \"EMP 2\"");
 }
