@@ -17,6 +17,7 @@ public:
     int Message(const QString &text, int flags) override
     {
         messages << text;
+        flagsAsked << flags;
         return answers.isEmpty() ? mrOk : answers.takeFirst();
     }
     bool InputValue(const QString &caption, const QString &prompt, QString &value, bool numeric,
@@ -30,6 +31,7 @@ public:
     }
 
     QStringList messages;
+    QList<int> flagsAsked; // the buttons and icon of each message
     QList<int> answers;
     QStringList inputs;
     QStringList typed; // values entered; none left means cancel

@@ -369,10 +369,16 @@ TEST(StandardErrorBox, showsMessagesButNotSilentAborts)
     RunGuarded([] { throw std::runtime_error("driver text"); });
     EXPECT_EQ(prompter.messages,
               (QStringList{QStringLiteral("表が見つかりません。"), QStringLiteral("driver text")}));
-    EXPECT_EQ(ShowMsgFmt(QStringLiteral("%1 を実行しますか？"), {QStringLiteral("集計")},
-                         mfYesNo | mfIconQuestion),
-              mrOk);
-    EXPECT_EQ(prompter.messages.last(), QStringLiteral("集計 を実行しますか？"));
+    // The question goes out with its buttons, and the user's answer, whichever it is, comes
+    // back.
+    for (const int answer : {mrYes, mrNo}) {
+        prompter.answers = {answer};
+        EXPECT_EQ(ShowMsgFmt(QStringLiteral("%1 を実行しますか？"), {QStringLiteral("集計")},
+                             mfYesNo | mfIconQuestion),
+                  answer);
+        EXPECT_EQ(prompter.messages.last(), QStringLiteral("集計 を実行しますか？"));
+        EXPECT_EQ(prompter.flagsAsked.last(), mfYesNo | mfIconQuestion);
+    }
 }
 
 TEST(MainWindowStart, aDamagedSettingsFileIsReportedOnceWhenTheWindowFirstShows)
