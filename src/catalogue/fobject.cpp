@@ -1026,9 +1026,9 @@ void TfrmObject::FillObjectMenu(QMenu &menu)
     }
     menu.addSeparator();
     add(&menu, QStringLiteral("開く(&O)"), QStringLiteral("ObjectOpen"), any);
-    add(&menu, QStringLiteral("定義情報を開く(&O)"), QStringLiteral("ObjectOpenDefine"), any);
-    add(&menu, QStringLiteral("ソースを開く(&S)"), QStringLiteral("ObjectOpenSource"), any);
-    add(&menu, QStringLiteral("データを開く(&T)"), QStringLiteral("ObjectOpenData"), any);
+    add(&menu, QStringLiteral("定義情報を開く"), QStringLiteral("ObjectOpenDefine"), any);
+    add(&menu, QStringLiteral("ソースを開く"), QStringLiteral("ObjectOpenSource"), any);
+    add(&menu, QStringLiteral("データを開く"), QStringLiteral("ObjectOpenData"), any);
     add(&menu, QStringLiteral("データを開く(件数指定)"), QStringLiteral("ObjectOpenDataTop"), any);
     menu.addSeparator();
     add(&menu, QStringLiteral("スクリプト出力(&S)"), QStringLiteral("ObjectScript"), any);

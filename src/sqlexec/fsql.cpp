@@ -53,12 +53,14 @@ const QString kLayoutKey = QStringLiteral("GUI\\EXECSQL");
 // The least height either side of the splitter between the SQL panel and the results keeps.
 constexpr int kSplitterMinimum = 30;
 
-QString hint(const char *text)
+// Stored hints are "short|long": the tool tip shows the short one, the status bar the long one.
+QString hint(const char *text, bool longHint)
 {
-    // Stored hints are "short|long": the tool tip shows the long one.
     const QString h = QString::fromUtf8(text);
     const qsizetype bar = h.indexOf(QLatin1Char('|'));
-    return bar < 0 ? h : h.mid(bar + 1);
+    if (bar < 0)
+        return h;
+    return longHint ? h.mid(bar + 1) : h.left(bar);
 }
 
 // Non-blank lines after the given one: the run would go on after this statement.
@@ -117,8 +119,8 @@ void TfrmSQL::createControls()
 
     auto makeAction = [this](const char *caption, const char *hintText) {
         auto *a = new QAction(QString::fromUtf8(caption), this);
-        a->setToolTip(hint(hintText));
-        a->setStatusTip(hint(hintText));
+        a->setToolTip(hint(hintText, false));
+        a->setStatusTip(hint(hintText, true));
         return a;
     };
     actExec = makeAction("実行(&E)", "入力したSQL文を実行します。|入力したSQL文を実行します。"
@@ -133,6 +135,11 @@ void TfrmSQL::createControls()
     actSave = makeAction("保存(&S)", "保存|入力したSQL文をスクリプトファイルとして保存します。");
     actExit = makeAction("終了(&X)", "画面を閉じます。|画面を閉じます。");
     actExit->setObjectName(QStringLiteral("actExit"));
+    actPrev->setObjectName(QStringLiteral("actPrev"));
+    actNext->setObjectName(QStringLiteral("actNext"));
+    actLog->setObjectName(QStringLiteral("actLog"));
+    actOpen->setObjectName(QStringLiteral("actOpen"));
+    actSave->setObjectName(QStringLiteral("actSave"));
     actCancel = makeAction("中断", "実行中のSQLを中断します。|実行中のSQLを中断します。");
     actCancel->setObjectName(QStringLiteral("actCancel"));
     for (QAction *a : {actExec, actPrev, actNext, actLog, actOpen, actSave, actExit, actCancel})
@@ -152,7 +159,7 @@ void TfrmSQL::createControls()
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setMinimumContentsLength(20);
     bar->addWidget(cmbDBName);
-    bar->addWidget(new QLabel(QStringLiteral(" 区切り文字 "), bar));
+    bar->addWidget(new QLabel(QStringLiteral("区切り文字"), bar));
     txtSeparater = new QLineEdit(Option.Separator, bar);
     txtSeparater->setObjectName(QStringLiteral("txtSeparater"));
     txtSeparater->setMaximumWidth(60);

@@ -393,6 +393,9 @@ TEST_F(ObjectListWindow, menusFollowTheSelectedNode)
     QMenu objectMenu;
     w->FillObjectMenu(objectMenu);
     EXPECT_EQ(texts(objectMenu).first(), "新規作成(&N)");
+    // The open items carry no accelerators here (the work space's menu keeps its own).
+    for (const char *open : {"定義情報を開く", "ソースを開く", "データを開く"})
+        EXPECT_TRUE(texts(objectMenu).contains(QString::fromUtf8(open))) << open;
     w->RunObjectAction("ObjectNew");
     EXPECT_EQ(created, QStringList{"SCOTT./0"});
     // Nothing is selected in the list: the actions on selected rows are off.

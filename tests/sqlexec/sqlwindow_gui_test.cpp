@@ -40,6 +40,7 @@
 #include <QGuiApplication>
 #include <QHeaderView>
 #include <QJsonObject>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -1143,4 +1144,29 @@ TEST_F(SqlWindowDb, theWorkbookSaveDialogNamesItsFilterInJapanese)
     timer.start(20);
     EXPECT_EQ(QFileInfo(frame.ExportToWorkbook()), QFileInfo(chosen));
     EXPECT_EQ(filters, QStringList{"Excelファイル(*.xlsx)"});
+}
+
+TEST_F(SqlWindowDb, toolTipsShowTheShortHintAndTheStatusBarTheLongOne)
+{
+    TfrmSQL *w = openSqlWindow();
+    ASSERT_NE(w, nullptr);
+    const struct
+    {
+        const char *action, *tip, *status;
+    } cases[] = {
+        {"actExec", "入力したSQL文を実行します。",
+         "入力したSQL文を実行します。複数のSQLを実行する場合は/(スラッシュ)行で区切ります。"},
+        {"actSave", "保存", "入力したSQL文をスクリプトファイルとして保存します。"},
+        {"actExit", "画面を閉じます。", "画面を閉じます。"},
+    };
+    for (const auto &c : cases) {
+        auto *a = w->findChild<QAction *>(c.action);
+        ASSERT_NE(a, nullptr) << c.action;
+        EXPECT_EQ(a->toolTip(), QString::fromUtf8(c.tip)) << c.action;
+        EXPECT_EQ(a->statusTip(), QString::fromUtf8(c.status)) << c.action;
+    }
+    QStringList labels;
+    for (QLabel *l : w->findChildren<QLabel *>())
+        labels << l->text();
+    EXPECT_TRUE(labels.contains(QStringLiteral("区切り文字")));
 }
