@@ -541,14 +541,38 @@ TEST_F(DictionaryTimes, alterSetsTheChangeTimeAndDropForgetsTheObject)
 class DefinitionRoundTrip : public CtfixTest, public ::testing::Test
 {
 protected:
-    // Reads the text, drops the object, runs the text, and reads the text again.
+    // Reads the text, drops the object, runs the text, and reads the text again; all in a
+    // transaction that is rolled back, because the other tests read the fixture's objects,
+    // their identities and times.
     void recreate(OdbcFetch &db, const QString &read, const QString &drop)
     {
+        const Rows identities = fixtureIdentities(db);
         const Rows before = db.rows(read);
         ASSERT_EQ(before.size(), 1) << read.toStdString();
-        db.exec(drop);
-        db.exec(before[0][0]);
-        EXPECT_EQ(db.rows(read), before) << read.toStdString();
+        db.exec(QStringLiteral("BEGIN"));
+        try {
+            db.exec(drop);
+            db.exec(before[0][0]);
+            EXPECT_EQ(db.rows(read), before) << read.toStdString();
+        } catch (...) {
+            db.exec(QStringLiteral("ROLLBACK"));
+            throw;
+        }
+        db.exec(QStringLiteral("ROLLBACK"));
+        EXPECT_EQ(fixtureIdentities(db), identities) << "the fixture was left changed";
+    }
+
+private:
+    // The object ids of the fixture's relations, routines and triggers: a re-created object
+    // gets a new one.
+    static Rows fixtureIdentities(OdbcFetch &db)
+    {
+        return db.rows(QStringLiteral(
+            "SELECT 'r', oid::text FROM pg_class WHERE relnamespace = 'ctfix'::regnamespace "
+            "UNION ALL SELECT 'p', oid::text FROM pg_proc WHERE pronamespace = "
+            "'ctfix'::regnamespace UNION ALL SELECT 't', t.oid::text FROM pg_trigger t JOIN "
+            "pg_class c ON c.oid = t.tgrelid WHERE c.relnamespace = 'ctfix'::regnamespace "
+            "ORDER BY 1, 2"));
     }
 };
 
