@@ -12,12 +12,15 @@
 #include "editors/fddlpreview.h"
 #include "editors/fscriptoption.h"
 #include "editors/indexddl.h"
+#include "editors/findex.h"
 #include "editors/ftable.h"
+#include "editors/fview.h"
 #include "editors/objectactions.h"
 #include "editors/scriptoutput.h"
 #include "editors/tablecompile.h"
 #include "editors/tableddl.h"
 #include "editors/tabledef.h"
+#include "editors/viewddl.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 #include "session/quoting.h"
@@ -205,25 +208,63 @@ void SetSnapshotFileChooser(SnapshotFileChooser chooser)
     snapshotChooser() = std::move(chooser);
 }
 
+std::function<void(bool before)> ObjectSnapshot(TfrmObject *list, int kind, const QString &schema,
+                                                const QString &name,
+                                                std::function<QStringList()> beforeScript,
+                                                std::function<QStringList()> afterScript)
+{
+    return [=](bool before) {
+        const SnapshotSettings settings = SnapshotSettingsFor(list, kind, schema, name, before);
+        if (settings.On)
+            SaveSourceSnapshot(settings, before, schema, name, NameOfKind(kind),
+                               before ? beforeScript() : afterScript(),
+                               QDateTime::currentDateTime());
+    };
+}
+
 std::function<void(bool before)> TableSnapshot(TfrmObject *list, const QString &schema,
                                                const QString &name, const TableDefinition &loaded)
 {
-    return [list, schema, name, loaded](bool before) {
-        const SnapshotSettings settings = SnapshotSettingsFor(list, okTable, schema, name, before);
-        if (!settings.On)
-            return;
+    auto script = [](const TableDefinition &def) {
         TableDdlOptions opts;
-        opts.SchemaPrefix = QuoteName(schema) + u'.';
+        opts.SchemaPrefix = QuoteName(def.Schema) + u'.';
         opts.Separator = Option.Separator;
         opts.StorageClauses = Option.ShowStorageSource;
-        QStringList script;
-        if (before)
-            script = MakeCreateDDL(loaded, loaded, opts);
-        else if (const auto now = LoadTableDefinition(list->Session(), schema, name))
-            script = MakeCreateDDL(*now, *now, opts);
-        SaveSourceSnapshot(settings, before, schema, name, NameOfKind(okTable), script,
-                           QDateTime::currentDateTime());
+        return MakeCreateDDL(def, def, opts);
     };
+    return ObjectSnapshot(
+        list, okTable, schema, name, [script, loaded] { return script(loaded); },
+        [script, list, schema, name] {
+            const auto now = LoadTableDefinition(list->Session(), schema, name);
+            return now ? script(*now) : QStringList();
+        });
+}
+
+QStringList WriteViewScript(TfrmObject *list, const QString &schema, const QString &name)
+{
+    HiRDBSession &session = list->Session();
+    const std::optional<ViewDefinition> def = LoadViewDefinition(session, schema, name);
+    if (!def)
+        return {};
+    ViewDdlOptions opts;
+    opts.SchemaPrefix = ScriptSchemaPrefix(schema, session.UserID());
+    opts.Separator = Option.Separator;
+    opts.Kaigyo = Option.Kaigyo;
+    return MakeViewDDL(*def, *def, true, opts);
+}
+
+QStringList WriteIndexScript(TfrmObject *list, const QString &schema, const QString &name)
+{
+    HiRDBSession &session = list->Session();
+    const std::optional<IndexDefinition> def = LoadIndexDefinition(session, schema, name);
+    if (!def)
+        return {};
+    IndexDdlOptions opts;
+    opts.SchemaPrefix = ScriptSchemaPrefix(schema, session.UserID());
+    opts.TableOwnerPrefix = ScriptSchemaPrefix(def->TableOwner, session.UserID());
+    opts.Separator = Option.Separator;
+    opts.StorageClauses = Option.Script.RdAreaOutput;
+    return MakeIndexDDL(*def, true, opts);
 }
 
 TableCompileResult DropTableConstraint(TfrmObject *list, const QString &schema,
@@ -421,6 +462,10 @@ void InstallObjectListActions()
                                      const QString &name) {
         return WriteTableScript(list, schema, name);
     });
+    RegisterObjectScript(okView, WriteViewScript);
+    RegisterObjectScript(okIndex, WriteIndexScript);
+    InstallViewWindow();
+    InstallIndexWindow();
     RegisterObjectAction(QStringLiteral("ObjectScript"), [](TfrmObject *list) {
         if (list->SelectedObjects().isEmpty())
             return;

@@ -43,11 +43,23 @@ void SetSnapshotFileChooser(SnapshotFileChooser chooser);
 std::function<void(bool before)> TableSnapshot(TfrmObject *list, const QString &schema,
                                                const QString &name, const TableDefinition &loaded);
 
+// The snapshots of any object: the script functions give its statements as they stand
+// before the change (as loaded) and after it (as the dictionary holds them then).
+std::function<void(bool before)> ObjectSnapshot(TfrmObject *list, int kind, const QString &schema,
+                                                const QString &name,
+                                                std::function<QStringList()> beforeScript,
+                                                std::function<QStringList()> afterScript);
+
+// The scripts of a view and an index as script output, paste and full-text search write them.
+QStringList WriteViewScript(TfrmObject *list, const QString &schema, const QString &name);
+QStringList WriteIndexScript(TfrmObject *list, const QString &schema, const QString &name);
+
 // Drops a check or referential constraint of a table by re-creating the table without it
 // (the rows go through a backup table, which stays when a statement fails).
 TableCompileResult DropTableConstraint(TfrmObject *list, const QString &schema,
                                        const QString &constraint, const QString &table,
                                        TableCompileHost &host);
 
-// Registers the table's script writer and the "ObjectScript" and "ObjectPaste" actions.
+// Registers the script writers of tables, views and indexes, the view and index windows, and
+// the "ObjectScript" and "ObjectPaste" actions.
 void InstallObjectListActions();

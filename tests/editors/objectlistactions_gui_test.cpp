@@ -123,6 +123,7 @@ protected:
         exec("INSERT INTO SCOTT.LU_ACT_DEMO VALUES (2, 'b')");
         exec("CREATE TABLE SCOTT.LU_ACT_OTHER (ID INTEGER)");
         exec("CREATE VIEW SCOTT.LU_ACT_VIEW AS SELECT ID FROM SCOTT.LU_ACT_OTHER");
+        exec("CREATE SEQUENCE SCOTT.LU_ACT_SEQ");
         exec("GRANT SELECT ON SCOTT.LU_ACT_DEMO TO HANAKO");
         exec("COMMIT");
     }
@@ -140,7 +141,8 @@ protected:
     void exec(const QString &sql) { list->Session().ExecSQL(sql); }
     void dropDemo()
     {
-        for (const char *sql : {"DROP VIEW SCOTT.LU_ACT_VIEW", "DROP TABLE SCOTT.LU_ACT_LOG",
+        for (const char *sql : {"DROP VIEW SCOTT.LU_ACT_VIEW", "DROP SEQUENCE SCOTT.LU_ACT_SEQ",
+                                "DROP TABLE SCOTT.LU_ACT_LOG",
                                 "DROP TABLE SCOTT.LU_ACT_COPY", "DROP TABLE SCOTT.LU_ACT_BARE",
                                 "DROP TABLE SCOTT.LU_ACT_DEMO", "DROP TABLE SCOTT.LU_ACT_OTHER CASCADE",
                                 "DROP TABLE SCOTT.\"Lu_Act_Demo\""}) {
@@ -195,10 +197,10 @@ TEST_F(ObjectListActions, scriptOutputWritesTablesWithIndexesAndGrantsAndNamesTh
     Option.Script.Index = true;
     Option.Script.Grant = true;
     Option.Script.GrantMode = 2;
-    listDemo({"LU_ACT_DEMO", "LU_ACT_OTHER", "LU_ACT_VIEW"});
+    listDemo({"LU_ACT_DEMO", "LU_ACT_OTHER", "LU_ACT_VIEW", "LU_ACT_SEQ", "LU_ACT_IX"});
     const auto notWritten = WriteScripts(list, root, QString());
     ASSERT_TRUE(notWritten.has_value());
-    EXPECT_EQ(*notWritten, QStringList{"SCOTT.LU_ACT_VIEW"});
+    EXPECT_EQ(*notWritten, QStringList{"SCOTT.LU_ACT_SEQ"});
 
     const QString demo = read(root + "SCOTT/TABLE/LU_ACT_DEMO.SQL");
     EXPECT_TRUE(demo.startsWith("CREATE TABLE LU_ACT_DEMO")) << demo.toStdString();
@@ -206,7 +208,10 @@ TEST_F(ObjectListActions, scriptOutputWritesTablesWithIndexesAndGrantsAndNamesTh
         << demo.toStdString();
     EXPECT_TRUE(read(root + "SCOTT/TABLE/LU_ACT_OTHER.SQL").startsWith("CREATE TABLE LU_ACT_OTHER"));
     EXPECT_EQ(read(root + "SCOTT/_GRANT.SQL"), "GRANT SELECT ON LU_ACT_DEMO TO HANAKO\n;\n");
-    EXPECT_FALSE(QFile::exists(root + "SCOTT/VIEW/LU_ACT_VIEW.SQL"));
+    const QString view = read(root + "SCOTT/VIEW/LU_ACT_VIEW.SQL");
+    EXPECT_TRUE(view.startsWith("CREATE VIEW SCOTT.LU_ACT_VIEW AS\n")) << view.toStdString();
+    EXPECT_TRUE(read(root + "SCOTT/INDEX/LU_ACT_IX.SQL")
+                    .startsWith("CREATE INDEX LU_ACT_IX\n ON LU_ACT_DEMO\n (LU_ACT_MARKER ASC)"));
     // Done rows are deselected.
     EXPECT_TRUE(list->lstObject->selectedItems().isEmpty());
 
@@ -279,7 +284,7 @@ TEST_F(ObjectListActions, scriptOutputThroughTheObjectListsActionAndItsDialog)
 {
     QTemporaryDir out;
     const QString root = QDir(out.path()).absolutePath() + '/';
-    listDemo({"LU_ACT_OTHER", "LU_ACT_VIEW"});
+    listDemo({"LU_ACT_OTHER", "LU_ACT_SEQ"});
     auto *timer = new QTimer(list);
     QObject::connect(timer, &QTimer::timeout, list, [timer, root] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -297,7 +302,7 @@ TEST_F(ObjectListActions, scriptOutputThroughTheObjectListsActionAndItsDialog)
     ASSERT_FALSE(prompter.messages.isEmpty());
     EXPECT_EQ(prompter.messages.last(),
               "スクリプトが出力されました。\r\n次のオブジェクトはスクリプトを出力できないため、"
-              "出力していません。\r\nSCOTT.LU_ACT_VIEW");
+              "出力していません。\r\nSCOTT.LU_ACT_SEQ");
 }
 
 TEST_F(ObjectListActions, namesEqualApartFromCaseAskBeforeOverwriting)

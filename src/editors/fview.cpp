@@ -1,0 +1,590 @@
+#include "editors/fview.h"
+
+#include "app/fmain.h"
+#include "app/globals.h"
+#include "app/luprint.h"
+#include "app/luerror.h"
+#include "app/luregistry.h"
+#include "app/lusub.h"
+#include "catalogue/fobject.h"
+#include "catalogue/objectkinds.h"
+#include "components/lumemo.h"
+#include "editors/defwindow.h"
+#include "editors/fddlexec.h"
+#include "editors/objectlistactions.h"
+#include "platform/folders.h"
+#include "platform/textfile.h"
+#include "session/dhirdb.h"
+#include "session/quoting.h"
+#include "sqlexec/datasql.h"
+#include "sqlexec/rdata.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kKindWord = QStringLiteral("VIEW");
+const QString kNewText = QStringLiteral("新規");
+const QString kRegistryKey = QStringLiteral("GUI\\VIEW");
+const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
+const QString kDiscardQuestion = QStringLiteral("全ての変更を取り消しますか？");
+const QString kPageQuestion = QStringLiteral("情報が変更されています。コンパイルしますか？");
+const QString kDeleteQuestion = QStringLiteral("オブジェクトを削除しますか？");
+const QString kDeleted = QStringLiteral("オブジェクトが削除されました。");
+const QString kNameMissing = QStringLiteral("名前を入力して下さい。");
+const QString kSchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
+const QString kBindMissing = QStringLiteral("バインド変数値を入力して下さい。");
+
+const QStringList kColumnHeaders{QStringLiteral("主キー"),  QStringLiteral("項目名"),
+                                 QStringLiteral("型"),      QStringLiteral("長さ"),
+                                 QStringLiteral("必須"),    QStringLiteral("省略時値"),
+                                 QStringLiteral("コメント")};
+enum { colKey, colName, colType, colLength, colNotNull, colDefault, colComment, colCount };
+enum { pageDefine, pageSource, pageData };
+
+QTableWidgetItem *readOnlyItem(const QString &text)
+{
+    auto *item = new QTableWidgetItem(text);
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    return item;
+}
+
+QTableWidgetItem *checkItem(bool checked)
+{
+    auto *item = new QTableWidgetItem;
+    item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable);
+    item->setCheckState(checked ? Qt::Checked : Qt::Unchecked);
+    return item;
+}
+
+} // namespace
+
+TfrmView::TfrmView(QWidget *owner, const QString &schema, const QString &name, int tab,
+                   int rowCount)
+    : TluForm(owner)
+    , m_schema(schema)
+    , m_name(name)
+    , m_rowCount(rowCount)
+{
+    setObjectName(QStringLiteral("frmView"));
+    SetImageKind(okView);
+    buildUi();
+    SetIsNew(name.isEmpty());
+    m_page = IsNew() || tab == 1 ? pageSource : tab == 2 ? pageData : pageDefine;
+    m_switching = true;
+    pagMain->setCurrentIndex(m_page);
+    m_switching = false;
+    ChangedIsNew();
+}
+
+TfrmView::~TfrmView() = default;
+
+QString TfrmView::CaptionFor(const QString &schema, const QString &name, const QString &dataSource)
+{
+    if (name.isEmpty())
+        return kKindWord + QStringLiteral(" - ") + kNewText;
+    return kKindWord + QStringLiteral(" - ") + schema + u'.' + name + QStringLiteral(" @ ") +
+           dataSource;
+}
+
+HiRDBSession *TfrmView::session() const
+{
+    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    return list ? &list->Session() : nullptr;
+}
+
+void TfrmView::buildUi()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    const DefinitionToolbar bar = BuildDefinitionToolbar(this);
+    actCompile = bar.actCompile;
+    actRefresh = bar.actRefresh;
+    actDelete = bar.actDelete;
+    btnOutput = bar.btnOutput;
+    actPrint = bar.actPrint;
+    actSave = bar.actSave;
+    actExit = bar.actExit;
+    pnlName = bar.pnlName;
+    cmbSchema = bar.cmbSchema;
+    txtName = bar.txtName;
+    layout->addWidget(bar.tolCmd);
+    connect(actCompile, &QAction::triggered, this, [this] { RunGuarded([this] { Compile(); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });
+    connect(actDelete, &QAction::triggered, this,
+            [this] { RunGuarded([this] { actDeleteExecute(); }); });
+    connect(actSave, &QAction::triggered, this,
+            [this] { RunGuarded([this] { actSaveExecute(); }); });
+    connect(actPrint, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            if (IsNew() || IsChanged())
+                return;
+            PrintTextDialog(this, m_schema + u'.' + m_name, [this] {
+                const bool was = ScriptMode();
+                SetScriptMode(true);
+                const QStringList lines = MakeViewDDL();
+                SetScriptMode(was);
+                return lines.join(u'\n');
+            });
+        });
+    });
+    connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });
+
+    pagMain = new QTabWidget(this);
+    layout->addWidget(pagMain, 1);
+
+    tabDefine = new QWidget;
+    auto *def = new QVBoxLayout(tabDefine);
+    auto *top = new QHBoxLayout;
+    top->addWidget(new QLabel(QStringLiteral("コメント"), tabDefine));
+    txtComment = new QLineEdit(tabDefine);
+    top->addWidget(txtComment, 1);
+    chkReadOnly = new QCheckBox(QStringLiteral("読取専用"), tabDefine);
+    top->addWidget(chkReadOnly);
+    def->addLayout(top);
+    grdColumn = new QTableWidget(0, colCount, tabDefine);
+    grdColumn->setHorizontalHeaderLabels(kColumnHeaders);
+    grdColumn->horizontalHeader()->setStretchLastSection(true);
+    def->addWidget(grdColumn, 1);
+    pagMain->addTab(tabDefine, QStringLiteral("定義情報"));
+    connect(txtComment, &QLineEdit::textEdited, this, [this] { markChanged(); });
+    connect(chkReadOnly, &QCheckBox::toggled, this, [this] { markChanged(); });
+    connect(grdColumn, &QTableWidget::itemChanged, this, [this] { markChanged(); });
+
+    tabSource = new QWidget;
+    auto *source = new QVBoxLayout(tabSource);
+    txtSource = new TluMemo(tabSource);
+    source->addWidget(txtSource);
+    pagMain->addTab(tabSource, QStringLiteral("ソース"));
+    connect(txtSource, &QsciScintilla::textChanged, this, [this] { markChanged(); });
+
+    tabData = new QWidget;
+    auto *data = new QVBoxLayout(tabData);
+    auto *record = new QHBoxLayout;
+    record->addWidget(new QLabel(QStringLiteral("表示件数"), tabData));
+    txtRecord = new QLineEdit(tabData);
+    txtRecord->setMaximumWidth(80);
+    record->addWidget(txtRecord);
+    cmbWhere = new QComboBox(tabData);
+    cmbWhere->setEditable(true);
+    cmbWhere->setMinimumWidth(300);
+    record->addWidget(cmbWhere, 1);
+    data->addLayout(record);
+    grdBind = new QTableWidget(0, 2, tabData);
+    grdBind->setHorizontalHeaderLabels({QStringLiteral("バインド変数名"), QStringLiteral("値")});
+    grdBind->horizontalHeader()->setStretchLastSection(true);
+    grdBind->setMaximumHeight(120);
+    grdBind->hide();
+    data->addWidget(grdBind);
+    fraData = new TfraData(tabData);
+    data->addWidget(fraData, 1);
+    lblStatus = new QLabel(tabData);
+    data->addWidget(lblStatus);
+    pagMain->addTab(tabData, QStringLiteral("データ"));
+    if (m_rowCount > 0)
+        txtRecord->setText(QString::number(m_rowCount));
+    else if (Option.DefTopRecord > 0)
+        txtRecord->setText(QString::number(Option.DefTopRecord));
+    for (QLineEdit *edit : {txtRecord, cmbWhere->lineEdit()})
+        connect(edit, &QLineEdit::returnPressed, this,
+                [this] { RunGuarded([this] { openData(); }); });
+
+    // A new view keeps the head of its source in step with its schema and name.
+    connect(txtName, &QLineEdit::editingFinished, this, [this] { syncHeader(); });
+    connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] { syncHeader(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (IsNew() && now && txtSource->isAncestorOf(now) && txtName->text().trimmed().isEmpty())
+            txtName->setFocus();
+    });
+    connect(pagMain, &QTabWidget::currentChanged, this,
+            [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
+}
+
+void TfrmView::AfterCreate()
+{
+    if (Registry && Registry->OpenKey(kRegistryKey, false)) {
+        resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 720),
+               Registry->ReadIntegerDef(QStringLiteral("Height"), 480));
+        Registry->CloseKey();
+    } else {
+        resize(720, 480);
+    }
+    if (HiRDBSession *s = session()) {
+        cmbSchema->blockSignals(true);
+        cmbSchema->clear();
+        cmbSchema->addItems({s->UserID(), kPublicSchema});
+        cmbSchema->setCurrentText(m_schema.isEmpty() ? s->UserID() : m_schema);
+        cmbSchema->blockSignals(false);
+        fraData->SetSession(s);
+    }
+    if (IsNew()) {
+        SetIsChanged(false);
+    } else {
+        txtName->setText(m_name);
+        if (!LoadDefinition())
+            return;
+        if (m_page == pageData)
+            RunGuarded([this] { openData(); });
+    }
+    updateActions();
+}
+
+void TfrmView::BeforeClose()
+{
+    if (!isMaximized() && !isMinimized() && Registry && Registry->OpenKey(kRegistryKey, true)) {
+        Registry->WriteInteger(QStringLiteral("Width"), width());
+        Registry->WriteInteger(QStringLiteral("Height"), height());
+        Registry->CloseKey();
+    }
+    fraData->Close();
+    fraData->SetSession(nullptr);
+}
+
+void TfrmView::ChangedIsNew()
+{
+    setWindowTitle(CaptionFor(m_schema, IsNew() ? QString() : m_name,
+                              session() ? session()->Database() : QString()));
+    SetTaskCaption(IsNew() ? kNewText : m_name);
+    pnlName->setEnabled(IsNew());
+    for (QWidget *page : {tabDefine, tabData})
+        pagMain->setTabVisible(pagMain->indexOf(page), !IsNew());
+    if (IsNew())
+        txtName->setFocus();
+    updateActions();
+}
+
+void TfrmView::updateActions()
+{
+    const bool idle = !IsNew() && !IsChanged();
+    actDelete->setEnabled(!IsNew());
+    actSave->setEnabled(idle);
+    actPrint->setEnabled(idle);
+    btnOutput->setEnabled(idle);
+    actCompile->setEnabled(IsChanged() || pagMain->currentIndex() == pageSource);
+}
+
+void TfrmView::markChanged()
+{
+    if (m_loading)
+        return;
+    SetIsChanged(true);
+    updateActions();
+}
+
+void TfrmView::fillGrid(const QList<TableColumnRow> &rows)
+{
+    grdColumn->setRowCount(0);
+    // At least one row, as the table window shows it.
+    grdColumn->setRowCount(int(std::max<qsizetype>(rows.size(), 1)));
+    for (int r = 0; r < rows.size(); ++r) {
+        const TableColumnRow &c = rows[r];
+        grdColumn->setItem(r, colKey, checkItem(c.PrimaryKey));
+        grdColumn->setItem(r, colName, readOnlyItem(c.Name));
+        grdColumn->setItem(r, colType, readOnlyItem(c.DataType));
+        grdColumn->setItem(r, colLength, readOnlyItem(c.Length));
+        grdColumn->setItem(r, colNotNull, checkItem(c.NotNull));
+        grdColumn->setItem(r, colDefault, readOnlyItem(c.Default));
+        grdColumn->setItem(r, colComment, new QTableWidgetItem(c.Comment));
+    }
+}
+
+bool TfrmView::LoadDefinition()
+{
+    HiRDBSession *s = session();
+    if (!s || IsNew())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const std::optional<ViewDefinition> def = LoadViewDefinition(*s, m_schema, m_name);
+    cursor.dismiss();
+    QApplication::restoreOverrideCursor();
+    if (!def) {
+        if (!ScriptMode())
+            ShowMsg(kLoadFailed, mfOk | mfIconError);
+        return false;
+    }
+    m_loaded = *def;
+    m_loading = true;
+    txtComment->setText(m_loaded.Comment);
+    chkReadOnly->setChecked(m_loaded.ReadOnly);
+    fillGrid(m_loaded.Columns);
+    if (pagMain->currentIndex() == pageSource || ScriptMode()) {
+        const bool was = ScriptMode();
+        SetScriptMode(true);
+        txtSource->setText(MakeViewDDL().join(u'\n'));
+        SetScriptMode(was);
+        txtSource->setModified(false);
+    }
+    m_loading = false;
+    SetIsChanged(false);
+    updateActions();
+    return true;
+}
+
+ViewDefinition TfrmView::CurrentDefinition() const
+{
+    ViewDefinition v = m_loaded;
+    v.Schema = cmbSchema->currentText().trimmed();
+    v.Name = IsNew() ? txtName->text().trimmed() : m_name;
+    v.Comment = txtComment->text();
+    v.ReadOnly = chkReadOnly->isChecked();
+    for (int r = 0; r < v.Columns.size() && r < grdColumn->rowCount(); ++r) {
+        if (const QTableWidgetItem *item = grdColumn->item(r, colComment))
+            v.Columns[r].Comment = item->text();
+    }
+    return v;
+}
+
+QStringList TfrmView::MakeViewDDL() const
+{
+    ViewDdlOptions opts;
+    const ViewDefinition current = CurrentDefinition();
+    opts.SchemaPrefix = SchemaPrefix(current.Schema);
+    opts.Separator = Option.Separator;
+    opts.Kaigyo = Option.Kaigyo;
+    const bool full = ScriptMode() || pagMain->currentIndex() == pageSource;
+    return ::MakeViewDDL(m_loaded, current, full, opts);
+}
+
+void TfrmView::Reload()
+{
+    if (IsNew())
+        return;
+    if (IsChanged() && ShowMsg(kDiscardQuestion, mfYesNo | mfIconQuestion) != mrYes)
+        return;
+    LoadDefinition();
+}
+
+void TfrmView::pageChanged(int index)
+{
+    if (m_switching)
+        return;
+    if (IsChanged()) {
+        const int answer = ShowMsg(kPageQuestion, mfYesNoCancel | mfIconQuestion);
+        bool keep = answer == mrCancel;
+        if (answer == mrYes) {
+            Compile();
+            keep = IsChanged();
+        }
+        if (keep) {
+            m_switching = true;
+            pagMain->setCurrentIndex(m_page);
+            m_switching = false;
+            return;
+        }
+        SetIsChanged(false);
+    }
+    m_page = index;
+    updateActions();
+    if (IsNew())
+        return;
+    LoadDefinition();
+    if (index == pageData)
+        openData();
+}
+
+void TfrmView::syncHeader()
+{
+    if (!IsNew())
+        return;
+    const QString schema = cmbSchema->currentText().trimmed();
+    const QString name = txtName->text().trimmed();
+    if (schema.isEmpty() || (schema == m_headerSchema && name == m_headerName))
+        return;
+    const QString text = txtSource->text();
+    const QStringList lines = SyncViewHeader(text.isEmpty() ? QStringList() : text.split(u'\n'),
+                                             m_headerSchema, m_headerName, schema, name);
+    m_headerSchema = schema;
+    m_headerName = name;
+    const QString synced = lines.join(u'\n');
+    if (synced != text)
+        txtSource->setText(synced);
+}
+
+void TfrmView::openData()
+{
+    HiRDBSession *s = session();
+    if (!s || IsNew())
+        return;
+    QStringList columns;
+    for (const TableColumnRow &c : m_loaded.Columns)
+        columns << c.Name;
+    QList<TluWhereRow> rows;
+    const QString sql = TableDataSQL(m_schema, m_name, columns, rows, cmbWhere->currentText().trimmed());
+    const QStringList names = TfraData::ParamNames(sql);
+    grdBind->setVisible(!names.isEmpty());
+    lblStatus->clear();
+    if (names != m_bindNames) {
+        // New names: their values are asked for before the statement runs.
+        m_bindNames = names;
+        grdBind->setRowCount(int(names.size()));
+        for (int r = 0; r < names.size(); ++r) {
+            grdBind->setItem(r, 0, readOnlyItem(names[r]));
+            grdBind->setItem(r, 1, new QTableWidgetItem);
+        }
+        if (!names.isEmpty()) {
+            lblStatus->setText(kBindMissing);
+            if (frmMain())
+                frmMain()->SetStatusText(0, kBindMissing);
+            return;
+        }
+    }
+    QStringList values;
+    for (int r = 0; r < grdBind->rowCount(); ++r)
+        values << (grdBind->item(r, 1) ? grdBind->item(r, 1)->text() : QString());
+    fraData->SetSession(s);
+    fraData->SetObjectName(m_schema + u'.' + m_name);
+    fraData->SetRowLimitText(txtRecord->text().trimmed());
+    fraData->SetParamValues(values);
+    fraData->OpenSQL(sql);
+}
+
+void TfrmView::Compile()
+{
+    HiRDBSession *s = session();
+    if (!s)
+        return;
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    grdColumn->setCurrentItem(nullptr);
+    const ViewDefinition current = CurrentDefinition();
+    if (current.Name.isEmpty()) {
+        ShowMsg(kNameMissing, mfOk | mfIconWarning);
+        txtName->setFocus();
+        return;
+    }
+    if (current.Schema.isEmpty()) {
+        ShowMsg(kSchemaMissing, mfOk | mfIconWarning);
+        cmbSchema->setFocus();
+        return;
+    }
+    // The whole statement from the definition page, and the script option's qualifier.
+    SetScriptMode(true);
+    auto scriptMode = qScopeGuard([this] { SetScriptMode(false); });
+
+    ViewCompileRequest request;
+    request.Loaded = m_loaded;
+    request.Current = current;
+    request.IsNew = IsNew();
+    const int page = pagMain->currentIndex();
+    request.Page = page == pageDefine   ? ViewPage::Definition
+                   : page == pageSource ? ViewPage::Source
+                                        : ViewPage::Other;
+    if (request.Page == ViewPage::Source)
+        request.SourceLines = txtSource->text().split(u'\n');
+    request.Options.SchemaPrefix = SchemaPrefix(current.Schema);
+    request.Options.Separator = Option.Separator;
+    request.Options.Kaigyo = Option.Kaigyo;
+    request.RescueDir = platform::privateTempDir();
+    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow())) {
+        const ViewDefinition loaded = m_loaded;
+        request.Snapshot = ObjectSnapshot(list, okView, current.Schema, current.Name,
+                                          [loaded] {
+                                              ViewDdlOptions opts;
+                                              opts.SchemaPrefix = QuoteName(loaded.Schema) + u'.';
+                                              opts.Separator = Option.Separator;
+                                              return ::MakeViewDDL(loaded, loaded, true, opts);
+                                          },
+                                          [list, current] {
+                                              return ViewRestoreScript(list->Session(),
+                                                                       current.Schema,
+                                                                       current.Name,
+                                                                       Option.Separator);
+                                          });
+    }
+    DialogCompileHost host;
+    host.Session = s;
+    host.Owner = this;
+    const TableCompileResult result = CompileView(*s, request, host);
+    scriptMode.dismiss();
+    SetScriptMode(false);
+    switch (result.outcome) {
+    case TableCompileResult::Cancelled:
+        return;
+    case TableCompileResult::NoChange:
+        ShowMsg(result.Message, mfOk | mfIconWarning);
+        SetIsChanged(false);
+        LoadDefinition();
+        return;
+    case TableCompileResult::Failed:
+        ShowMsg(result.Message, mfOk | mfIconError);
+        reloadObjectList();
+        return;
+    case TableCompileResult::Done:
+        break;
+    }
+    if (IsNew()) {
+        m_schema = current.Schema;
+        m_name = current.Name;
+        SetIsNew(false);
+        ChangedIsNew();
+    }
+    SetIsChanged(false);
+    LoadDefinition();
+    reloadObjectList();
+    if (frmMain())
+        frmMain()->BroadcastDBChange();
+}
+
+void TfrmView::reloadObjectList()
+{
+    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
+        RunGuarded([list] { list->Reload(); });
+}
+
+void TfrmView::actDeleteExecute()
+{
+    if (IsNew() || ShowMsg(kDeleteQuestion, mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
+        return;
+    HiRDBSession *s = session();
+    if (!s)
+        return;
+    s->ExecSQL(ViewDropSQL(m_schema, m_name));
+    ShowMsg(kDeleted, mfOk | mfIconInformation);
+    SetIsChanged(false);
+    reloadObjectList();
+    CloseDefinition(this);
+}
+
+void TfrmView::actSaveExecute()
+{
+    if (IsNew() || IsChanged())
+        return;
+    SetScriptMode(true);
+    const QStringList lines = MakeViewDDL();
+    SetScriptMode(false);
+    SaveScriptFile(this, m_schema, m_name, lines);
+}
+
+void InstallViewWindow()
+{
+    RegisterObjectWindow(okView, [](TfrmObject *list, const QString &schema, const QString &name,
+                                    int tab, int rowCount) {
+        if (!name.isEmpty() &&
+            ActivateOpenDefinition("TfrmView", TfrmView::CaptionFor(schema, name,
+                                                                     list->Session().Database())))
+            return;
+        auto *window = TluForm::Create<TfrmView>(list, schema, name, tab, rowCount);
+        if (frmMain())
+            frmMain()->AddChild(window);
+    });
+}

@@ -1,0 +1,97 @@
+#pragma once
+
+#include "app/luforms.h"
+#include "editors/viewddl.h"
+
+class HiRDBSession;
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QToolButton;
+class TfraData;
+class TluMemo;
+
+// The view definition window: comments and the read-only attribute on the definition page,
+// the stored CREATE text on the source page and the rows on the data page. A compile
+// re-creates the view (with its grants and the views that use it) or creates a new one.
+class TfrmView : public TluForm
+{
+    Q_OBJECT
+public:
+    // owner: the object list window. tab: 1 source, 2 data, else the definition page. An
+    // empty name makes a new view.
+    TfrmView(QWidget *owner, const QString &schema, const QString &name, int tab = 0,
+             int rowCount = 0);
+    ~TfrmView() override;
+
+    // "VIEW - 新規" or "VIEW - SCOTT.V @ DSN".
+    static QString CaptionFor(const QString &schema, const QString &name,
+                              const QString &dataSource);
+
+    // Fills every page from the dictionary; false when the view is missing.
+    bool LoadDefinition();
+    ViewDefinition CurrentDefinition() const;
+    // The view's statements: full (the stored text and every comment) in script mode or on
+    // the source page, else the changed comments.
+    QStringList MakeViewDDL() const;
+
+    void ChangedIsNew() override;
+    void Compile() override;
+    void Reload() override;
+    void AfterCreate() override;
+    void BeforeClose() override;
+
+    QWidget *pnlName = nullptr;
+    QComboBox *cmbSchema = nullptr;
+    QLineEdit *txtName = nullptr;
+    QTabWidget *pagMain = nullptr;
+    QWidget *tabDefine = nullptr;
+    QWidget *tabSource = nullptr;
+    QWidget *tabData = nullptr;
+    QLineEdit *txtComment = nullptr;
+    QCheckBox *chkReadOnly = nullptr;
+    QTableWidget *grdColumn = nullptr;
+    TluMemo *txtSource = nullptr;
+    QLineEdit *txtRecord = nullptr;
+    QComboBox *cmbWhere = nullptr;
+    QTableWidget *grdBind = nullptr;
+    QLabel *lblStatus = nullptr;
+    TfraData *fraData = nullptr;
+    QAction *actCompile = nullptr;
+    QAction *actRefresh = nullptr;
+    QAction *actDelete = nullptr;
+    QAction *actSave = nullptr;
+    QAction *actPrint = nullptr;
+    QToolButton *btnOutput = nullptr;
+    QAction *actExit = nullptr;
+
+private:
+    HiRDBSession *session() const;
+    void buildUi();
+    void fillGrid(const QList<TableColumnRow> &rows);
+    void markChanged();
+    void updateActions();
+    void pageChanged(int index);
+    void syncHeader();
+    void openData();
+    void actDeleteExecute();
+    void actSaveExecute();
+    void reloadObjectList();
+
+    ViewDefinition m_loaded;
+    QString m_schema;
+    QString m_name;
+    QString m_headerSchema; // what the source head was last written for
+    QString m_headerName;
+    QStringList m_bindNames; // parameters of the last data statement
+    int m_page = 0;
+    int m_rowCount = 0;
+    bool m_loading = false;
+    bool m_switching = false;
+};
+
+// Registers the view window with the object list.
+void InstallViewWindow();
