@@ -59,11 +59,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         const QString after = QString::fromLocal8Bit(argv[i]);
         const QString before = arguments[qsizetype(i - 1)];
         fuzz::check(after.size() <= before.size(), "an argument grew", before);
-        if (!after.startsWith(QStringLiteral("/U="), Qt::CaseInsensitive))
+        if (!before.startsWith(QStringLiteral("/U="), Qt::CaseInsensitive))
             continue;
-        const CommandLineLogon own = ParseCommandLine({before});
-        fuzz::check(own.password.isEmpty() || ParseCommandLine({after}).password.isEmpty(),
-                    "a password is still in the arguments", before);
+        // The cut must be exactly "/" and the password the parser read, wherever the
+        // parser's and the in-place cutter's idea of the password's end could part.
+        const QString text = before.mid(3);
+        const qsizetype slash = text.indexOf(u'/');
+        if (slash < 0) {
+            fuzz::check(after == before, "an argument without a password was changed", before);
+            continue;
+        }
+        const qsizetype at = text.lastIndexOf(u'@');
+        const qsizetype end = at > slash ? at : text.size();
+        fuzz::check(ParseCommandLine({before}).password == text.mid(slash + 1, end - slash - 1),
+                    "the parser's password is not what the cut removes", before);
+        const bool emptyPassword = end == slash + 1; // nothing to hide: left as typed
+        fuzz::check(after == (emptyPassword ? before : before.left(3 + slash) + text.mid(end)),
+                    "the password was not cut out exactly", before + u'\n' + after);
     }
     return 0;
 }
