@@ -84,8 +84,13 @@ TEST_F(Session, openSQLParamsLeavesMarkersInLiteralsAlone)
     EXPECT_TRUE(q.Eof());
     q.Close();
 
-    EXPECT_THROW(session.OpenSQLParams(QStringLiteral("SELECT :A, :B"), {QStringLiteral("1")}),
-                 ELuError);
+    // A marker without a value is refused with a message the user can read.
+    try {
+        session.OpenSQLParams(QStringLiteral("SELECT :A, :B"), {QStringLiteral("1")});
+        ADD_FAILURE() << "a marker without a value was sent";
+    } catch (const ELuError &e) {
+        EXPECT_EQ(e.message(), QStringLiteral("パラメータ :B の値がありません。"));
+    }
     // OpenSQL sends markers as text: here a literal that happens to look like one.
     TluSQLQuery &plain = session.OpenSQL(QStringLiteral("SELECT ':NAME' WITHOUT LOCK"));
     EXPECT_EQ(plain.Value(0).toString(), QStringLiteral(":NAME"));
