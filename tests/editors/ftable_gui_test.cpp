@@ -69,23 +69,31 @@ public:
     QStringList messages;
 };
 
-// Acts on the preview dialog once it is shown (the compile runs queries before it, which
-// may process events, so a single-shot timer would look too early).
-void whenPreviewShown(QObject *context, std::function<void(TfrmDDLPreview *)> act)
+// Acts on the first top-level T for which ready holds, polling: the compile runs queries
+// before its dialogs show, which may process events, so a single-shot timer would look too
+// early.
+template <typename T>
+void whenShown(QObject *context, std::function<bool(T *)> ready, std::function<void(T *)> act)
 {
     auto *timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, act] {
+    QObject::connect(timer, &QTimer::timeout, context, [timer, ready, act] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *preview = qobject_cast<TfrmDDLPreview *>(w);
-            if (preview && preview->isVisible()) {
+            auto *found = qobject_cast<T *>(w);
+            if (found && found->isVisible() && ready(found)) {
                 timer->stop();
                 timer->deleteLater();
-                act(preview);
+                act(found);
                 return;
             }
         }
     });
     timer->start(20);
+}
+
+void whenPreviewShown(QObject *context, std::function<void(TfrmDDLPreview *)> act)
+{
+    whenShown<TfrmDDLPreview>(
+        context, [](TfrmDDLPreview *) { return true; }, std::move(act));
 }
 
 class TableWindow : public ::testing::Test
@@ -322,19 +330,9 @@ TEST_F(TableWindow, retryAfterAFailedRecreationCopiesEveryValueToItsColumn)
     };
     // Ends the execution dialog when it stops at an error.
     auto endAtTheError = [this] {
-        auto *timer = new QTimer(main);
-        QObject::connect(timer, &QTimer::timeout, main, [timer] {
-            for (QWidget *w : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<TfrmDDLExec *>(w);
-                if (dialog && dialog->isVisible() && dialog->btnContinue->isEnabled()) {
-                    timer->stop();
-                    timer->deleteLater();
-                    dialog->btnCancel->click();
-                    return;
-                }
-            }
-        });
-        timer->start(20);
+        whenShown<TfrmDDLExec>(
+            main, [](TfrmDDLExec *dialog) { return dialog->btnContinue->isEnabled(); },
+            [](TfrmDDLExec *dialog) { dialog->btnCancel->click(); });
     };
     auto start = [this] {
         whenPreviewShown(main, [](TfrmDDLPreview *preview) { preview->btnStart->click(); });
