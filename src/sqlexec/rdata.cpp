@@ -8,13 +8,13 @@
 #include "platform/xlsx/workbook.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
-#include "sqltext/sqlscanner.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/colwidths.h"
 #include "sqlexec/datamodel.h"
 #include "sqlexec/editbutton.h"
 #include "sqlexec/feditstring.h"
 #include "sqlexec/runworker.h"
+#include "sqltext/sqlscanner.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -254,6 +254,10 @@ void TfraData::createControls()
     connect(
         grdData2->verticalHeader(), &QWidget::customContextMenuRequested, this,
         [this](const QPoint &p) { showColumnMenu(grdData2->verticalHeader()->mapToGlobal(p)); });
+    // The record menu belongs to the record indicator: rows of the vertical grid, columns of
+    // the horizontal one.
+    recordMenuOn(grdData1->verticalHeader());
+    recordMenuOn(grdData2->horizontalHeader());
 
     connect(grdData1->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this](const QModelIndex &, const QModelIndex &previous) {
@@ -1059,10 +1063,24 @@ void TfraData::saveColumnWidths()
 
 void TfraData::showRecordMenu(const QPoint &globalPos)
 {
-    if (!IsOpen())
+    // Only where records can be edited, as the update button is.
+    if (!IsOpen() || !btnUpdate->isVisibleTo(this))
         return;
-    QTableView *grid = Grid();
     QMenu menu(this);
+    FillRecordMenu(menu);
+    menu.exec(globalPos);
+}
+
+void TfraData::recordMenuOn(QHeaderView *indicator)
+{
+    indicator->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(indicator, &QWidget::customContextMenuRequested, this,
+            [this, indicator](const QPoint &p) { showRecordMenu(indicator->mapToGlobal(p)); });
+}
+
+void TfraData::FillRecordMenu(QMenu &menu)
+{
+    QTableView *grid = Grid();
     QAction *ins =
         menu.addAction(QStringLiteral("レコードの挿入(&I)"), btnIns, &QToolButton::click);
     menu.addAction(QStringLiteral("レコードのコピー(&C)"), this, [this, grid] {
@@ -1092,7 +1110,6 @@ void TfraData::showRecordMenu(const QPoint &globalPos)
     ins->setEnabled(btnIns->isEnabled());
     del->setEnabled(btnDel->isEnabled());
     paste->setEnabled(btnIns->isEnabled());
-    menu.exec(globalPos);
 }
 
 void TfraData::showColumnMenu(const QPoint &globalPos)

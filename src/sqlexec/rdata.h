@@ -13,6 +13,7 @@
 class HiRDBSession;
 class QAction;
 class QDateTimeEdit;
+class QHeaderView;
 class QMenu;
 class QModelIndex;
 class QStackedWidget;
@@ -120,6 +121,8 @@ public:
 
     QTableView *Grid() const;
     TluDataModel *Model() const { return m_model; }
+    // The record menu (insert, copy, paste, delete) as the row indicator's pop-up shows it.
+    void FillRecordMenu(QMenu &menu);
     // The in-place date picker (hidden until a date field's editor button is pressed).
     QDateTimeEdit *DatePicker() const { return dtpInputDate; }
 
@@ -134,6 +137,7 @@ private:
     bool applyRow(int row);
     void showColumnMenu(const QPoint &pos);
     void showRecordMenu(const QPoint &pos);
+    void recordMenuOn(QHeaderView *indicator);
     void editButtonClicked(const QModelIndex &viewIndex);
     void editString(const QModelIndex &index);
     void editDate(const QModelIndex &index, const QModelIndex &viewIndex);

@@ -43,6 +43,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QPointer>
 #include <QPushButton>
@@ -1169,4 +1170,52 @@ TEST_F(SqlWindowDb, toolTipsShowTheShortHintAndTheStatusBarTheLongOne)
     for (QLabel *l : w->findChildren<QLabel *>())
         labels << l->text();
     EXPECT_TRUE(labels.contains(QStringLiteral("区切り文字")));
+}
+
+TEST_F(SqlWindowDb, theRecordMenuOfTheIndicatorCopiesSelectedRowsAndPastesIntoTheCell)
+{
+    exec("CREATE TABLE SCOTT.LMSQ_PK (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20))");
+    for (int i = 1; i <= 3; ++i)
+        exec(QString("INSERT INTO SCOTT.LMSQ_PK VALUES (%1, 'n%1')").arg(i));
+    TfraData frame;
+    openWritable(frame, "SELECT * FROM SCOTT.LMSQ_PK ORDER BY ID", true);
+
+    // The row indicator's pop-up is the record menu.
+    QStringList shown;
+    QTimer::singleShot(0, [&] {
+        if (auto *popup = qobject_cast<QMenu *>(QApplication::activePopupWidget())) {
+            for (QAction *a : popup->actions())
+                shown << a->text();
+            popup->close();
+        }
+    });
+    QHeaderView *indicator = frame.Grid()->verticalHeader();
+    emit indicator->customContextMenuRequested(QPoint(2, 2));
+    EXPECT_EQ(shown, (QStringList{"レコードの挿入(&I)", "レコードのコピー(&C)",
+                                  "レコードの貼り付け(&V)", "レコードの削除(&D)"}));
+
+    QMenu menu;
+    frame.FillRecordMenu(menu);
+    auto action = [&](const QString &text) {
+        for (QAction *a : menu.actions())
+            if (a->text() == text)
+                return a;
+        return static_cast<QAction *>(nullptr);
+    };
+    // Two whole rows: one line each, fields joined by tabs.
+    frame.Grid()->selectRow(0);
+    frame.Grid()->selectionModel()->select(
+        frame.Grid()->model()->index(2, 0),
+        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    action("レコードのコピー(&C)")->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), frame.RecordText({0, 2}));
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("1\tn1"));
+
+    // Paste goes into the current cell.
+    QGuiApplication::clipboard()->setText("pasted");
+    frame.Grid()->clearSelection();
+    frame.Grid()->setCurrentIndex(frame.Grid()->model()->index(1, 1));
+    action("レコードの貼り付け(&V)")->trigger();
+    EXPECT_TRUE(frame.ApplyUpdates());
+    EXPECT_EQ(readBack("SELECT NAME FROM SCOTT.LMSQ_PK WHERE ID = 2"), QStringList{"pasted"});
 }
