@@ -1,0 +1,234 @@
+#include "app/fmain.h"
+#include "app/globals.h"
+#include "app/lusub.h"
+#include "catalogue/fobject.h"
+#include "catalogue/objectkinds.h"
+#include "components/lumemo.h"
+#include "editors/fddlpreview.h"
+#include "editors/findex.h"
+#include "editors/ftable.h"
+#include "editors/fview.h"
+#include "editors/indexddl.h"
+#include "editors/viewddl.h"
+#include "platform/keychain.h"
+
+#include "qtprint.h"
+#include "tempenv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+QString env(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+class YesPrompter : public TluPrompter
+{
+public:
+    int Message(const QString &text, int flags) override
+    {
+        messages << text;
+        return (flags & 0xF) == mfYesNo || (flags & 0xF) == mfYesNoCancel ? mrYes : mrOk;
+    }
+    bool InputValue(const QString &, const QString &, QString &, bool,
+                    QList<TluInputOption> &) override
+    {
+        return false;
+    }
+    QStringList messages;
+};
+
+// Takes the preview's text and starts the run once the dialog shows.
+void whenPreviewShown(QObject *context, QString *previewed)
+{
+    auto *timer = new QTimer(context);
+    QObject::connect(timer, &QTimer::timeout, context, [timer, previewed] {
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            auto *preview = qobject_cast<TfrmDDLPreview *>(w);
+            if (preview && preview->isVisible()) {
+                timer->stop();
+                timer->deleteLater();
+                *previewed = preview->txtSource->text();
+                preview->btnStart->click();
+                return;
+            }
+        }
+    });
+    timer->start(20);
+}
+
+class ViewIndexWindows : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (env("LUMARA_TEST_DSN").isEmpty())
+            GTEST_SKIP() << "LUMARA_TEST_DSN is not set: the compatibility database is not running";
+        platform::setSecretStore(std::make_unique<platform::MemorySecretStore>());
+        previous = SetPrompter(&prompter);
+        InitGlobals();
+        main = new TfrmMain;
+        main->show();
+        InstallTableWindow();
+        list = CreateObjectList(
+            {env("LUMARA_TEST_USER"), env("LUMARA_TEST_PASSWORD"), env("LUMARA_TEST_DSN"), {}, {}});
+        Option.ShowDDL = true;
+        Option.CloseDDL = true;
+        dropDemo();
+        for (const char *sql :
+             {"CREATE TABLE SCOTT.LMVW_GUI_T (ID INTEGER NOT NULL, NAME VARCHAR(20), AT DATE)",
+              "INSERT INTO SCOTT.LMVW_GUI_T VALUES (1, 'a', NULL)",
+              "CREATE VIEW SCOTT.LMVW_GUI_V AS SELECT ID, NAME FROM SCOTT.LMVW_GUI_T",
+              "COMMENT ON TABLE SCOTT.LMVW_GUI_V IS 'ビュー'",
+              "CREATE INDEX LMIX_GUI_I ON SCOTT.LMVW_GUI_T (NAME)", "COMMIT"})
+            list->Session().ExecSQL(QString::fromUtf8(sql));
+    }
+    void TearDown() override
+    {
+        if (!main)
+            return;
+        for (QWidget *w : main->ChildWindows()) {
+            if (auto *form = qobject_cast<TluForm *>(w))
+                form->SetIsChanged(false);
+        }
+        if (list)
+            dropDemo();
+        delete main;
+        FreeGlobals();
+        SetPrompter(previous);
+        platform::setSecretStore(nullptr);
+    }
+    void dropDemo()
+    {
+        try {
+            list->Session().ExecSQL("DROP TABLE SCOTT.LMVW_GUI_T CASCADE");
+        } catch (const std::exception &) {
+        }
+        list->Session().ExecSQL("COMMIT");
+    }
+    template <class T> T *window() const
+    {
+        for (QWidget *w : main->ChildWindows()) {
+            if (auto *t = qobject_cast<T *>(w))
+                return t;
+        }
+        return nullptr;
+    }
+
+    TempEnvironment tempEnv;
+    YesPrompter prompter;
+    TluPrompter *previous = nullptr;
+    TfrmMain *main = nullptr;
+    TfrmObject *list = nullptr;
+};
+
+TEST_F(ViewIndexWindows, viewOpenedFromTheListIsChangedThroughThePreview)
+{
+    OpenObjectWindow(list, okView, "SCOTT", "LMVW_GUI_V", 0);
+    auto *form = window<TfrmView>();
+    ASSERT_NE(form, nullptr) << prompter.messages.join('\n').toStdString();
+    EXPECT_EQ(form->windowTitle(), "VIEW - SCOTT.LMVW_GUI_V @ " + env("LUMARA_TEST_DSN"));
+    EXPECT_EQ(form->txtComment->text(), "ビュー");
+    ASSERT_EQ(form->grdColumn->rowCount(), 2);
+    EXPECT_EQ(form->grdColumn->item(1, 1)->text(), "NAME");
+    EXPECT_FALSE(form->grdColumn->item(1, 1)->flags() & Qt::ItemIsEditable);
+
+    form->chkReadOnly->setChecked(true);
+    form->grdColumn->item(1, 6)->setText("名前");
+    ASSERT_TRUE(form->IsChanged());
+    QString previewed;
+    whenPreviewShown(main, &previewed);
+    form->actCompile->trigger();
+
+    EXPECT_TRUE(previewed.startsWith("DROP VIEW SCOTT.LMVW_GUI_V\n;\nCREATE READ ONLY VIEW "
+                                     "SCOTT.LMVW_GUI_V AS\n"))
+        << previewed.toStdString();
+    // The compile writes in script mode: the session user's own objects unqualified.
+    EXPECT_TRUE(previewed.contains("COMMENT ON TABLE LMVW_GUI_V IS 'ビュー'\n;\n"
+                                   "COMMENT ON COLUMN LMVW_GUI_V.NAME IS '名前'\n;"))
+        << previewed.toStdString();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    EXPECT_FALSE(form->IsChanged());
+    EXPECT_TRUE(form->chkReadOnly->isChecked());
+    EXPECT_EQ(form->grdColumn->item(1, 6)->text(), "名前");
+
+    // The window opens only once.
+    OpenObjectWindow(list, okView, "SCOTT", "LMVW_GUI_V", 0);
+    int views = 0;
+    for (QWidget *w : main->ChildWindows())
+        views += qobject_cast<TfrmView *>(w) ? 1 : 0;
+    EXPECT_EQ(views, 1);
+}
+
+TEST_F(ViewIndexWindows, newViewFollowsItsNameAndIsCreatedFromTheSource)
+{
+    OpenObjectWindow(list, okView, "SCOTT", QString(), 0);
+    auto *form = window<TfrmView>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "VIEW - 新規");
+    EXPECT_FALSE(form->pagMain->isTabVisible(form->pagMain->indexOf(form->tabDefine)));
+    form->txtName->setText("LMVW_GUI_NEW");
+    emit form->txtName->editingFinished();
+    EXPECT_EQ(form->txtSource->text(), "CREATE VIEW SCOTT.LMVW_GUI_NEW\n  AS SELECT");
+    form->txtSource->setText(form->txtSource->text() + " ID FROM SCOTT.LMVW_GUI_T\n;");
+    QString previewed;
+    whenPreviewShown(main, &previewed);
+    form->actCompile->trigger();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    EXPECT_FALSE(form->IsNew());
+    EXPECT_EQ(form->windowTitle(), "VIEW - SCOTT.LMVW_GUI_NEW @ " + env("LUMARA_TEST_DSN"));
+    EXPECT_TRUE(ViewExists(list->Session(), "SCOTT", "LMVW_GUI_NEW"));
+}
+
+TEST_F(ViewIndexWindows, indexOpenedFromTheListIsReplacedThroughThePreview)
+{
+    OpenObjectWindow(list, okIndex, "SCOTT", "LMIX_GUI_I", 0);
+    auto *form = window<TfrmIndex>();
+    ASSERT_NE(form, nullptr) << prompter.messages.join('\n').toStdString();
+    EXPECT_EQ(form->windowTitle(), "INDEX - SCOTT.LMIX_GUI_I @ " + env("LUMARA_TEST_DSN"));
+    EXPECT_EQ(form->cmbTableName->currentText(), "LMVW_GUI_T");
+    ASSERT_EQ(form->lstTabCol->count(), 3);
+    ASSERT_EQ(form->lstIdxCol->count(), 1);
+
+    // "追加" takes the selected columns that are not index columns yet.
+    form->lstTabCol->item(1)->setSelected(true); // NAME: already there
+    form->lstTabCol->item(2)->setSelected(true); // AT
+    form->btnInsClick();
+    ASSERT_EQ(form->lstIdxCol->count(), 2);
+    EXPECT_EQ(form->lstIdxCol->item(1)->text(), "AT");
+    form->chkUnique->setChecked(true);
+    form->txtPctFree->setText("15");
+    emit form->txtPctFree->textEdited("15");
+    QString previewed;
+    whenPreviewShown(main, &previewed);
+    form->actCompile->trigger();
+
+    EXPECT_TRUE(previewed.startsWith("DROP INDEX SCOTT.LMIX_GUI_I\n;\nCREATE UNIQUE INDEX "
+                                     "SCOTT.LMIX_GUI_I\n ON SCOTT.LMVW_GUI_T\n (NAME ASC, \"AT\")\n"))
+        << previewed.toStdString();
+    EXPECT_TRUE(previewed.endsWith(" IN PG_DEFAULT\n PCTFREE = 15\n;")) << previewed.toStdString();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    EXPECT_FALSE(form->IsChanged());
+    const std::optional<IndexDefinition> now =
+        LoadIndexDefinition(list->Session(), "SCOTT", "LMIX_GUI_I");
+    ASSERT_TRUE(now);
+    EXPECT_TRUE(now->Unique);
+    EXPECT_EQ(now->PctFree, "15");
+    EXPECT_EQ(now->Columns.size(), 2);
+}
+
+} // namespace
