@@ -192,6 +192,39 @@ TEST_F(ViewIndexDb, newViewIsCreatedFromItsSource)
     EXPECT_EQ(tableType("LMVW_NEW"), QStringLiteral("VIEW"));
 }
 
+TEST_F(ViewIndexDb, publicViewIsWrittenWithoutQualifierAndRecreatedFromItsText)
+{
+    ViewCompileRequest r;
+    r.IsNew = true;
+    r.Page = ViewPage::Source;
+    r.Current.Schema = kPublicSchema;
+    r.Current.Name = QStringLiteral("LMVW_PUB");
+    r.SourceLines = SyncViewHeader({}, kSchema, QString(), kPublicSchema, r.Current.Name);
+    r.SourceLines[1] += QStringLiteral(" ID, NAME FROM SCOTT.LMVW_BASE");
+    r.SourceLines << QStringLiteral(";");
+    HeadlessHost host;
+    ASSERT_EQ(CompileView(session, r, host).outcome, TableCompileResult::Done);
+    EXPECT_EQ(host.previewed.first(), QStringLiteral("CREATE PUBLIC VIEW LMVW_PUB"));
+
+    const std::optional<ViewDefinition> loaded =
+        LoadViewDefinition(session, kPublicSchema, QStringLiteral("LMVW_PUB"));
+    ASSERT_TRUE(loaded);
+    ViewCompileRequest change;
+    change.Loaded = *loaded;
+    change.Current = *loaded;
+    change.Current.Comment = QStringLiteral("公開");
+    change.Options.SchemaPrefix = QStringLiteral("PUBLIC.");
+    ASSERT_EQ(CompileView(session, change, host).outcome, TableCompileResult::Done);
+    EXPECT_EQ(host.previewed.mid(0, 3),
+              QStringList({QStringLiteral("DROP PUBLIC VIEW LMVW_PUB"), QStringLiteral(";"),
+                           QStringLiteral("CREATE PUBLIC VIEW LMVW_PUB AS")}));
+    EXPECT_TRUE(host.previewed.contains(QStringLiteral("COMMENT ON TABLE LMVW_PUB IS '公開'")));
+    const std::optional<ViewDefinition> now =
+        LoadViewDefinition(session, kPublicSchema, QStringLiteral("LMVW_PUB"));
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->Comment, QStringLiteral("公開"));
+}
+
 class IndexDb : public ViewIndexDb
 {
 protected:

@@ -478,4 +478,22 @@ INSERT INTO lumadba.maintenance_log (action) VALUES ('デモデータベース�
 
 RESET ROLE;
 
+-- =============================================================================================
+-- Views and indexes as the definition windows show them: a read-only view (made with
+-- security_barrier, which the dictionary reports as READ ONLY VIEW), a public view (the schema
+-- public, where every user may create one, as in HiRDB), a view over a view, and a unique
+-- index over two columns with its RD area and free ratio.
+DROP VIEW IF EXISTS public.v_dept_public;
+GRANT CREATE ON SCHEMA public TO PUBLIC;
+SET ROLE "SCOTT";
+CREATE VIEW scott.v_emp_readonly WITH (security_barrier) AS
+    SELECT empno, ename, dname FROM scott.v_emp;
+COMMENT ON VIEW scott.v_emp_readonly IS '社員一覧（読取専用）';
+CREATE VIEW public.v_dept_public AS
+    SELECT deptno, dname, loc FROM scott.dept;
+COMMENT ON VIEW public.v_dept_public IS '部門（公開）';
+CREATE UNIQUE INDEX ux_products_category_name ON scott.products (category, product_name)
+    WITH (fillfactor = 80) TABLESPACE rdindx01;
+RESET ROLE;
+
 ANALYZE;
