@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/luregistry.h"
 #include "platform/keychain.h"
+#include "session/odsql.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -173,6 +174,8 @@ TfrmLogon::TfrmLogon(LogonForm &form, ProfileStore &store, QWidget *parent)
             resize(w, h);
     }
 
+    connect(cmbDatabase, &QComboBox::currentTextChanged, this, &TfrmLogon::proposeAddress);
+    proposeAddress(cmbDatabase->currentText());
     connect(txtUserID, &QLineEdit::textChanged, this, &TfrmLogon::updateButtons);
     connect(txtPassword, &QLineEdit::textChanged, this, &TfrmLogon::updateButtons);
     connect(lstUserID, &QTreeWidget::itemSelectionChanged, this, &TfrmLogon::updateButtons);
@@ -226,6 +229,21 @@ void TfrmLogon::showFields()
     txtServer->setText(m_form.Fields.Server);
     txtPort->setText(m_form.Fields.Port);
     chkSave->setChecked(m_form.Save);
+}
+
+void TfrmLogon::proposeAddress(const QString &dataSource)
+{
+    // Server and port are what the data source itself names, where it names them. A value
+    // the user typed stays; an empty field, or one still holding the last proposal, follows
+    // the data source.
+    const TluDataSourceAddress address = DataSourceAddress(dataSource.trimmed());
+    const auto propose = [](QLineEdit *field, QString &last, const QString &value) {
+        if (field->text().isEmpty() || field->text() == last)
+            field->setText(value);
+        last = value;
+    };
+    propose(txtServer, m_proposedServer, address.Server);
+    propose(txtPort, m_proposedPort, address.Port);
 }
 
 void TfrmLogon::readFields()

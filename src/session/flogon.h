@@ -28,6 +28,7 @@ protected:
 private:
     void showFields();
     void readFields();
+    void proposeAddress(const QString &dataSource);
     void fillList();
     void updateButtons();
     void lstUserIDSelect();
@@ -39,6 +40,8 @@ private:
 
     LogonForm &m_form;
     ProfileStore &m_store;
+    QString m_proposedServer; // what proposeAddress put in the fields last
+    QString m_proposedPort;
 
     QLineEdit *txtUserID;
     QLineEdit *txtPassword;

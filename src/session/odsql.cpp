@@ -11,6 +11,7 @@
 #include <QTime>
 
 #include <sql.h>
+#include <odbcinst.h>
 #include <sqlext.h>
 
 #include <algorithm>
@@ -250,6 +251,25 @@ QList<TluDataSource> ListDataSources()
     }
     SQLFreeHandle(SQL_HANDLE_ENV, env);
     return out;
+}
+
+TluDataSourceAddress DataSourceAddress(const QString &dataSource)
+{
+    const QByteArray section = dataSource.toUtf8();
+    if (section.isEmpty())
+        return {};
+    auto attribute = [&](std::initializer_list<const char *> keys) {
+        for (const char *key : keys) {
+            char value[1024] = {};
+            const int n = SQLGetPrivateProfileString(section.constData(), key, "", value,
+                                                     int(sizeof value), "odbc.ini");
+            const QString text = QString::fromUtf8(value, std::clamp(n, 0, int(sizeof value) - 1));
+            if (!text.trimmed().isEmpty())
+                return text.trimmed();
+        }
+        return QString();
+    };
+    return {attribute({"Servername", "Server", "Host"}), attribute({"Port"})};
 }
 
 QStringList HiRDBDataSourceNames()

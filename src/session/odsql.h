@@ -31,6 +31,16 @@ QList<TluDataSource> ListDataSources();
 // The names of the data sources whose driver description contains "HiRDB".
 QStringList HiRDBDataSourceNames();
 
+// Server and port as the data source's own attributes hold them (Servername, Server or Host;
+// Port), empty where it holds none: what the logon dialog proposes for the data source.
+struct TluDataSourceAddress
+{
+    QString Server;
+    QString Port;
+    bool operator==(const TluDataSourceAddress &) const = default;
+};
+TluDataSourceAddress DataSourceAddress(const QString &dataSource);
+
 enum class TluIsolationLevel { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
 
 // One logged-on ODBC connection. The five logon properties are set before Open and not

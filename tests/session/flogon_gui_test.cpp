@@ -175,4 +175,30 @@ TEST_F(LogonDialog, refusesAnEmptyPortAndReopensPrefilledAfterAWrongPassword)
     ASSERT_TRUE(session && session->IsOpen());
 }
 
+TEST_F(LogonDialog, proposesTheServerAndPortTheDataSourceNames)
+{
+    ModalDriver driver;
+    QStringList seen;
+    driver.steps.push_back([&](TfrmLogon &d) {
+        auto *server = child<QLineEdit>(d, "txtServer");
+        auto *port = child<QLineEdit>(d, "txtPort");
+        auto *source = child<QComboBox>(d, "cmbDatabase");
+        source->setEditText(testEnv("LUMARA_TEST_DSN"));
+        seen << server->text() << port->text();
+        // Another data source without an address takes the proposal back; typed values stay.
+        source->setEditText(QStringLiteral("NO_SUCH_DATA_SOURCE"));
+        seen << server->text() << port->text();
+        port->setText(QStringLiteral("1234"));
+        source->setEditText(testEnv("LUMARA_TEST_DSN"));
+        seen << server->text() << port->text();
+        d.reject();
+    });
+    driver.start();
+    EXPECT_FALSE(Logon(QString(), QString(), false, QString(), QString(), QString(), open));
+    const TluDataSourceAddress demo = DataSourceAddress(testEnv("LUMARA_TEST_DSN"));
+    EXPECT_FALSE(demo.Server.isEmpty());
+    EXPECT_EQ(demo.Port, testEnv("LUMARA_PG_PORT"));
+    EXPECT_EQ(seen, (QStringList{demo.Server, demo.Port, "", "", demo.Server, "1234"}));
+}
+
 } // namespace
