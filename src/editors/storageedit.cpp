@@ -135,3 +135,32 @@ MatrixGrids MatrixFromDivisions(const QList<MatrixDivisionRow> &rows, bool quote
     grids.Values2.append(QString());
     return grids;
 }
+
+QList<QStringList> KeyRangesFromDivisions(const QList<KeyRangeDivisionRow> &rows,
+                                          const QString &column, bool charColumn)
+{
+    const auto value = [charColumn](const QString &v) {
+        return charColumn ? QuoteStr(v) : v.trimmed();
+    };
+    QList<QStringList> grid;
+    for (qsizetype i = 0; i < rows.size();) {
+        const KeyRangeDivisionRow &row = rows[i];
+        qsizetype end = i + 1;
+        while (end < rows.size() && rows[end].RdArea == row.RdArea &&
+               !rows[end].Condition.isEmpty() && !row.Condition.isEmpty())
+            ++end;
+        QString condition;
+        if (end - i > 1) {
+            QStringList values;
+            for (qsizetype k = i; k < end; ++k)
+                values << value(rows[k].Values);
+            condition = column + QStringLiteral(" = ( ") + values.join(u',') + QStringLiteral(" )");
+        } else if (!row.Condition.isEmpty()) {
+            condition = column + u' ' + row.Condition + u' ' +
+                        (row.Values.isNull() ? QString() : value(row.Values));
+        }
+        grid.append({row.RdArea, condition});
+        i = end;
+    }
+    return grid;
+}

@@ -68,3 +68,18 @@ struct MatrixGrids
 MatrixGrids MatrixFromDivisions(const QList<MatrixDivisionRow> &rows, bool quote1, bool quote2);
 // Whether dimension values of a column of this type are written as literals.
 bool IsQuotedDivisionType(const QString &dataType);
+
+// One row of the dictionary's division table of a key-range partitioned table; Values is
+// null for the last RD area, which has no condition.
+struct KeyRangeDivisionRow
+{
+    QString Condition; // DCOND, "<=", "=", ...
+    QString Values;    // DCVALUES as stored
+    QString RdArea;
+};
+// The key-range grid ({RD area, storage condition}) of the rows in division order.
+// Consecutive rows on the same RD area are one grid row "column = ( v1,v2 )"; a row alone
+// is "column condition value"; the area without a condition gets an empty one. Values of a
+// character column go through QuoteStr, others are trimmed.
+QList<QStringList> KeyRangesFromDivisions(const QList<KeyRangeDivisionRow> &rows,
+                                          const QString &column, bool charColumn);

@@ -196,23 +196,23 @@ void loadStorage(HiRDBSession &session, const QString &schema, const QString &na
             if (s.PartitionColumn.split(u',').first().trimmed() == trimmed(q, 0))
                 charColumn = isCharType(trimmed(q, 1));
         });
+        QList<KeyRangeDivisionRow> keyRows;
         forEachRow(
             session, QString::fromLatin1(kPartitionSql), {schema, name}, [&](TluSQLQuery &q) {
                 const QString cond = trimmed(q, 0);
-                const QString values = q.AsString(1);
+                const QString values = q.IsNull(1) ? QString() : q.AsString(1);
                 const QString area = trimmed(q, 2);
-                const QString value = values.isNull()
-                                          ? QString()
-                                          : (charColumn ? QuoteStr(values) : values.trimmed());
                 if (s.Kind == skKeyRange) {
-                    const QString text =
-                        cond.isEmpty() ? QString() : s.PartitionColumn + u' ' + cond + u' ' + value;
-                    s.KeyRanges.append({area, text});
+                    keyRows.append({cond, values, area});
                 } else {
-                    s.Partitions.append(
-                        {area, values.isNull() ? QStringLiteral("MAXVALUE") : value});
+                    s.Partitions.append({area, values.isNull()
+                                                   ? QStringLiteral("MAXVALUE")
+                                                   : (charColumn ? QuoteStr(values)
+                                                                 : values.trimmed())});
                 }
             });
+        if (s.Kind == skKeyRange)
+            s.KeyRanges = KeyRangesFromDivisions(keyRows, s.PartitionColumn, charColumn);
     }
 }
 

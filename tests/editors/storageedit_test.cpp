@@ -185,4 +185,38 @@ TEST(MatrixDivisions, distinctValuesInOrderWithTheRestRowLast)
     EXPECT_FALSE(IsQuotedDivisionType("DECIMAL"));
 }
 
+TEST(KeyRangeDivisions, consecutiveRowsOnOneAreaAreOneValueListRow)
+{
+    const struct
+    {
+        const char *what;
+        QList<KeyRangeDivisionRow> rows;
+        bool charColumn;
+        QList<QStringList> grid;
+    } cases[] = {
+        {"ranges, the last area without condition",
+         {{"<=", "100", "R1"}, {"<=", " 200 ", "R2"}, {"", QString(), "R3"}},
+         false,
+         {{"R1", "C1 <= 100"}, {"R2", "C1 <= 200"}, {"R3", ""}}},
+        {"values repeating an area are merged",
+         {{"=", "1", "R1"}, {"=", "2", "R1"}, {"=", "3", "R2"}, {"", QString(), "R3"}},
+         false,
+         {{"R1", "C1 = ( 1,2 )"}, {"R2", "C1 = 3"}, {"R3", ""}}},
+        {"character values are quoted",
+         {{"=", "A", "R1"}, {"=", "O'K", "R1"}, {"<=", "Z", "R2"}},
+         true,
+         {{"R1", "C1 = ( 'A','O''K' )"}, {"R2", "C1 <= 'Z'"}}},
+        {"an area used apart twice stays two rows",
+         {{"<=", "1", "R1"}, {"<=", "2", "R2"}, {"<=", "3", "R1"}},
+         false,
+         {{"R1", "C1 <= 1"}, {"R2", "C1 <= 2"}, {"R1", "C1 <= 3"}}},
+        {"the unconditioned area after a row on the same area",
+         {{"<=", "1", "R1"}, {"", QString(), "R1"}},
+         false,
+         {{"R1", "C1 <= 1"}, {"R1", ""}}},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(KeyRangesFromDivisions(c.rows, "C1", c.charColumn), c.grid) << c.what;
+}
+
 } // namespace
