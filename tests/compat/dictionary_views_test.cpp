@@ -236,11 +236,12 @@ const ViewCase ViewCases[] = {
      "SELECT INDEX_NAME, TABLE_NAME, COLUMN_COUNT, UNIQUE_TYPE, CLUSTER_KEY, PRIMARY_KEY,"
      " FREE_AREA, RDAREA_NAME, DIV_IN_SRV FROM MASTER.SQL_INDEXES"
      " WHERE TABLE_SCHEMA = 'CTFIX' ORDER BY INDEX_NAME",
-     {{"(GRP_PKEY)", "GRP", "1", "U", "N", "Y", "10", "PG_DEFAULT", "N"},
-      {"(PK_ITEM)", "ITEM", "2", "U", "N", "Y", "10", "PG_DEFAULT", "N"},
-      {"(UQ_GRP_NAME)", "GRP", "1", "U", "N", "N", "10", "PG_DEFAULT", "N"},
+     // An index made without a fill factor shows HiRDB's default free ratio of 30.
+     {{"(GRP_PKEY)", "GRP", "1", "U", "N", "Y", "30", "PG_DEFAULT", "N"},
+      {"(PK_ITEM)", "ITEM", "2", "U", "N", "Y", "30", "PG_DEFAULT", "N"},
+      {"(UQ_GRP_NAME)", "GRP", "1", "U", "N", "N", "30", "PG_DEFAULT", "N"},
       {"IX_ITEM_LABEL", "ITEM", "2", "N", "N", "N", "20", "RDINDX01", "N"},
-      {"IX_PART_V", "PART", "1", "N", "N", "N", "10", Null, "Y"}}},
+      {"IX_PART_V", "PART", "1", "N", "N", "N", "30", Null, "Y"}}},
     {"IndexColumnsInKeyOrderWithDirection",
      "SELECT INDEX_NAME, COLUMN_NAME, INDEX_ORDER, ASC_DESC FROM MASTER.SQL_INDEX_COLINF"
      " WHERE TABLE_SCHEMA = 'CTFIX' AND TABLE_NAME = 'ITEM' ORDER BY INDEX_NAME, INDEX_ORDER",
