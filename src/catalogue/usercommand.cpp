@@ -101,7 +101,9 @@ QString UserCommandText(const QString &sql, const UserCommandObject &object)
                                                 QStringLiteral(" "));
                     if (text.startsWith(u'/') && out.endsWith(u'*'))
                         text.prepend(u' ');
-                    if (text.endsWith(u'*') && i + length < sql.size() && sql[i + length] == u'/')
+                    const bool starBefore =
+                        text.isEmpty() ? out.endsWith(u'*') : text.endsWith(u'*');
+                    if (starBefore && i + length < sql.size() && sql[i + length] == u'/')
                         text.append(u' ');
                     out += text;
                     break;
