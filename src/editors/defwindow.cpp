@@ -4,8 +4,12 @@
 #include "app/globals.h"
 #include "app/luerror.h"
 #include "app/luforms.h"
+#include "app/luregistry.h"
 #include "app/lusub.h"
+#include "catalogue/fobject.h"
+#include "editors/tablecompile.h"
 #include "platform/textfile.h"
+#include "session/dhirdb.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -87,4 +91,87 @@ void CloseDefinition(TluForm *form)
         form->SubWindow()->close();
     else
         form->close();
+}
+
+QString DefinitionCaption(const QString &kindWord, const QString &schema, const QString &name,
+                          const QString &dataSource)
+{
+    if (name.isEmpty())
+        return kindWord + QStringLiteral(" - 新規");
+    return kindWord + QStringLiteral(" - ") + schema + u'.' + name + QStringLiteral(" @ ") +
+           dataSource;
+}
+
+void RestoreDefinitionSize(QWidget *window, const QString &key, int width, int height)
+{
+    if (Registry && Registry->OpenKey(key, false)) {
+        window->resize(Registry->ReadIntegerDef(QStringLiteral("Width"), width),
+                       Registry->ReadIntegerDef(QStringLiteral("Height"), height));
+        Registry->CloseKey();
+    } else {
+        window->resize(width, height);
+    }
+}
+
+void SaveDefinitionSize(QWidget *window, const QString &key)
+{
+    if (!window->isMaximized() && !window->isMinimized() && Registry &&
+        Registry->OpenKey(key, true)) {
+        Registry->WriteInteger(QStringLiteral("Width"), window->width());
+        Registry->WriteInteger(QStringLiteral("Height"), window->height());
+        Registry->CloseKey();
+    }
+}
+
+bool LeavePageWithChanges(TluForm *form)
+{
+    if (!form->IsChanged())
+        return true;
+    const int answer = ShowMsg(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+                               mfYesNoCancel | mfIconQuestion);
+    if (answer == mrCancel)
+        return false;
+    if (answer == mrYes) {
+        form->Compile();
+        return !form->IsChanged();
+    }
+    form->SetIsChanged(false);
+    return true;
+}
+
+bool ReportDefinitionCompile(TluForm *form, const TableCompileResult &result)
+{
+    switch (result.outcome) {
+    case TableCompileResult::Cancelled:
+        return false;
+    case TableCompileResult::NoChange:
+        ShowMsg(result.Message, mfOk | mfIconWarning);
+        form->SetIsChanged(false);
+        return false;
+    case TableCompileResult::Failed:
+        ShowMsg(result.Message, mfOk | mfIconError);
+        ReloadObjectList(form); // part of the change may have been made
+        return false;
+    case TableCompileResult::Done:
+        break;
+    }
+    return true;
+}
+
+void ReloadObjectList(TluForm *form)
+{
+    if (auto *list = qobject_cast<TfrmObject *>(form->ObjectListWindow()))
+        RunGuarded([list] { list->Reload(); });
+}
+
+void DeleteDefinition(TluForm *form, HiRDBSession &session, const QString &dropSql)
+{
+    if (ShowMsg(QStringLiteral("オブジェクトを削除しますか？"),
+                mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
+        return;
+    session.ExecSQL(dropSql);
+    ShowMsg(QStringLiteral("オブジェクトが削除されました。"), mfOk | mfIconInformation);
+    form->SetIsChanged(false);
+    ReloadObjectList(form);
+    CloseDefinition(form);
 }

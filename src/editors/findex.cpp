@@ -3,7 +3,6 @@
 #include "app/fmain.h"
 #include "app/globals.h"
 #include "app/luprint.h"
-#include "app/luregistry.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
@@ -41,9 +40,6 @@ const QString kNewText = QStringLiteral("新規");
 const QString kRegistryKey = QStringLiteral("GUI\\INDEX");
 const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
 const QString kDiscardQuestion = QStringLiteral("全ての変更を取り消しますか？");
-const QString kPageQuestion = QStringLiteral("情報が変更されています。コンパイルしますか？");
-const QString kDeleteQuestion = QStringLiteral("オブジェクトを削除しますか？");
-const QString kDeleted = QStringLiteral("オブジェクトが削除されました。");
 const QString kNameMissing = QStringLiteral("名前を入力して下さい。");
 const QString kSchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
 const QString kFreeInvalid = QStringLiteral("空き比率には0から99までの整数を入力して下さい。");
@@ -102,10 +98,7 @@ TfrmIndex::~TfrmIndex() = default;
 
 QString TfrmIndex::CaptionFor(const QString &schema, const QString &name, const QString &dataSource)
 {
-    if (name.isEmpty())
-        return kKindWord + QStringLiteral(" - ") + kNewText;
-    return kKindWord + QStringLiteral(" - ") + schema + u'.' + name + QStringLiteral(" @ ") +
-           dataSource;
+    return DefinitionCaption(kKindWord, schema, name, dataSource);
 }
 
 HiRDBSession *TfrmIndex::session() const
@@ -221,13 +214,7 @@ void TfrmIndex::buildUi()
 
 void TfrmIndex::AfterCreate()
 {
-    if (Registry && Registry->OpenKey(kRegistryKey, false)) {
-        resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 640),
-               Registry->ReadIntegerDef(QStringLiteral("Height"), 440));
-        Registry->CloseKey();
-    } else {
-        resize(640, 440);
-    }
+    RestoreDefinitionSize(this, kRegistryKey, 640, 440);
     HiRDBSession *s = session();
     if (!s)
         return;
@@ -262,11 +249,7 @@ void TfrmIndex::AfterCreate()
 
 void TfrmIndex::BeforeClose()
 {
-    if (!isMaximized() && !isMinimized() && Registry && Registry->OpenKey(kRegistryKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SaveDefinitionSize(this, kRegistryKey);
 }
 
 void TfrmIndex::ChangedIsNew()
@@ -462,21 +445,14 @@ void TfrmIndex::pageChanged(int index)
 {
     if (m_switching)
         return;
+    // The source page and the settings pages are two forms of the same change.
     if (IsChanged() && (index == pageSource || m_page == pageSource)) {
-        // The source page and the settings pages are two forms of the same change.
-        const int answer = ShowMsg(kPageQuestion, mfYesNoCancel | mfIconQuestion);
-        bool keep = answer == mrCancel;
-        if (answer == mrYes) {
-            Compile();
-            keep = IsChanged();
-        }
-        if (keep) {
+        if (!LeavePageWithChanges(this)) {
             m_switching = true;
             pagMain->setCurrentIndex(m_page);
             m_switching = false;
             return;
         }
-        SetIsChanged(false);
         LoadDefinition();
     }
     m_page = index;
@@ -550,20 +526,10 @@ void TfrmIndex::Compile()
     host.Session = s;
     host.Owner = this;
     const TableCompileResult result = CompileIndex(*s, request, host);
-    switch (result.outcome) {
-    case TableCompileResult::Cancelled:
+    if (!ReportDefinitionCompile(this, result)) {
+        if (result.outcome == TableCompileResult::NoChange)
+            LoadDefinition();
         return;
-    case TableCompileResult::NoChange:
-        ShowMsg(result.Message, mfOk | mfIconWarning);
-        SetIsChanged(false);
-        LoadDefinition();
-        return;
-    case TableCompileResult::Failed:
-        ShowMsg(result.Message, mfOk | mfIconError);
-        reloadObjectList();
-        return;
-    case TableCompileResult::Done:
-        break;
     }
     if (IsNew()) {
         m_schema = current.Schema;
@@ -573,29 +539,16 @@ void TfrmIndex::Compile()
     }
     SetIsChanged(false);
     LoadDefinition();
-    reloadObjectList();
+    ReloadObjectList(this);
     if (frmMain())
         frmMain()->BroadcastDBChange();
 }
 
-void TfrmIndex::reloadObjectList()
-{
-    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
-        RunGuarded([list] { list->Reload(); });
-}
 
 void TfrmIndex::actDeleteExecute()
 {
-    if (IsNew() || ShowMsg(kDeleteQuestion, mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
-        return;
-    HiRDBSession *s = session();
-    if (!s)
-        return;
-    s->ExecSQL(IndexDropSQL(m_schema, m_name));
-    ShowMsg(kDeleted, mfOk | mfIconInformation);
-    SetIsChanged(false);
-    reloadObjectList();
-    CloseDefinition(this);
+    if (HiRDBSession *s = session(); s && !IsNew())
+        DeleteDefinition(this, *s, IndexDropSQL(m_schema, m_name));
 }
 
 void TfrmIndex::actSaveExecute()

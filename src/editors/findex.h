@@ -84,7 +84,6 @@ private:
     void actDeleteExecute();
     void actSaveExecute();
     void closeWindow();
-    void reloadObjectList();
 
     IndexDefinition m_loaded;
     QString m_schema;

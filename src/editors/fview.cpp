@@ -4,7 +4,6 @@
 #include "app/globals.h"
 #include "app/luprint.h"
 #include "app/luerror.h"
-#include "app/luregistry.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
@@ -47,9 +46,6 @@ const QString kNewText = QStringLiteral("新規");
 const QString kRegistryKey = QStringLiteral("GUI\\VIEW");
 const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
 const QString kDiscardQuestion = QStringLiteral("全ての変更を取り消しますか？");
-const QString kPageQuestion = QStringLiteral("情報が変更されています。コンパイルしますか？");
-const QString kDeleteQuestion = QStringLiteral("オブジェクトを削除しますか？");
-const QString kDeleted = QStringLiteral("オブジェクトが削除されました。");
 const QString kNameMissing = QStringLiteral("名前を入力して下さい。");
 const QString kSchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
 const QString kBindMissing = QStringLiteral("バインド変数値を入力して下さい。");
@@ -100,10 +96,7 @@ TfrmView::~TfrmView() = default;
 
 QString TfrmView::CaptionFor(const QString &schema, const QString &name, const QString &dataSource)
 {
-    if (name.isEmpty())
-        return kKindWord + QStringLiteral(" - ") + kNewText;
-    return kKindWord + QStringLiteral(" - ") + schema + u'.' + name + QStringLiteral(" @ ") +
-           dataSource;
+    return DefinitionCaption(kKindWord, schema, name, dataSource);
 }
 
 HiRDBSession *TfrmView::session() const
@@ -221,13 +214,7 @@ void TfrmView::buildUi()
 
 void TfrmView::AfterCreate()
 {
-    if (Registry && Registry->OpenKey(kRegistryKey, false)) {
-        resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 720),
-               Registry->ReadIntegerDef(QStringLiteral("Height"), 480));
-        Registry->CloseKey();
-    } else {
-        resize(720, 480);
-    }
+    RestoreDefinitionSize(this, kRegistryKey, 720, 480);
     if (HiRDBSession *s = session()) {
         cmbSchema->blockSignals(true);
         cmbSchema->clear();
@@ -250,11 +237,7 @@ void TfrmView::AfterCreate()
 
 void TfrmView::BeforeClose()
 {
-    if (!isMaximized() && !isMinimized() && Registry && Registry->OpenKey(kRegistryKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SaveDefinitionSize(this, kRegistryKey);
     fraData->Close();
     fraData->SetSession(nullptr);
 }
@@ -378,20 +361,11 @@ void TfrmView::pageChanged(int index)
 {
     if (m_switching)
         return;
-    if (IsChanged()) {
-        const int answer = ShowMsg(kPageQuestion, mfYesNoCancel | mfIconQuestion);
-        bool keep = answer == mrCancel;
-        if (answer == mrYes) {
-            Compile();
-            keep = IsChanged();
-        }
-        if (keep) {
-            m_switching = true;
-            pagMain->setCurrentIndex(m_page);
-            m_switching = false;
-            return;
-        }
-        SetIsChanged(false);
+    if (!LeavePageWithChanges(this)) {
+        m_switching = true;
+        pagMain->setCurrentIndex(m_page);
+        m_switching = false;
+        return;
     }
     m_page = index;
     updateActions();
@@ -517,20 +491,10 @@ void TfrmView::Compile()
     const TableCompileResult result = CompileView(*s, request, host);
     scriptMode.dismiss();
     SetScriptMode(false);
-    switch (result.outcome) {
-    case TableCompileResult::Cancelled:
+    if (!ReportDefinitionCompile(this, result)) {
+        if (result.outcome == TableCompileResult::NoChange)
+            LoadDefinition();
         return;
-    case TableCompileResult::NoChange:
-        ShowMsg(result.Message, mfOk | mfIconWarning);
-        SetIsChanged(false);
-        LoadDefinition();
-        return;
-    case TableCompileResult::Failed:
-        ShowMsg(result.Message, mfOk | mfIconError);
-        reloadObjectList();
-        return;
-    case TableCompileResult::Done:
-        break;
     }
     if (IsNew()) {
         m_schema = current.Schema;
@@ -540,29 +504,16 @@ void TfrmView::Compile()
     }
     SetIsChanged(false);
     LoadDefinition();
-    reloadObjectList();
+    ReloadObjectList(this);
     if (frmMain())
         frmMain()->BroadcastDBChange();
 }
 
-void TfrmView::reloadObjectList()
-{
-    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
-        RunGuarded([list] { list->Reload(); });
-}
 
 void TfrmView::actDeleteExecute()
 {
-    if (IsNew() || ShowMsg(kDeleteQuestion, mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
-        return;
-    HiRDBSession *s = session();
-    if (!s)
-        return;
-    s->ExecSQL(ViewDropSQL(m_schema, m_name));
-    ShowMsg(kDeleted, mfOk | mfIconInformation);
-    SetIsChanged(false);
-    reloadObjectList();
-    CloseDefinition(this);
+    if (HiRDBSession *s = session(); s && !IsNew())
+        DeleteDefinition(this, *s, ViewDropSQL(m_schema, m_name));
 }
 
 void TfrmView::actSaveExecute()

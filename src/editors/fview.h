@@ -79,7 +79,6 @@ private:
     void openData();
     void actDeleteExecute();
     void actSaveExecute();
-    void reloadObjectList();
 
     ViewDefinition m_loaded;
     QString m_schema;

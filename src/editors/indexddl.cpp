@@ -1,6 +1,7 @@
 #include "editors/indexddl.h"
 
 #include "app/luerror.h"
+#include "editors/dictrows.h"
 #include "editors/viewddl.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
@@ -10,8 +11,6 @@ const QString kIndexDivisionText = QStringLiteral(
 
 namespace {
 
-const QString kRunFailedText = QStringLiteral("DDLの実行中にエラーが発生しました。");
-const QString kFailedStatementText = QStringLiteral("失敗した文:");
 const QString kRestoredText =
     QStringLiteral("インデックス %1 を変更前の定義で作成し直しました。");
 const QString kRescuedText = QStringLiteral("インデックス %1 を変更前の定義で作成し直せませんでした。"
@@ -29,20 +28,6 @@ const char *const kColumnSql =
 const char *const kDivisionSql =
     "SELECT RDAREA_NAME FROM MASTER.SQL_DIV_INDEX WHERE TABLE_SCHEMA = :OWNER AND INDEX_NAME = "
     ":NAME ORDER BY DIV_NO WITHOUT LOCK";
-
-template <typename Reader>
-void forEachRow(HiRDBSession &session, const char *sql, const QStringList &values, Reader reader)
-{
-    TluSQLQuery &q = session.OpenSQLParams(QString::fromLatin1(sql), values);
-    try {
-        for (; !q.Eof(); q.Next())
-            reader(q);
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
-}
 
 bool isBlank(const QString &text)
 {
@@ -69,7 +54,7 @@ std::optional<IndexDefinition> LoadIndexDefinition(HiRDBSession &session, const 
     def.Schema = schema;
     def.Name = name;
     bool found = false;
-    forEachRow(session, kIndexSql, {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, kIndexSql, {schema, name}, [&](TluSQLQuery &q) {
         found = true;
         def.Unique = q.AsString(0).trimmed() == QLatin1StringView("U");
         def.TableOwner = q.AsString(3).trimmed();
@@ -80,7 +65,7 @@ std::optional<IndexDefinition> LoadIndexDefinition(HiRDBSession &session, const 
     });
     if (!found)
         return std::nullopt;
-    forEachRow(session, kColumnSql, {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, kColumnSql, {schema, name}, [&](TluSQLQuery &q) {
         const QString order = q.AsString(1).trimmed();
         def.Columns.append({q.AsString(0).trimmed(),
                             order == QLatin1StringView("D")   ? QStringLiteral("DESC")
@@ -88,7 +73,7 @@ std::optional<IndexDefinition> LoadIndexDefinition(HiRDBSession &session, const 
                                                               : QString()});
     });
     if (def.Divided)
-        forEachRow(session, kDivisionSql, {schema, name},
+        ForEachDictionaryRow(session, kDivisionSql, {schema, name},
                    [&](TluSQLQuery &q) { def.DivRdAreas.append(q.AsString(0).trimmed()); });
     return def;
 }
@@ -168,7 +153,7 @@ QString IndexCreateScript(HiRDBSession &session, const QString &indexSchema, con
 bool IndexExists(HiRDBSession &session, const QString &schema, const QString &name)
 {
     bool found = false;
-    forEachRow(session, kIndexSql, {schema, name}, [&](TluSQLQuery &) { found = true; });
+    ForEachDictionaryRow(session, kIndexSql, {schema, name}, [&](TluSQLQuery &) { found = true; });
     return found;
 }
 
@@ -215,9 +200,7 @@ TableCompileResult CompileIndex(HiRDBSession &session, const IndexCompileRequest
         return result;
     }
     result.outcome = TableCompileResult::Failed;
-    QStringList message{kRunFailedText};
-    if (!run.LastFailedStatement().isEmpty())
-        message << kFailedStatementText << run.LastFailedStatement() << run.LastError();
+    QStringList message = RunFailureText(run);
     if (!restore.isEmpty() && !IndexExists(session, cur.Schema, cur.Name)) {
         const QString shown = QuoteName(cur.Schema) + u'.' + QuoteName(cur.Name);
         QStringList statement = restore;

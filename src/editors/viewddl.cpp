@@ -1,5 +1,6 @@
 #include "editors/viewddl.h"
 
+#include "editors/dictrows.h"
 #include "editors/sourcelines.h"
 #include "editors/tableddl.h"
 #include "platform/folders.h"
@@ -17,8 +18,6 @@ const QString kPublicSchema = QStringLiteral("PUBLIC");
 
 namespace {
 
-const QString kRunFailedText = QStringLiteral("DDLの実行中にエラーが発生しました。");
-const QString kFailedStatementText = QStringLiteral("失敗した文:");
 const QString kRestoredText = QStringLiteral("ビュー %1 を変更前の定義で作成し直しました。");
 const QString kRescuedText = QStringLiteral(
     "ビュー %1 を変更前の定義で作成し直せませんでした。変更前の定義を次のファイルに保存しました:\n%2");
@@ -32,20 +31,6 @@ const char *const kDefinitionSql = "SELECT VIEW_DEFINITION FROM MASTER.SQL_VIEWS
 const char *const kUsersSql =
     "SELECT VIEW_SCHEMA, VIEW_NAME FROM MASTER.SQL_VIEW_TABLE_USAGE WHERE BASE_OWNER = :OWNER "
     "AND BASE_TABLE_NAME = :NAME WITHOUT LOCK";
-
-template <typename Reader>
-void forEachRow(HiRDBSession &session, const char *sql, const QStringList &values, Reader reader)
-{
-    TluSQLQuery &q = session.OpenSQLParams(QString::fromLatin1(sql), values);
-    try {
-        for (; !q.Eof(); q.Next())
-            reader(q);
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
-}
 
 bool isBlank(const QString &text)
 {
@@ -145,6 +130,14 @@ QString RescueDdlText(const QString &dir, const QString &schema, const QString &
     return platform::writeTextFile(path, lines.join(u'\n') + u'\n') ? path : QString();
 }
 
+QStringList RunFailureText(const DdlScriptRun &run)
+{
+    QStringList message{QStringLiteral("DDLの実行中にエラーが発生しました。")};
+    if (!run.LastFailedStatement().isEmpty())
+        message << QStringLiteral("失敗した文:") << run.LastFailedStatement() << run.LastError();
+    return message;
+}
+
 bool IsPublicSchema(const QString &schema)
 {
     return schema.trimmed() == kPublicSchema;
@@ -153,7 +146,7 @@ bool IsPublicSchema(const QString &schema)
 bool ViewExists(HiRDBSession &session, const QString &schema, const QString &name)
 {
     bool found = false;
-    forEachRow(session, kKindSql, {schema, name}, [&](TluSQLQuery &) { found = true; });
+    ForEachDictionaryRow(session, kKindSql, {schema, name}, [&](TluSQLQuery &) { found = true; });
     return found;
 }
 
@@ -163,11 +156,11 @@ std::optional<ViewDefinition> LoadViewDefinition(HiRDBSession &session, const QS
     ViewDefinition def;
     def.Schema = schema;
     def.Name = name;
-    forEachRow(session, kDefinitionSql, {schema, name},
+    ForEachDictionaryRow(session, kDefinitionSql, {schema, name},
                [&](TluSQLQuery &q) { def.Source.append(q.AsString(0)); });
     if (def.Source.isEmpty())
         return std::nullopt;
-    forEachRow(session, kKindSql, {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, kKindSql, {schema, name}, [&](TluSQLQuery &q) {
         def.ReadOnly = q.AsString(0).trimmed() == QLatin1StringView("READ ONLY VIEW");
     });
     if (const std::optional<TableDefinition> table = LoadTableDefinition(session, schema, name)) {
@@ -346,7 +339,7 @@ QList<DependentView> LoadDependentViews(HiRDBSession &session, const QString &sc
     QSet<QString> seen{id({schema, name})};
     while (!pending.isEmpty()) {
         const Key base = pending.takeFirst();
-        forEachRow(session, kUsersSql, {base.first, base.second}, [&](TluSQLQuery &q) {
+        ForEachDictionaryRow(session, kUsersSql, {base.first, base.second}, [&](TluSQLQuery &q) {
             const Key user{q.AsString(0).trimmed(), q.AsString(1).trimmed()};
             uses[id(user)].insert(id(base));
             if (!seen.contains(id(user))) {
@@ -452,9 +445,7 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
     }
 
     result.outcome = TableCompileResult::Failed;
-    QStringList message{kRunFailedText};
-    if (!run.LastFailedStatement().isEmpty())
-        message << kFailedStatementText << run.LastFailedStatement() << run.LastError();
+    QStringList message = RunFailureText(run);
     if (recreate) {
         // Nothing that existed before the drop may be lost: what is missing comes back as it was.
         QList<DependentView> lost{{cur.Schema, cur.Name, restore}};

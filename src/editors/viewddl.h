@@ -107,5 +107,8 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
 QString RescueDdlText(const QString &dir, const QString &schema, const QString &name,
                       const QStringList &lines);
 
+// The message lines of a run that did not end cleanly: what failed and the server's error.
+QStringList RunFailureText(const DdlScriptRun &run);
+
 // Whether schema.name exists as a table or view.
 bool ViewExists(HiRDBSession &session, const QString &schema, const QString &name);
