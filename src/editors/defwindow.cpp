@@ -4,6 +4,7 @@
 #include "app/globals.h"
 #include "app/luerror.h"
 #include "app/luforms.h"
+#include "app/luprint.h"
 #include "app/luregistry.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
@@ -54,6 +55,32 @@ DefinitionToolbar BuildDefinitionToolbar(QWidget *parent)
     nameLayout->addWidget(t.txtName);
     t.tolCmd->addWidget(t.pnlName);
     return t;
+}
+
+void ConnectDefinitionToolbar(TluForm *form, const DefinitionToolbar &bar,
+                              const DefinitionCommands &commands)
+{
+    auto idle = [form] { return !form->IsNew() && !form->IsChanged(); };
+    QObject::connect(bar.actCompile, &QAction::triggered, form,
+                     [form] { RunGuarded([form] { form->Compile(); }); });
+    QObject::connect(bar.actRefresh, &QAction::triggered, form,
+                     [form] { RunGuarded([form] { form->Reload(); }); });
+    QObject::connect(bar.actDelete, &QAction::triggered, form,
+                     [commands] { RunGuarded(commands.Delete); });
+    QObject::connect(bar.actSave, &QAction::triggered, form, [form, commands, idle] {
+        RunGuarded([&] {
+            if (idle())
+                SaveScriptFile(form, commands.Schema(), commands.Name(), commands.Script());
+        });
+    });
+    QObject::connect(bar.actPrint, &QAction::triggered, form, [form, commands, idle] {
+        RunGuarded([&] {
+            if (idle())
+                PrintTextDialog(form, commands.Schema() + u'.' + commands.Name(),
+                                [commands] { return commands.Script().join(u'\n'); });
+        });
+    });
+    QObject::connect(bar.actExit, &QAction::triggered, form, [form] { CloseDefinition(form); });
 }
 
 void SaveScriptFile(QWidget *parent, const QString &schema, const QString &name,

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QAction;
 class QComboBox;
 class QLineEdit;
@@ -31,6 +33,20 @@ struct DefinitionToolbar
     QLineEdit *txtName = nullptr;
 };
 DefinitionToolbar BuildDefinitionToolbar(QWidget *parent);
+
+// What the tool bar's actions need of the window besides Compile and Reload: the drop, and
+// the object's schema, name and script for print and file output (both only while the
+// window is neither new nor changed).
+struct DefinitionCommands
+{
+    std::function<void()> Delete;
+    std::function<QString()> Schema;
+    std::function<QString()> Name;
+    std::function<QStringList()> Script;
+};
+// Connects the tool bar's actions to form; errors are shown in the standard error box.
+void ConnectDefinitionToolbar(TluForm *form, const DefinitionToolbar &bar,
+                              const DefinitionCommands &commands);
 
 // Asks for a file (from setting FileDir + schema.name.sql), writes the lines to it, keeps the
 // folder in FileDir and says so. A cancelled dialog writes nothing; a failed write throws.

@@ -8,10 +8,10 @@
 // Runs a dictionary query with its parameter values and hands each row to reader. The query
 // is closed before the function returns, also on error.
 template <typename Reader>
-void ForEachDictionaryRow(HiRDBSession &session, const char *sql, const QStringList &values,
+void ForEachDictionaryRow(HiRDBSession &session, const QString &sql, const QStringList &values,
                           Reader reader)
 {
-    TluSQLQuery &q = session.OpenSQLParams(QString::fromLatin1(sql), values);
+    TluSQLQuery &q = session.OpenSQLParams(sql, values);
     try {
         for (; !q.Eof(); q.Next())
             reader(q);
@@ -20,4 +20,11 @@ void ForEachDictionaryRow(HiRDBSession &session, const char *sql, const QStringL
         throw;
     }
     q.Close();
+}
+
+template <typename Reader>
+void ForEachDictionaryRow(HiRDBSession &session, const char *sql, const QStringList &values,
+                          Reader reader)
+{
+    ForEachDictionaryRow(session, QString::fromLatin1(sql), values, reader);
 }

@@ -123,20 +123,9 @@ void TfrmIndex::buildUi()
     cmbSchema = bar.cmbSchema;
     txtName = bar.txtName;
     layout->addWidget(bar.tolCmd);
-    connect(actCompile, &QAction::triggered, this, [this] { RunGuarded([this] { Compile(); }); });
-    connect(actRefresh, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });
-    connect(actDelete, &QAction::triggered, this,
-            [this] { RunGuarded([this] { actDeleteExecute(); }); });
-    connect(actSave, &QAction::triggered, this,
-            [this] { RunGuarded([this] { actSaveExecute(); }); });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        RunGuarded([this] {
-            if (!IsNew() && !IsChanged())
-                PrintTextDialog(this, m_schema + u'.' + m_name,
-                                [this] { return MakeIndexDDL().join(u'\n'); });
-        });
-    });
-    connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });
+    ConnectDefinitionToolbar(this, bar,
+                             {[this] { actDeleteExecute(); }, [this] { return m_schema; },
+                              [this] { return m_name; }, [this] { return MakeIndexDDL(); }});
 
     pagMain = new QTabWidget(this);
     layout->addWidget(pagMain, 1);
@@ -549,13 +538,6 @@ void TfrmIndex::actDeleteExecute()
 {
     if (HiRDBSession *s = session(); s && !IsNew())
         DeleteDefinition(this, *s, IndexDropSQL(m_schema, m_name));
-}
-
-void TfrmIndex::actSaveExecute()
-{
-    if (IsNew() || IsChanged())
-        return;
-    SaveScriptFile(this, m_schema, m_name, MakeIndexDDL());
 }
 
 void InstallIndexWindow()

@@ -82,7 +82,6 @@ private:
     void fillOwners();
     void fillTables();
     void actDeleteExecute();
-    void actSaveExecute();
     void closeWindow();
 
     IndexDefinition m_loaded;

@@ -121,26 +121,15 @@ void TfrmView::buildUi()
     cmbSchema = bar.cmbSchema;
     txtName = bar.txtName;
     layout->addWidget(bar.tolCmd);
-    connect(actCompile, &QAction::triggered, this, [this] { RunGuarded([this] { Compile(); }); });
-    connect(actRefresh, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });
-    connect(actDelete, &QAction::triggered, this,
-            [this] { RunGuarded([this] { actDeleteExecute(); }); });
-    connect(actSave, &QAction::triggered, this,
-            [this] { RunGuarded([this] { actSaveExecute(); }); });
-    connect(actPrint, &QAction::triggered, this, [this] {
-        RunGuarded([this] {
-            if (IsNew() || IsChanged())
-                return;
-            PrintTextDialog(this, m_schema + u'.' + m_name, [this] {
-                const bool was = ScriptMode();
-                SetScriptMode(true);
-                const QStringList lines = MakeViewDDL();
-                SetScriptMode(was);
-                return lines.join(u'\n');
-            });
-        });
-    });
-    connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });
+    ConnectDefinitionToolbar(this, bar,
+                             {[this] { actDeleteExecute(); }, [this] { return m_schema; },
+                              [this] { return m_name; }, [this] {
+                                  const bool was = ScriptMode();
+                                  SetScriptMode(true);
+                                  const QStringList lines = MakeViewDDL();
+                                  SetScriptMode(was);
+                                  return lines;
+                              }});
 
     pagMain = new QTabWidget(this);
     layout->addWidget(pagMain, 1);
@@ -514,16 +503,6 @@ void TfrmView::actDeleteExecute()
 {
     if (HiRDBSession *s = session(); s && !IsNew())
         DeleteDefinition(this, *s, ViewDropSQL(m_schema, m_name));
-}
-
-void TfrmView::actSaveExecute()
-{
-    if (IsNew() || IsChanged())
-        return;
-    SetScriptMode(true);
-    const QStringList lines = MakeViewDDL();
-    SetScriptMode(false);
-    SaveScriptFile(this, m_schema, m_name, lines);
 }
 
 void InstallViewWindow()

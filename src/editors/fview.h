@@ -78,7 +78,6 @@ private:
     void syncHeader();
     void openData();
     void actDeleteExecute();
-    void actSaveExecute();
 
     ViewDefinition m_loaded;
     QString m_schema;

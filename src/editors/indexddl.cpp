@@ -11,13 +11,6 @@ const QString kIndexDivisionText = QStringLiteral(
 
 namespace {
 
-const QString kRestoredText =
-    QStringLiteral("インデックス %1 を変更前の定義で作成し直しました。");
-const QString kRescuedText = QStringLiteral("インデックス %1 を変更前の定義で作成し直せませんでした。"
-                                            "変更前の定義を次のファイルに保存しました:\n%2");
-const QString kRescueFailedText = QStringLiteral(
-    "インデックス %1 を変更前の定義で作成し直せず、変更前の定義をファイルにも保存できませんでした。");
-
 const char *const kIndexSql =
     "SELECT UNIQUE_TYPE, CLUSTER_KEY, PRIMARY_KEY, TABLE_SCHEMA, TABLE_NAME, FREE_AREA, "
     "RDAREA_NAME, DIV_IN_SRV FROM MASTER.SQL_INDEXES WHERE TABLE_SCHEMA = :OWNER AND INDEX_NAME "
@@ -185,38 +178,14 @@ TableCompileResult CompileIndex(HiRDBSession &session, const IndexCompileRequest
     lines << body;
     if (!host.Preview(lines, cur.Schema, cur.Name))
         return result;
-    result.Statements = lines;
-    if (!request.IsNew && request.Snapshot)
-        request.Snapshot(true);
-    DdlScriptRun run(lines, sep, [&session](const QString &statement) { session.ExecSQL(statement); });
-    run.Cancel = [&session] { session.Cancel(); };
-    result.Ran = true;
-    host.Run(run);
-    result.Errors = run.ErrorCount();
-    if (run.Finished() && run.ErrorCount() == 0) {
-        result.outcome = TableCompileResult::Done;
-        if (request.Snapshot)
-            request.Snapshot(false);
+    QStringList message;
+    if (RunCompileStatements(session, lines, sep, host, request.Snapshot, !request.IsNew, result,
+                             message))
         return result;
-    }
-    result.outcome = TableCompileResult::Failed;
-    QStringList message = RunFailureText(run);
-    if (!restore.isEmpty() && !IndexExists(session, cur.Schema, cur.Name)) {
-        const QString shown = QuoteName(cur.Schema) + u'.' + QuoteName(cur.Name);
-        QStringList statement = restore;
-        statement.removeLast();
-        try {
-            session.ExecSQL(statement.join(u'\n'));
-        } catch (const std::exception &) {
-            // Reported below when the index is still missing.
-        }
-        if (IndexExists(session, cur.Schema, cur.Name)) {
-            message << kRestoredText.arg(shown);
-        } else {
-            const QString path = RescueDdlText(request.RescueDir, cur.Schema, cur.Name, restore);
-            message << (path.isEmpty() ? kRescueFailedText.arg(shown) : kRescuedText.arg(shown, path));
-        }
-    }
+    if (!restore.isEmpty() && !IndexExists(session, cur.Schema, cur.Name))
+        message << BringBack(session, QStringLiteral("インデックス"), cur.Schema, cur.Name, restore,
+                             sep, request.RescueDir,
+                             [&] { return IndexExists(session, cur.Schema, cur.Name); });
     result.Message = message.join(u'\n');
     return result;
 }

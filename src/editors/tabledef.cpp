@@ -1,5 +1,6 @@
 #include "editors/tabledef.h"
 
+#include "editors/dictrows.h"
 #include "editors/indexddl.h"
 #include "editors/storageedit.h"
 #include "session/dhirdb.h"
@@ -12,22 +13,6 @@ namespace {
 QString trimmed(const TluSQLQuery &q, int col)
 {
     return q.AsString(col).trimmed();
-}
-
-// Runs a dictionary query with :OWNER and :NAME and hands each row to the reader. The
-// query is closed before the function returns, also on error.
-template <typename Reader>
-void forEachRow(HiRDBSession &session, const QString &sql, const QStringList &values, Reader reader)
-{
-    TluSQLQuery &q = session.OpenSQLParams(sql, values);
-    try {
-        for (; !q.Eof(); q.Next())
-            reader(q);
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
 }
 
 const char *const kTableSql =
@@ -110,9 +95,9 @@ void loadMatrix(HiRDBSession &session, const QString &schema, const QString &nam
     QString type1, type2;
     QStringList hashColumns;
     if (s.Kind == skMatrix) {
-        forEachRow(session, QString::fromLatin1(kDivColumnSql), key,
+        ForEachDictionaryRow(session, QString::fromLatin1(kDivColumnSql), key,
                    [&](TluSQLQuery &q) { s.Matrix1Column = trimmed(q, 0); });
-        forEachRow(session, QString::fromLatin1(kDividedKeySql), key, [&](TluSQLQuery &q) {
+        ForEachDictionaryRow(session, QString::fromLatin1(kDividedKeySql), key, [&](TluSQLQuery &q) {
             if (trimmed(q, 0) == s.Matrix1Column) {
                 type1 = trimmed(q, 1);
             } else {
@@ -121,19 +106,19 @@ void loadMatrix(HiRDBSession &session, const QString &schema, const QString &nam
             }
         });
     } else {
-        forEachRow(session, QString::fromLatin1(kRangeKeySql), key, [&](TluSQLQuery &q) {
+        ForEachDictionaryRow(session, QString::fromLatin1(kRangeKeySql), key, [&](TluSQLQuery &q) {
             s.Matrix1Column = trimmed(q, 0);
             type1 = trimmed(q, 1);
         });
-        forEachRow(session, QString::fromLatin1(kHashDivTypeSql), key, [&](TluSQLQuery &q) {
+        ForEachDictionaryRow(session, QString::fromLatin1(kHashDivTypeSql), key, [&](TluSQLQuery &q) {
             s.Matrix2Column = trimmed(q, 0);
             s.MatrixHashFix = trimmed(q, 1) == QLatin1StringView("F");
         });
-        forEachRow(session, QString::fromLatin1(kHashKeySql), key,
+        ForEachDictionaryRow(session, QString::fromLatin1(kHashKeySql), key,
                    [&](TluSQLQuery &q) { hashColumns.append(trimmed(q, 0)); });
     }
     QList<MatrixDivisionRow> rows;
-    forEachRow(session, QString::fromLatin1(kMatrixDivisionSql), key, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, QString::fromLatin1(kMatrixDivisionSql), key, [&](TluSQLQuery &q) {
         auto value = [&q](int col) {
             return q.IsNull(col) ? QStringLiteral("(Null)") : q.AsString(col);
         };
@@ -154,7 +139,7 @@ void loadStorage(HiRDBSession &session, const QString &schema, const QString &na
     int nRdArea = 0;
     bool hasArea = false;
     bool withoutRollback = false;
-    forEachRow(session, QString::fromLatin1(kStorageSql), {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, QString::fromLatin1(kStorageSql), {schema, name}, [&](TluSQLQuery &q) {
         s.InsertOnly = trimmed(q, 0) == QLatin1StringView("Y");
         s.PctFree = trimmed(q, 1);
         s.PctUsed = trimmed(q, 2);
@@ -185,19 +170,19 @@ void loadStorage(HiRDBSession &session, const QString &schema, const QString &na
         } else if (divType == QLatin1StringView("M"))
             s.Kind = skHashMatrix;
     }
-    forEachRow(session, QString::fromLatin1(kPkAreaSql), {schema, name},
+    ForEachDictionaryRow(session, QString::fromLatin1(kPkAreaSql), {schema, name},
                [&](TluSQLQuery &q) { s.RdAreaPk = trimmed(q, 0); });
     if (s.Kind == skMatrix || s.Kind == skHashMatrix)
         loadMatrix(session, schema, name, s);
     if (s.Kind == skBoundary || s.Kind == skHash || s.Kind == skKeyRange) {
         // The column's type decides whether values are literals.
         bool charColumn = false;
-        forEachRow(session, QString::fromLatin1(kColumnSql), {schema, name}, [&](TluSQLQuery &q) {
+        ForEachDictionaryRow(session, QString::fromLatin1(kColumnSql), {schema, name}, [&](TluSQLQuery &q) {
             if (s.PartitionColumn.split(u',').first().trimmed() == trimmed(q, 0))
                 charColumn = isCharType(trimmed(q, 1));
         });
         QList<KeyRangeDivisionRow> keyRows;
-        forEachRow(
+        ForEachDictionaryRow(
             session, QString::fromLatin1(kPartitionSql), {schema, name}, [&](TluSQLQuery &q) {
                 const QString cond = trimmed(q, 0);
                 const QString values = q.IsNull(1) ? QString() : q.AsString(1);
@@ -289,7 +274,7 @@ std::optional<TableDefinition> LoadTableDefinition(HiRDBSession &session, const 
     def.Schema = schema;
     def.Name = name;
     bool found = false;
-    forEachRow(session, QString::fromLatin1(kTableSql), {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, QString::fromLatin1(kTableSql), {schema, name}, [&](TluSQLQuery &q) {
         found = true;
         def.Comment = q.AsString(0);
         def.Storage.RdArea = trimmed(q, 3);
@@ -300,7 +285,7 @@ std::optional<TableDefinition> LoadTableDefinition(HiRDBSession &session, const 
         return std::nullopt;
     loadStorage(session, schema, name, def.Storage);
 
-    forEachRow(session, QString::fromLatin1(kColumnSql), {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, QString::fromLatin1(kColumnSql), {schema, name}, [&](TluSQLQuery &q) {
         TableColumnRow row;
         row.Name = trimmed(q, 0);
         row.DataType = trimmed(q, 1);
@@ -313,7 +298,7 @@ std::optional<TableDefinition> LoadTableDefinition(HiRDBSession &session, const 
         def.Columns.append(row);
     });
 
-    forEachRow(session, QString::fromLatin1(kCheckSql), {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, QString::fromLatin1(kCheckSql), {schema, name}, [&](TluSQLQuery &q) {
         def.Constraints.append(
             {trimmed(q, 0), QStringLiteral("CHECK"), u'(' + q.AsString(2) + u')', true, QString()});
     });
@@ -325,7 +310,7 @@ std::optional<TableDefinition> LoadTableDefinition(HiRDBSession &session, const 
     };
     QList<QString> order;
     QMap<QString, Foreign> foreign;
-    forEachRow(session, QString::fromLatin1(kForeignSql), {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, QString::fromLatin1(kForeignSql), {schema, name}, [&](TluSQLQuery &q) {
         const QString cname = trimmed(q, 0);
         if (!foreign.contains(cname)) {
             order.append(cname);
@@ -350,12 +335,12 @@ std::optional<TableDefinition> LoadTableDefinition(HiRDBSession &session, const 
         QString tableSchema, name, unique;
     };
     QList<IndexRow> indexes;
-    forEachRow(session, QString::fromLatin1(kIndexSql), {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, QString::fromLatin1(kIndexSql), {schema, name}, [&](TluSQLQuery &q) {
         indexes.append({trimmed(q, 0), trimmed(q, 1), trimmed(q, 2)});
     });
     for (const IndexRow &ix : indexes) {
         QStringList columns;
-        forEachRow(session, QString::fromLatin1(kIndexColumnSql), {ix.tableSchema, ix.name},
+        ForEachDictionaryRow(session, QString::fromLatin1(kIndexColumnSql), {ix.tableSchema, ix.name},
                    [&](TluSQLQuery &q) { columns.append(trimmed(q, 0)); });
         def.Indexes.append({ix.name,
                             ix.unique == QLatin1StringView("U") ? QStringLiteral("UNIQUE INDEX")
@@ -363,7 +348,7 @@ std::optional<TableDefinition> LoadTableDefinition(HiRDBSession &session, const 
                             columns.join(QStringLiteral(", ")), true, ix.tableSchema});
     }
 
-    forEachRow(session, QString::fromLatin1(kTriggerSql), {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, QString::fromLatin1(kTriggerSql), {schema, name}, [&](TluSQLQuery &q) {
         def.Triggers.append({trimmed(q, 1), QStringLiteral("TRIGGER"), QString(),
                              trimmed(q, 2) == QLatin1StringView("Y"), trimmed(q, 0)});
     });
@@ -374,7 +359,7 @@ std::vector<DictionaryColumn> LoadDictionaryColumns(HiRDBSession &session, const
                                                     const QString &name)
 {
     std::vector<DictionaryColumn> columns;
-    forEachRow(session, QString::fromLatin1(kDictColumnSql), {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, QString::fromLatin1(kDictColumnSql), {schema, name}, [&](TluSQLQuery &q) {
         columns.push_back({trimmed(q, 0).toInt(), trimmed(q, 1), trimmed(q, 2), trimmed(q, 3),
                            trimmed(q, 4), trimmed(q, 5) == QLatin1StringView("YES")});
     });
@@ -385,7 +370,7 @@ std::vector<TableGrantRow> LoadTableGrants(HiRDBSession &session, const QString 
                                            const QString &name)
 {
     std::vector<TableGrantRow> rows;
-    forEachRow(session, QString::fromLatin1(kGrantSql), {schema, name}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(session, QString::fromLatin1(kGrantSql), {schema, name}, [&](TluSQLQuery &q) {
         rows.push_back({trimmed(q, 0), trimmed(q, 2), trimmed(q, 3), trimmed(q, 4), trimmed(q, 5)});
     });
     return rows;
@@ -402,7 +387,7 @@ QString LoadTriggerScript(HiRDBSession &session, const QString &triggerSchema,
                           const QString &trigger)
 {
     QString source;
-    forEachRow(session, QString::fromLatin1(kTriggerSourceSql), {triggerSchema, trigger},
+    ForEachDictionaryRow(session, QString::fromLatin1(kTriggerSourceSql), {triggerSchema, trigger},
                [&](TluSQLQuery &q) { source += q.AsString(0); });
     return source.trimmed();
 }
@@ -410,7 +395,7 @@ QString LoadTriggerScript(HiRDBSession &session, const QString &triggerSchema,
 qint64 TableRowCount(HiRDBSession &session, const QString &schema, const QString &name)
 {
     bool exists = false;
-    forEachRow(session,
+    ForEachDictionaryRow(session,
                QStringLiteral("SELECT TABLE_NAME FROM MASTER.SQL_TABLES WHERE TABLE_SCHEMA = "
                               ":OWNER AND TABLE_NAME = :NAME WITHOUT LOCK"),
                {schema, name}, [&](TluSQLQuery &) { exists = true; });

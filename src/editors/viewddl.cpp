@@ -18,11 +18,13 @@ const QString kPublicSchema = QStringLiteral("PUBLIC");
 
 namespace {
 
-const QString kRestoredText = QStringLiteral("ビュー %1 を変更前の定義で作成し直しました。");
+
+const QString kViewWord = QStringLiteral("ビュー");
+const QString kRestoredText = QStringLiteral("%1 %2 を変更前の定義で作成し直しました。");
 const QString kRescuedText = QStringLiteral(
-    "ビュー %1 を変更前の定義で作成し直せませんでした。変更前の定義を次のファイルに保存しました:\n%2");
+    "%1 %2 を変更前の定義で作成し直せませんでした。変更前の定義を次のファイルに保存しました:\n%3");
 const QString kRescueFailedText = QStringLiteral(
-    "ビュー %1 を変更前の定義で作成し直せず、変更前の定義をファイルにも保存できませんでした。");
+    "%1 %2 を変更前の定義で作成し直せず、変更前の定義をファイルにも保存できませんでした。");
 
 const char *const kKindSql = "SELECT TABLE_TYPE FROM MASTER.SQL_TABLES WHERE TABLE_SCHEMA = "
                              ":OWNER AND TABLE_NAME = :NAME WITHOUT LOCK";
@@ -128,6 +130,43 @@ QString RescueDdlText(const QString &dir, const QString &schema, const QString &
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
                  QStringLiteral(".sql"));
     return platform::writeTextFile(path, lines.join(u'\n') + u'\n') ? path : QString();
+}
+
+bool RunCompileStatements(HiRDBSession &session, const QStringList &lines, const QString &separator,
+                          TableCompileHost &host, const std::function<void(bool)> &snapshot,
+                          bool existing, TableCompileResult &result, QStringList &message)
+{
+    result.Statements = lines;
+    if (existing && snapshot)
+        snapshot(true);
+    DdlScriptRun run(lines, separator,
+                     [&session](const QString &statement) { session.ExecSQL(statement); });
+    run.Cancel = [&session] { session.Cancel(); };
+    result.Ran = true;
+    host.Run(run);
+    result.Errors = run.ErrorCount();
+    if (run.Finished() && run.ErrorCount() == 0) {
+        result.outcome = TableCompileResult::Done;
+        if (snapshot)
+            snapshot(false);
+        return true;
+    }
+    result.outcome = TableCompileResult::Failed;
+    message = RunFailureText(run);
+    return false;
+}
+
+QString BringBack(HiRDBSession &session, const QString &kindWord, const QString &schema,
+                  const QString &name, const QStringList &script, const QString &separator,
+                  const QString &rescueDir, const std::function<bool()> &exists)
+{
+    const QString shown = qualified(schema, name);
+    runScript(session, script, separator);
+    if (exists())
+        return kRestoredText.arg(kindWord, shown);
+    const QString path = RescueDdlText(rescueDir, schema, name, script);
+    return path.isEmpty() ? kRescueFailedText.arg(kindWord, shown)
+                          : kRescuedText.arg(kindWord, shown, path);
 }
 
 QStringList RunFailureText(const DdlScriptRun &run)
@@ -428,24 +467,10 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
     }
     if (!host.Preview(lines, cur.Schema, cur.Name))
         return result;
-    result.Statements = lines;
-
-    if (!request.IsNew && request.Snapshot)
-        request.Snapshot(true);
-    DdlScriptRun run(lines, sep, [&session](const QString &statement) { session.ExecSQL(statement); });
-    run.Cancel = [&session] { session.Cancel(); };
-    result.Ran = true;
-    host.Run(run);
-    result.Errors = run.ErrorCount();
-    if (run.Finished() && run.ErrorCount() == 0) {
-        result.outcome = TableCompileResult::Done;
-        if (request.Snapshot)
-            request.Snapshot(false);
+    QStringList message;
+    if (RunCompileStatements(session, lines, sep, host, request.Snapshot, !request.IsNew, result,
+                             message))
         return result;
-    }
-
-    result.outcome = TableCompileResult::Failed;
-    QStringList message = RunFailureText(run);
     if (recreate) {
         // Nothing that existed before the drop may be lost: what is missing comes back as it was.
         QList<DependentView> lost{{cur.Schema, cur.Name, restore}};
@@ -453,14 +478,9 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
         for (const DependentView &v : lost) {
             if (v.Script.isEmpty() || ViewExists(session, v.Schema, v.Name))
                 continue;
-            const QString shown = qualified(v.Schema, v.Name);
-            runScript(session, v.Script, sep);
-            if (ViewExists(session, v.Schema, v.Name)) {
-                message << kRestoredText.arg(shown);
-                continue;
-            }
-            const QString path = RescueDdlText(request.RescueDir, v.Schema, v.Name, v.Script);
-            message << (path.isEmpty() ? kRescueFailedText.arg(shown) : kRescuedText.arg(shown, path));
+            message << BringBack(session, kViewWord, v.Schema, v.Name, v.Script, sep,
+                                 request.RescueDir,
+                                 [&] { return ViewExists(session, v.Schema, v.Name); });
         }
     }
     result.Message = message.join(u'\n');

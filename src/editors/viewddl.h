@@ -107,6 +107,20 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
 QString RescueDdlText(const QString &dir, const QString &schema, const QString &name,
                       const QStringList &lines);
 
+// Runs the previewed statements of a compile: the "before" snapshot of an existing object,
+// the run through the host, the "after" snapshot of a clean run. Fills result; true after a
+// clean run, else message holds what failed.
+bool RunCompileStatements(HiRDBSession &session, const QStringList &lines, const QString &separator,
+                          TableCompileHost &host, const std::function<void(bool)> &snapshot,
+                          bool existing, TableCompileResult &result, QStringList &message);
+
+// Brings back an object that a failed run left missing by running its old script; when it is
+// still missing the script goes to a file in rescueDir. Returns the line for the user, which
+// names the object (kindWord: "ビュー", "インデックス") and the file.
+QString BringBack(HiRDBSession &session, const QString &kindWord, const QString &schema,
+                  const QString &name, const QStringList &script, const QString &separator,
+                  const QString &rescueDir, const std::function<bool()> &exists);
+
 // The message lines of a run that did not end cleanly: what failed and the server's error.
 QStringList RunFailureText(const DdlScriptRun &run);
 
