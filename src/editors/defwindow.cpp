@@ -23,71 +23,132 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
+#include <QVBoxLayout>
 
-DefinitionToolbar BuildDefinitionToolbar(QWidget *parent)
+namespace {
+
+// Asks whether changes should be compiled before the page changes: Yes compiles, No drops
+// them; true when the page may change.
+bool LeavePageWithChanges(TluForm *form)
 {
-    DefinitionToolbar t;
-    t.tolCmd = new QToolBar(parent);
-    t.tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    t.actCompile = t.tolCmd->addAction(QStringLiteral("作成(&C)"));
-    t.actRefresh = t.tolCmd->addAction(QStringLiteral("戻す(&R)"));
-    t.actDelete = t.tolCmd->addAction(QStringLiteral("削除(&D)"));
-    t.btnOutput = new QToolButton(t.tolCmd);
-    t.btnOutput->setText(QStringLiteral("出力(&P)"));
-    t.btnOutput->setPopupMode(QToolButton::InstantPopup);
-    auto *output = new QMenu(t.btnOutput);
-    t.actPrint = output->addAction(QStringLiteral("印刷(&P)"));
-    t.actSave = output->addAction(QStringLiteral("ファイル保存(&S)"));
-    t.btnOutput->setMenu(output);
-    t.tolCmd->addWidget(t.btnOutput);
-    t.actExit = t.tolCmd->addAction(QStringLiteral("終了(&X)"));
-    t.pnlName = new QWidget(t.tolCmd);
-    auto *nameLayout = new QHBoxLayout(t.pnlName);
-    nameLayout->setContentsMargins(8, 0, 0, 0);
-    nameLayout->addWidget(new QLabel(QStringLiteral("スキーマ"), t.pnlName));
-    t.cmbSchema = new QComboBox(t.pnlName);
-    t.cmbSchema->setEditable(true);
-    nameLayout->addWidget(t.cmbSchema);
-    nameLayout->addWidget(new QLabel(QStringLiteral("名前"), t.pnlName));
-    t.txtName = new QLineEdit(t.pnlName);
-    nameLayout->addWidget(t.txtName);
-    t.tolCmd->addWidget(t.pnlName);
-    return t;
+    if (!form->IsChanged())
+        return true;
+    const int answer = ShowMsg(QStringLiteral("情報が変更されています。コンパイルしますか？"),
+                               mfYesNoCancel | mfIconQuestion);
+    if (answer == mrCancel)
+        return false;
+    if (answer == mrYes) {
+        form->Compile();
+        return !form->IsChanged();
+    }
+    form->SetIsChanged(false);
+    return true;
 }
 
-void ConnectDefinitionToolbar(TluForm *form, const DefinitionToolbar &bar,
-                              const DefinitionCommands &commands)
+} // namespace
+
+TfrmDefinition::TfrmDefinition(QWidget *owner, const QString &kindWord, const QString &schema,
+                               const QString &name)
+    : TluForm(owner)
+    , m_kindWord(kindWord)
+    , m_schema(schema)
+    , m_name(name)
+{}
+
+HiRDBSession *TfrmDefinition::session() const
 {
-    auto idle = [form] { return !form->IsNew() && !form->IsChanged(); };
-    QObject::connect(bar.actCompile, &QAction::triggered, form,
-                     [form] { RunGuarded([form] { form->Compile(); }); });
-    QObject::connect(bar.actRefresh, &QAction::triggered, form,
-                     [form] { RunGuarded([form] { form->Reload(); }); });
-    QObject::connect(bar.actDelete, &QAction::triggered, form,
-                     [commands] { RunGuarded(commands.Delete); });
-    QObject::connect(bar.actSave, &QAction::triggered, form, [form, commands, idle] {
+    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    return list ? &list->Session() : nullptr;
+}
+
+QVBoxLayout *TfrmDefinition::buildFrame(const DefinitionCommands &commands)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *tolCmd = new QToolBar(this);
+    tolCmd->setObjectName(QStringLiteral("tolCmd"));
+    actCompile = tolCmd->addAction(QStringLiteral("作成(&C)"));
+    actRefresh = tolCmd->addAction(QStringLiteral("戻す(&R)"));
+    actDelete = tolCmd->addAction(QStringLiteral("削除(&D)"));
+    btnOutput = new QToolButton(tolCmd);
+    btnOutput->setText(QStringLiteral("出力(&P)"));
+    btnOutput->setPopupMode(QToolButton::InstantPopup);
+    auto *output = new QMenu(btnOutput);
+    actPrint = output->addAction(QStringLiteral("印刷(&P)"));
+    actSave = output->addAction(QStringLiteral("ファイル保存(&S)"));
+    btnOutput->setMenu(output);
+    tolCmd->addWidget(btnOutput);
+    actExit = tolCmd->addAction(QStringLiteral("終了(&X)"));
+    pnlName = new QWidget(tolCmd);
+    auto *nameLayout = new QHBoxLayout(pnlName);
+    nameLayout->setContentsMargins(8, 0, 0, 0);
+    nameLayout->addWidget(new QLabel(QStringLiteral("スキーマ"), pnlName));
+    cmbSchema = new QComboBox(pnlName);
+    cmbSchema->setEditable(true);
+    nameLayout->addWidget(cmbSchema);
+    nameLayout->addWidget(new QLabel(QStringLiteral("名前"), pnlName));
+    txtName = new QLineEdit(pnlName);
+    nameLayout->addWidget(txtName);
+    tolCmd->addWidget(pnlName);
+    layout->addWidget(tolCmd);
+    pagMain = new QTabWidget(this);
+    layout->addWidget(pagMain, 1);
+
+    auto idle = [this] { return !IsNew() && !IsChanged(); };
+    connect(actCompile, &QAction::triggered, this, [this] { RunGuarded([this] { Compile(); }); });
+    connect(actRefresh, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });
+    connect(actDelete, &QAction::triggered, this, [commands] { RunGuarded(commands.Delete); });
+    connect(actSave, &QAction::triggered, this, [this, commands, idle] {
         RunGuarded([&] {
             if (idle())
-                SaveScriptFile(form, commands.Schema(), commands.Name(), commands.Script());
+                SaveScriptFile(this, m_schema, m_name, commands.Script());
         });
     });
-    QObject::connect(bar.actPrint, &QAction::triggered, form, [form, commands, idle] {
+    connect(actPrint, &QAction::triggered, this, [this, commands, idle] {
         RunGuarded([&] {
             if (idle())
-                PrintTextDialog(form, commands.Schema() + u'.' + commands.Name(),
+                PrintTextDialog(this, m_schema + u'.' + m_name,
                                 [commands] { return commands.Script().join(u'\n'); });
         });
     });
-    QObject::connect(bar.actExit, &QAction::triggered, form, [form] { CloseDefinition(form); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });
+    return layout;
+}
+
+void TfrmDefinition::showIdentity()
+{
+    setWindowTitle(DefinitionCaption(m_kindWord, m_schema, IsNew() ? QString() : m_name,
+                                     session() ? session()->Database() : QString()));
+    SetTaskCaption(IsNew() ? QStringLiteral("新規") : m_name);
+    pnlName->setEnabled(IsNew());
+    if (IsNew())
+        txtName->setFocus();
+}
+
+void TfrmDefinition::showPage(int page)
+{
+    m_switching = true;
+    pagMain->setCurrentIndex(page);
+    m_switching = false;
+}
+
+bool TfrmDefinition::leavePage()
+{
+    if (LeavePageWithChanges(this))
+        return true;
+    showPage(m_page);
+    return false;
 }
 
 void SaveScriptFile(QWidget *parent, const QString &schema, const QString &name,
                     const QStringList &lines)
 {
     const QString path = QFileDialog::getSaveFileName(
-        parent, QString(), QDir(Option.FileDir).filePath(schema + u'.' + name + QStringLiteral(".sql")),
+        parent, QString(),
+        QDir(Option.FileDir).filePath(schema + u'.' + name + QStringLiteral(".sql")),
         QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
     if (path.isEmpty())
         return;
@@ -148,22 +209,6 @@ void SaveDefinitionSize(QWidget *window, const QString &key)
         Registry->WriteInteger(QStringLiteral("Height"), window->height());
         Registry->CloseKey();
     }
-}
-
-bool LeavePageWithChanges(TluForm *form)
-{
-    if (!form->IsChanged())
-        return true;
-    const int answer = ShowMsg(QStringLiteral("情報が変更されています。コンパイルしますか？"),
-                               mfYesNoCancel | mfIconQuestion);
-    if (answer == mrCancel)
-        return false;
-    if (answer == mrYes) {
-        form->Compile();
-        return !form->IsChanged();
-    }
-    form->SetIsChanged(false);
-    return true;
 }
 
 bool ReportDefinitionCompile(TluForm *form, const TableCompileResult &result)

@@ -1,26 +1,46 @@
 #pragma once
 
+#include "app/luforms.h"
+
 #include <QString>
 #include <QStringList>
 
 #include <functional>
 
+class HiRDBSession;
 class QAction;
 class QComboBox;
 class QLineEdit;
-class QToolBar;
+class QTabWidget;
 class QToolButton;
-class HiRDBSession;
+class QVBoxLayout;
 class QWidget;
-class TluForm;
 struct TableCompileResult;
 
-// The parts every definition window shares: the command tool bar with the name panel, the
-// file output of its script, and closing.
+// The parts the definition windows share.
 
-struct DefinitionToolbar
+// What the tool bar's actions need of the window besides Compile and Reload: the drop, and
+// the object's script for print and file output (both only while the window is neither new
+// nor changed).
+struct DefinitionCommands
 {
-    QToolBar *tolCmd = nullptr;
+    std::function<void()> Delete;
+    std::function<QStringList()> Script;
+};
+
+// The frame of the view and index windows: the command tool bar with the name panel and the
+// page control, the object's identity, the caption and the page-change guard.
+class TfrmDefinition : public TluForm
+{
+    Q_OBJECT
+public:
+    TfrmDefinition(QWidget *owner, const QString &kindWord, const QString &schema,
+                   const QString &name);
+
+    QWidget *pnlName = nullptr;
+    QComboBox *cmbSchema = nullptr;
+    QLineEdit *txtName = nullptr;
+    QTabWidget *pagMain = nullptr;
     QAction *actCompile = nullptr;
     QAction *actRefresh = nullptr;
     QAction *actDelete = nullptr;
@@ -28,25 +48,25 @@ struct DefinitionToolbar
     QAction *actPrint = nullptr;
     QAction *actSave = nullptr;
     QAction *actExit = nullptr;
-    QWidget *pnlName = nullptr;
-    QComboBox *cmbSchema = nullptr;
-    QLineEdit *txtName = nullptr;
-};
-DefinitionToolbar BuildDefinitionToolbar(QWidget *parent);
 
-// What the tool bar's actions need of the window besides Compile and Reload: the drop, and
-// the object's schema, name and script for print and file output (both only while the
-// window is neither new nor changed).
-struct DefinitionCommands
-{
-    std::function<void()> Delete;
-    std::function<QString()> Schema;
-    std::function<QString()> Name;
-    std::function<QStringList()> Script;
+protected:
+    HiRDBSession *session() const;
+    // Builds the tool bar and the page control into the window's layout; returns the layout.
+    QVBoxLayout *buildFrame(const DefinitionCommands &commands);
+    // The caption and task text of the object as it stands; the name panel only while new.
+    void showIdentity();
+    // Shows a page without the change guard.
+    void showPage(int page);
+    // Called for a page change the user made: false (page kept) when changes stay unsaved.
+    bool leavePage();
+
+    QString m_kindWord;
+    QString m_schema;
+    QString m_name;
+    int m_page = 0;
+    bool m_loading = false;
+    bool m_switching = false;
 };
-// Connects the tool bar's actions to form; errors are shown in the standard error box.
-void ConnectDefinitionToolbar(TluForm *form, const DefinitionToolbar &bar,
-                              const DefinitionCommands &commands);
 
 // Asks for a file (from setting FileDir + schema.name.sql), writes the lines to it, keeps the
 // folder in FileDir and says so. A cancelled dialog writes nothing; a failed write throws.
@@ -67,11 +87,6 @@ QString DefinitionCaption(const QString &kindWord, const QString &schema, const 
 // closes in the normal state.
 void RestoreDefinitionSize(QWidget *window, const QString &key, int width, int height);
 void SaveDefinitionSize(QWidget *window, const QString &key);
-
-// Before leaving a page with changes: asks whether to compile them (Yes compiles, No drops
-// them). True when the page may change; false keeps the page (Cancel, or a compile that
-// left changes).
-bool LeavePageWithChanges(TluForm *form);
 
 // Shows how a compile ended: nothing for a cancel, the message of a compile without change
 // (the window is then unchanged) or of a failure (the object list is reloaded, as part of

@@ -36,7 +36,6 @@
 namespace {
 
 const QString kKindWord = QStringLiteral("INDEX");
-const QString kNewText = QStringLiteral("新規");
 const QString kRegistryKey = QStringLiteral("GUI\\INDEX");
 const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
 const QString kDiscardQuestion = QStringLiteral("全ての変更を取り消しますか？");
@@ -78,9 +77,7 @@ private:
 
 TfrmIndex::TfrmIndex(QWidget *owner, const QString &schema, const QString &name, int tab,
                      const QString &table)
-    : TluForm(owner)
-    , m_schema(schema)
-    , m_name(name)
+    : TfrmDefinition(owner, kKindWord, schema, name)
     , m_table(table)
 {
     setObjectName(QStringLiteral("frmIndex"));
@@ -88,9 +85,7 @@ TfrmIndex::TfrmIndex(QWidget *owner, const QString &schema, const QString &name,
     buildUi();
     SetIsNew(name.isEmpty());
     m_page = !IsNew() && tab == 1 ? pageSource : pageDefine;
-    m_switching = true;
-    pagMain->setCurrentIndex(m_page);
-    m_switching = false;
+    showPage(m_page);
     ChangedIsNew();
 }
 
@@ -101,34 +96,9 @@ QString TfrmIndex::CaptionFor(const QString &schema, const QString &name, const 
     return DefinitionCaption(kKindWord, schema, name, dataSource);
 }
 
-HiRDBSession *TfrmIndex::session() const
-{
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
-    return list ? &list->Session() : nullptr;
-}
-
 void TfrmIndex::buildUi()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    const DefinitionToolbar bar = BuildDefinitionToolbar(this);
-    actCompile = bar.actCompile;
-    actRefresh = bar.actRefresh;
-    actDelete = bar.actDelete;
-    btnOutput = bar.btnOutput;
-    actPrint = bar.actPrint;
-    actSave = bar.actSave;
-    actExit = bar.actExit;
-    pnlName = bar.pnlName;
-    cmbSchema = bar.cmbSchema;
-    txtName = bar.txtName;
-    layout->addWidget(bar.tolCmd);
-    ConnectDefinitionToolbar(this, bar,
-                             {[this] { actDeleteExecute(); }, [this] { return m_schema; },
-                              [this] { return m_name; }, [this] { return MakeIndexDDL(); }});
-
-    pagMain = new QTabWidget(this);
-    layout->addWidget(pagMain, 1);
+    buildFrame({[this] { actDeleteExecute(); }, [this] { return MakeIndexDDL(); }});
 
     tabDefine = new QWidget;
     auto *def = new QGridLayout(tabDefine);
@@ -165,11 +135,14 @@ void TfrmIndex::buildUi()
     connect(btnDel, &QPushButton::clicked, this, [this] { btnDelClick(); });
     connect(lstTabCol, &QListWidget::itemDoubleClicked, this, [this] { btnInsClick(); });
     connect(lstIdxCol, &QListWidget::itemDoubleClicked, this, [this] { btnDelClick(); });
-    lstTabCol->installEventFilter(new ColumnKeyFilter(lstTabCol, Qt::Key_Return, [this] { btnInsClick(); }));
-    lstIdxCol->installEventFilter(new ColumnKeyFilter(lstIdxCol, Qt::Key_Delete, [this] { btnDelClick(); }));
+    lstTabCol->installEventFilter(
+        new ColumnKeyFilter(lstTabCol, Qt::Key_Return, [this] { btnInsClick(); }));
+    lstIdxCol->installEventFilter(
+        new ColumnKeyFilter(lstIdxCol, Qt::Key_Delete, [this] { btnDelClick(); }));
     connect(chkUnique, &QCheckBox::toggled, this, [this] { markChanged(); });
     for (QComboBox *combo : {cmbTableOwner, cmbTableName}) {
-        connect(combo, &QComboBox::activated, this, [this] { RunGuarded([this] { tableChanged(); }); });
+        connect(combo, &QComboBox::activated, this,
+                [this] { RunGuarded([this] { tableChanged(); }); });
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
                 [this] { RunGuarded([this] { tableChanged(); }); });
     }
@@ -243,13 +216,8 @@ void TfrmIndex::BeforeClose()
 
 void TfrmIndex::ChangedIsNew()
 {
-    setWindowTitle(CaptionFor(m_schema, IsNew() ? QString() : m_name,
-                              session() ? session()->Database() : QString()));
-    SetTaskCaption(IsNew() ? kNewText : m_name);
-    pnlName->setEnabled(IsNew());
+    showIdentity();
     pagMain->setTabVisible(pagMain->indexOf(tabSource), !IsNew());
-    if (IsNew())
-        txtName->setFocus();
     updateActions();
 }
 
@@ -404,7 +372,8 @@ IndexDefinition TfrmIndex::CurrentDefinition() const
     d.Unique = chkUnique->isChecked();
     d.Columns.clear();
     for (int r = 0; r < lstIdxCol->count(); ++r)
-        d.Columns.append({lstIdxCol->item(r)->text(), lstIdxCol->item(r)->data(kOrderRole).toString()});
+        d.Columns.append(
+            {lstIdxCol->item(r)->text(), lstIdxCol->item(r)->data(kOrderRole).toString()});
     d.RdArea = cmbTBS->currentText().trimmed();
     d.PctFree = txtPctFree->text().trimmed();
     return d;
@@ -436,12 +405,8 @@ void TfrmIndex::pageChanged(int index)
         return;
     // The source page and the settings pages are two forms of the same change.
     if (IsChanged() && (index == pageSource || m_page == pageSource)) {
-        if (!LeavePageWithChanges(this)) {
-            m_switching = true;
-            pagMain->setCurrentIndex(m_page);
-            m_switching = false;
+        if (!leavePage())
             return;
-        }
         LoadDefinition();
     }
     m_page = index;
@@ -475,7 +440,8 @@ void TfrmIndex::Compile()
     if (page != pageSource) {
         if (const auto failure = CheckIndexDefinition(current)) {
             ShowMsg(*failure, mfOk | mfIconWarning);
-            (current.TableName.isEmpty() ? static_cast<QWidget *>(cmbTableName) : lstTabCol)->setFocus();
+            (current.TableName.isEmpty() ? static_cast<QWidget *>(cmbTableName) : lstTabCol)
+                ->setFocus();
             return;
         }
         bool number = false;
@@ -508,8 +474,8 @@ void TfrmIndex::Compile()
             return ddl.isEmpty() ? QStringList() : QStringList{ddl, Option.Separator};
         };
         const QStringList before = script();
-        request.Snapshot = ObjectSnapshot(list, okIndex, schema, name, [before] { return before; },
-                                          script);
+        request.Snapshot = ObjectSnapshot(
+            list, okIndex, schema, name, [before] { return before; }, script);
     }
     DialogCompileHost host;
     host.Session = s;
@@ -533,7 +499,6 @@ void TfrmIndex::Compile()
         frmMain()->BroadcastDBChange();
 }
 
-
 void TfrmIndex::actDeleteExecute()
 {
     if (HiRDBSession *s = session(); s && !IsNew())
@@ -545,8 +510,8 @@ void InstallIndexWindow()
     RegisterObjectWindow(okIndex, [](TfrmObject *list, const QString &schema, const QString &name,
                                      int tab, int) {
         if (!name.isEmpty() &&
-            ActivateOpenDefinition("TfrmIndex", TfrmIndex::CaptionFor(schema, name,
-                                                                       list->Session().Database())))
+            ActivateOpenDefinition("TfrmIndex",
+                                   TfrmIndex::CaptionFor(schema, name, list->Session().Database())))
             return;
         auto *window = TluForm::Create<TfrmIndex>(list, schema, name, tab);
         if (frmMain())

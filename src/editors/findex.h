@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/luforms.h"
+#include "editors/defwindow.h"
 #include "editors/indexddl.h"
 
 class HiRDBSession;
@@ -16,7 +16,7 @@ class TluMemo;
 // The index definition window: the table, uniqueness and the ordered key columns on the
 // definition page, the RD area and free ratio on the storage page, the CREATE statement on
 // the source page. A compile drops an existing index and creates it anew.
-class TfrmIndex : public TluForm
+class TfrmIndex : public TfrmDefinition
 {
     Q_OBJECT
 public:
@@ -40,10 +40,6 @@ public:
     void AfterCreate() override;
     void BeforeClose() override;
 
-    QWidget *pnlName = nullptr;
-    QComboBox *cmbSchema = nullptr;
-    QLineEdit *txtName = nullptr;
-    QTabWidget *pagMain = nullptr;
     QWidget *tabDefine = nullptr;
     QWidget *tabSource = nullptr;
     QWidget *tabStorage = nullptr;
@@ -58,20 +54,12 @@ public:
     QComboBox *cmbTBS = nullptr;
     QLineEdit *txtPctFree = nullptr;
     QListWidget *lstDivision = nullptr; // the RD areas of a divided index, shown as loaded
-    QAction *actCompile = nullptr;
-    QAction *actRefresh = nullptr;
-    QAction *actDelete = nullptr;
-    QAction *actSave = nullptr;
-    QAction *actPrint = nullptr;
-    QToolButton *btnOutput = nullptr;
-    QAction *actExit = nullptr;
 
     // "追加" and "削除" of the column lists.
     void btnInsClick();
     void btnDelClick();
 
 private:
-    HiRDBSession *session() const;
     void buildUi();
     void markChanged();
     void updateActions();
@@ -85,13 +73,8 @@ private:
     void closeWindow();
 
     IndexDefinition m_loaded;
-    QString m_schema;
-    QString m_name;
     QString m_table;
     QString m_columnsOf; // owner + "." + table whose columns the list shows
-    int m_page = 0;
-    bool m_loading = false;
-    bool m_switching = false;
 };
 
 // Registers the index window with the object list.

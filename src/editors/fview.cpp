@@ -2,8 +2,8 @@
 
 #include "app/fmain.h"
 #include "app/globals.h"
-#include "app/luprint.h"
 #include "app/luerror.h"
+#include "app/luprint.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
@@ -42,7 +42,6 @@
 namespace {
 
 const QString kKindWord = QStringLiteral("VIEW");
-const QString kNewText = QStringLiteral("新規");
 const QString kRegistryKey = QStringLiteral("GUI\\VIEW");
 const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
 const QString kDiscardQuestion = QStringLiteral("全ての変更を取り消しますか？");
@@ -76,9 +75,7 @@ QTableWidgetItem *checkItem(bool checked)
 
 TfrmView::TfrmView(QWidget *owner, const QString &schema, const QString &name, int tab,
                    int rowCount)
-    : TluForm(owner)
-    , m_schema(schema)
-    , m_name(name)
+    : TfrmDefinition(owner, kKindWord, schema, name)
     , m_rowCount(rowCount)
 {
     setObjectName(QStringLiteral("frmView"));
@@ -86,9 +83,7 @@ TfrmView::TfrmView(QWidget *owner, const QString &schema, const QString &name, i
     buildUi();
     SetIsNew(name.isEmpty());
     m_page = IsNew() || tab == 1 ? pageSource : tab == 2 ? pageData : pageDefine;
-    m_switching = true;
-    pagMain->setCurrentIndex(m_page);
-    m_switching = false;
+    showPage(m_page);
     ChangedIsNew();
 }
 
@@ -99,40 +94,16 @@ QString TfrmView::CaptionFor(const QString &schema, const QString &name, const Q
     return DefinitionCaption(kKindWord, schema, name, dataSource);
 }
 
-HiRDBSession *TfrmView::session() const
-{
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
-    return list ? &list->Session() : nullptr;
-}
-
 void TfrmView::buildUi()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    const DefinitionToolbar bar = BuildDefinitionToolbar(this);
-    actCompile = bar.actCompile;
-    actRefresh = bar.actRefresh;
-    actDelete = bar.actDelete;
-    btnOutput = bar.btnOutput;
-    actPrint = bar.actPrint;
-    actSave = bar.actSave;
-    actExit = bar.actExit;
-    pnlName = bar.pnlName;
-    cmbSchema = bar.cmbSchema;
-    txtName = bar.txtName;
-    layout->addWidget(bar.tolCmd);
-    ConnectDefinitionToolbar(this, bar,
-                             {[this] { actDeleteExecute(); }, [this] { return m_schema; },
-                              [this] { return m_name; }, [this] {
-                                  const bool was = ScriptMode();
-                                  SetScriptMode(true);
-                                  const QStringList lines = MakeViewDDL();
-                                  SetScriptMode(was);
-                                  return lines;
-                              }});
-
-    pagMain = new QTabWidget(this);
-    layout->addWidget(pagMain, 1);
+    buildFrame({[this] { actDeleteExecute(); },
+                [this] {
+                    const bool was = ScriptMode();
+                    SetScriptMode(true);
+                    const QStringList lines = MakeViewDDL();
+                    SetScriptMode(was);
+                    return lines;
+                }});
 
     tabDefine = new QWidget;
     auto *def = new QVBoxLayout(tabDefine);
@@ -233,14 +204,9 @@ void TfrmView::BeforeClose()
 
 void TfrmView::ChangedIsNew()
 {
-    setWindowTitle(CaptionFor(m_schema, IsNew() ? QString() : m_name,
-                              session() ? session()->Database() : QString()));
-    SetTaskCaption(IsNew() ? kNewText : m_name);
-    pnlName->setEnabled(IsNew());
+    showIdentity();
     for (QWidget *page : {tabDefine, tabData})
         pagMain->setTabVisible(pagMain->indexOf(page), !IsNew());
-    if (IsNew())
-        txtName->setFocus();
     updateActions();
 }
 
@@ -350,12 +316,8 @@ void TfrmView::pageChanged(int index)
 {
     if (m_switching)
         return;
-    if (!LeavePageWithChanges(this)) {
-        m_switching = true;
-        pagMain->setCurrentIndex(m_page);
-        m_switching = false;
+    if (!leavePage())
         return;
-    }
     m_page = index;
     updateActions();
     if (IsNew())
@@ -392,7 +354,8 @@ void TfrmView::openData()
     for (const TableColumnRow &c : m_loaded.Columns)
         columns << c.Name;
     QList<TluWhereRow> rows;
-    const QString sql = TableDataSQL(m_schema, m_name, columns, rows, cmbWhere->currentText().trimmed());
+    const QString sql =
+        TableDataSQL(m_schema, m_name, columns, rows, cmbWhere->currentText().trimmed());
     const QStringList names = TfraData::ParamNames(sql);
     grdBind->setVisible(!names.isEmpty());
     lblStatus->clear();
@@ -460,19 +423,18 @@ void TfrmView::Compile()
     request.RescueDir = platform::privateTempDir();
     if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow())) {
         const ViewDefinition loaded = m_loaded;
-        request.Snapshot = ObjectSnapshot(list, okView, current.Schema, current.Name,
-                                          [loaded] {
-                                              ViewDdlOptions opts;
-                                              opts.SchemaPrefix = QuoteName(loaded.Schema) + u'.';
-                                              opts.Separator = Option.Separator;
-                                              return ::MakeViewDDL(loaded, loaded, true, opts);
-                                          },
-                                          [list, current] {
-                                              return ViewRestoreScript(list->Session(),
-                                                                       current.Schema,
-                                                                       current.Name,
-                                                                       Option.Separator);
-                                          });
+        request.Snapshot = ObjectSnapshot(
+            list, okView, current.Schema, current.Name,
+            [loaded] {
+                ViewDdlOptions opts;
+                opts.SchemaPrefix = QuoteName(loaded.Schema) + u'.';
+                opts.Separator = Option.Separator;
+                return ::MakeViewDDL(loaded, loaded, true, opts);
+            },
+            [list, current] {
+                return ViewRestoreScript(list->Session(), current.Schema, current.Name,
+                                         Option.Separator);
+            });
     }
     DialogCompileHost host;
     host.Session = s;
@@ -498,7 +460,6 @@ void TfrmView::Compile()
         frmMain()->BroadcastDBChange();
 }
 
-
 void TfrmView::actDeleteExecute()
 {
     if (HiRDBSession *s = session(); s && !IsNew())
@@ -510,8 +471,8 @@ void InstallViewWindow()
     RegisterObjectWindow(okView, [](TfrmObject *list, const QString &schema, const QString &name,
                                     int tab, int rowCount) {
         if (!name.isEmpty() &&
-            ActivateOpenDefinition("TfrmView", TfrmView::CaptionFor(schema, name,
-                                                                     list->Session().Database())))
+            ActivateOpenDefinition("TfrmView",
+                                   TfrmView::CaptionFor(schema, name, list->Session().Database())))
             return;
         auto *window = TluForm::Create<TfrmView>(list, schema, name, tab, rowCount);
         if (frmMain())

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/luforms.h"
+#include "editors/defwindow.h"
 #include "editors/viewddl.h"
 
 class HiRDBSession;
@@ -17,7 +17,7 @@ class TluMemo;
 // The view definition window: comments and the read-only attribute on the definition page,
 // the stored CREATE text on the source page and the rows on the data page. A compile
 // re-creates the view (with its grants and the views that use it) or creates a new one.
-class TfrmView : public TluForm
+class TfrmView : public TfrmDefinition
 {
     Q_OBJECT
 public:
@@ -44,10 +44,6 @@ public:
     void AfterCreate() override;
     void BeforeClose() override;
 
-    QWidget *pnlName = nullptr;
-    QComboBox *cmbSchema = nullptr;
-    QLineEdit *txtName = nullptr;
-    QTabWidget *pagMain = nullptr;
     QWidget *tabDefine = nullptr;
     QWidget *tabSource = nullptr;
     QWidget *tabData = nullptr;
@@ -60,16 +56,8 @@ public:
     QTableWidget *grdBind = nullptr;
     QLabel *lblStatus = nullptr;
     TfraData *fraData = nullptr;
-    QAction *actCompile = nullptr;
-    QAction *actRefresh = nullptr;
-    QAction *actDelete = nullptr;
-    QAction *actSave = nullptr;
-    QAction *actPrint = nullptr;
-    QToolButton *btnOutput = nullptr;
-    QAction *actExit = nullptr;
 
 private:
-    HiRDBSession *session() const;
     void buildUi();
     void fillGrid(const QList<TableColumnRow> &rows);
     void markChanged();
@@ -80,15 +68,10 @@ private:
     void actDeleteExecute();
 
     ViewDefinition m_loaded;
-    QString m_schema;
-    QString m_name;
     QString m_headerSchema; // what the source head was last written for
     QString m_headerName;
     QStringList m_bindNames; // parameters of the last data statement
-    int m_page = 0;
     int m_rowCount = 0;
-    bool m_loading = false;
-    bool m_switching = false;
 };
 
 // Registers the view window with the object list.

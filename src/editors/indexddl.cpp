@@ -60,14 +60,15 @@ std::optional<IndexDefinition> LoadIndexDefinition(HiRDBSession &session, const 
         return std::nullopt;
     ForEachDictionaryRow(session, kColumnSql, {schema, name}, [&](TluSQLQuery &q) {
         const QString order = q.AsString(1).trimmed();
-        def.Columns.append({q.AsString(0).trimmed(),
-                            order == QLatin1StringView("D")   ? QStringLiteral("DESC")
-                            : order == QLatin1StringView("A") ? QStringLiteral("ASC")
-                                                              : QString()});
+        def.Columns.append(
+            {q.AsString(0).trimmed(), order == QLatin1StringView("D")   ? QStringLiteral("DESC")
+                                      : order == QLatin1StringView("A") ? QStringLiteral("ASC")
+                                                                        : QString()});
     });
     if (def.Divided)
-        ForEachDictionaryRow(session, kDivisionSql, {schema, name},
-                   [&](TluSQLQuery &q) { def.DivRdAreas.append(q.AsString(0).trimmed()); });
+        ForEachDictionaryRow(session, kDivisionSql, {schema, name}, [&](TluSQLQuery &q) {
+            def.DivRdAreas.append(q.AsString(0).trimmed());
+        });
     return def;
 }
 
@@ -138,9 +139,8 @@ QString IndexCreateScript(HiRDBSession &session, const QString &indexSchema, con
         return QString();
     def->Schema = indexSchema;
     QStringList lines = MakeIndexDDL(*def, true, qualifiedOptions(*def, QString(), storageClauses));
-    lines.removeLast(); // the separator
+    lines.removeLast();           // the separator
     return lines.join(QString()); // each clause starts with its blank: one line
-
 }
 
 bool IndexExists(HiRDBSession &session, const QString &schema, const QString &name)

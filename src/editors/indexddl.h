@@ -39,8 +39,8 @@ struct IndexDefinition
 
 struct IndexDdlOptions
 {
-    QString SchemaPrefix;      // for the index name: "" or the quoted schema + "."
-    QString TableOwnerPrefix;  // for the table name
+    QString SchemaPrefix;     // for the index name: "" or the quoted schema + "."
+    QString TableOwnerPrefix; // for the table name
     QString Separator = QStringLiteral(";");
     bool StorageClauses = true; // IN and PCTFREE belong in CREATE
 };

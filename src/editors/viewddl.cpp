@@ -18,7 +18,6 @@ const QString kPublicSchema = QStringLiteral("PUBLIC");
 
 namespace {
 
-
 const QString kViewWord = QStringLiteral("ビュー");
 const QString kRestoredText = QStringLiteral("%1 %2 を変更前の定義で作成し直しました。");
 const QString kRescuedText = QStringLiteral(
@@ -196,7 +195,7 @@ std::optional<ViewDefinition> LoadViewDefinition(HiRDBSession &session, const QS
     def.Schema = schema;
     def.Name = name;
     ForEachDictionaryRow(session, kDefinitionSql, {schema, name},
-               [&](TluSQLQuery &q) { def.Source.append(q.AsString(0)); });
+                         [&](TluSQLQuery &q) { def.Source.append(q.AsString(0)); });
     if (def.Source.isEmpty())
         return std::nullopt;
     ForEachDictionaryRow(session, kKindSql, {schema, name}, [&](TluSQLQuery &q) {
@@ -255,7 +254,8 @@ QStringList MakeViewDDL(const ViewDefinition &loaded, const ViewDefinition &curr
             addStatement(lines, tableComment(current, prefix), opts.Separator);
         for (qsizetype i = 0; i < current.Columns.size(); ++i) {
             const TableColumnRow &c = current.Columns[i];
-            const QString before = i < loaded.Columns.size() ? loaded.Columns[i].Comment : QString();
+            const QString before =
+                i < loaded.Columns.size() ? loaded.Columns[i].Comment : QString();
             if (!isBlank(c.Name) && c.Comment != before)
                 addStatement(lines, columnComment(current, prefix, c), opts.Separator);
         }
@@ -296,17 +296,15 @@ void replaceFirst(QStringList &lines, qsizetype i, const QRegularExpression &re,
 } // namespace
 
 QStringList SyncViewHeader(const QStringList &lines, const QString &oldSchema,
-                           const QString &oldName, const QString &newSchema,
-                           const QString &newName)
+                           const QString &oldName, const QString &newSchema, const QString &newName)
 {
     if (isBlank(newSchema))
         return lines;
     const bool toPublic = IsPublicSchema(newSchema);
     if (onlyBlanks(lines, QString())) {
-        const QString head = toPublic
-                                 ? QStringLiteral("CREATE PUBLIC VIEW ") + QuoteName(newName)
-                                 : QStringLiteral("CREATE VIEW ") + QuoteName(newSchema) + u'.' +
-                                       QuoteName(newName);
+        const QString head = toPublic ? QStringLiteral("CREATE PUBLIC VIEW ") + QuoteName(newName)
+                                      : QStringLiteral("CREATE VIEW ") + QuoteName(newSchema) +
+                                            u'.' + QuoteName(newName);
         return {head, QStringLiteral("  AS SELECT")};
     }
     QStringList out = lines;
@@ -316,10 +314,10 @@ QStringList SyncViewHeader(const QStringList &lines, const QString &oldSchema,
                                           QRegularExpression::CaseInsensitiveOption);
     const QString newQualifier = QuoteName(newSchema) + u'.';
     if (!isBlank(oldSchema) && oldSchema != newSchema) {
-        const QRegularExpression oldQualifier(
-            QStringLiteral(R"((?<![\w"#@$]))") +
-            QRegularExpression::escape(QuoteName(oldSchema)) + QStringLiteral(R"(\s*\.\s*)"),
-            QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpression oldQualifier(QStringLiteral(R"((?<![\w"#@$]))") +
+                                                  QRegularExpression::escape(QuoteName(oldSchema)) +
+                                                  QStringLiteral(R"(\s*\.\s*)"),
+                                              QRegularExpression::CaseInsensitiveOption);
         if (toPublic) {
             const qsizetype head = firstLineMatching(out, createView);
             if (head >= 0)

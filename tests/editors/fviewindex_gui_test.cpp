@@ -217,8 +217,9 @@ TEST_F(ViewIndexWindows, indexOpenedFromTheListIsReplacedThroughThePreview)
     whenPreviewShown(main, &previewed);
     form->actCompile->trigger();
 
-    EXPECT_TRUE(previewed.startsWith("DROP INDEX SCOTT.LMIX_GUI_I\n;\nCREATE UNIQUE INDEX "
-                                     "SCOTT.LMIX_GUI_I\n ON SCOTT.LMVW_GUI_T\n (NAME ASC, \"AT\")\n"))
+    EXPECT_TRUE(
+        previewed.startsWith("DROP INDEX SCOTT.LMIX_GUI_I\n;\nCREATE UNIQUE INDEX "
+                             "SCOTT.LMIX_GUI_I\n ON SCOTT.LMVW_GUI_T\n (NAME ASC, \"AT\")\n"))
         << previewed.toStdString();
     EXPECT_TRUE(previewed.endsWith(" IN PG_DEFAULT\n PCTFREE = 15\n;")) << previewed.toStdString();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();

@@ -38,7 +38,8 @@ struct IndexCase
 };
 
 class IndexDdl : public ::testing::TestWithParam<IndexCase>
-{};
+{
+};
 
 TEST_P(IndexDdl, writesTheStatementOfTheWindow)
 {
@@ -55,10 +56,10 @@ TEST_P(IndexDdl, writesTheStatementOfTheWindow)
 INSTANTIATE_TEST_SUITE_P(
     Cases, IndexDdl,
     ::testing::Values(
-        IndexCase{"existing with RD area and ratio", nullptr, true,
-                  L({"CREATE INDEX SCOTT.IX_ORDERS", " ON SCOTT.ORDERS",
-                     " (CUSTOMER_ID ASC, \"order date\" DESC)", " IN RDINDX01", " PCTFREE = 20",
-                     ";"})},
+        IndexCase{
+            "existing with RD area and ratio", nullptr, true,
+            L({"CREATE INDEX SCOTT.IX_ORDERS", " ON SCOTT.ORDERS",
+               " (CUSTOMER_ID ASC, \"order date\" DESC)", " IN RDINDX01", " PCTFREE = 20", ";"})},
         IndexCase{"new index has no IN or PCTFREE", [](IndexDefinition &ix) { ix.Unique = true; },
                   false,
                   L({"CREATE UNIQUE INDEX SCOTT.IX_ORDERS", " ON SCOTT.ORDERS",
@@ -67,23 +68,24 @@ INSTANTIATE_TEST_SUITE_P(
                   [](IndexDefinition &ix) { ix.PctFree = QStringLiteral("30"); }, true,
                   L({"CREATE INDEX SCOTT.IX_ORDERS", " ON SCOTT.ORDERS",
                      " (CUSTOMER_ID ASC, \"order date\" DESC)", " IN RDINDX01", ";"})},
-        IndexCase{"divided over every RD area",
-                  [](IndexDefinition &ix) {
-                      ix.Divided = true;
-                      ix.DivRdAreas = {QStringLiteral("RDDATA01"), QStringLiteral("RDDATA02")};
-                      ix.PctFree.clear();
-                  },
-                  true,
-                  L({"CREATE INDEX SCOTT.IX_ORDERS", " ON SCOTT.ORDERS",
-                     " (CUSTOMER_ID ASC, \"order date\" DESC)", " IN ((RDDATA01),(RDDATA02))",
-                     ";"})}));
+        IndexCase{
+            "divided over every RD area",
+            [](IndexDefinition &ix) {
+                ix.Divided = true;
+                ix.DivRdAreas = {QStringLiteral("RDDATA01"), QStringLiteral("RDDATA02")};
+                ix.PctFree.clear();
+            },
+            true,
+            L({"CREATE INDEX SCOTT.IX_ORDERS", " ON SCOTT.ORDERS",
+               " (CUSTOMER_ID ASC, \"order date\" DESC)", " IN ((RDDATA01),(RDDATA02))", ";"})}));
 
 TEST(IndexDdlDivision, anUnknownDivisionIsRefusedNotSimplified)
 {
     IndexDefinition ix = ordersIndex();
     ix.Divided = true;
     IndexDdlOptions opts;
-    for (const QStringList &areas : {QStringList(), QStringList{QStringLiteral("RDDATA01"), QString()}}) {
+    for (const QStringList &areas :
+         {QStringList(), QStringList{QStringLiteral("RDDATA01"), QString()}}) {
         ix.DivRdAreas = areas;
         EXPECT_THROW(MakeIndexDDL(ix, true, opts), ELuError) << areas.join(u',').toStdString();
     }
@@ -96,7 +98,8 @@ TEST(IndexColumns, addingKeepsOrderAndSkipsDuplicates)
     QList<IndexColumn> columns{{QStringLiteral("A"), QStringLiteral("DESC")}};
     EXPECT_FALSE(AddIndexColumns(columns, {QStringLiteral("A")}));
     EXPECT_EQ(columns, (QList<IndexColumn>{{QStringLiteral("A"), QStringLiteral("DESC")}}));
-    EXPECT_TRUE(AddIndexColumns(columns, {QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}));
+    EXPECT_TRUE(
+        AddIndexColumns(columns, {QStringLiteral("C"), QStringLiteral("A"), QStringLiteral("B")}));
     EXPECT_EQ(columns, (QList<IndexColumn>{{QStringLiteral("A"), QStringLiteral("DESC")},
                                            {QStringLiteral("C"), QString()},
                                            {QStringLiteral("B"), QString()}}));

@@ -15,7 +15,8 @@ struct MappingCase
 };
 
 class ViewIndexMapping : public ::testing::TestWithParam<MappingCase>
-{};
+{
+};
 
 TEST_P(ViewIndexMapping, mapsOnlyAtExecution)
 {

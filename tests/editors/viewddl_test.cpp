@@ -31,7 +31,8 @@ ViewDefinition loadedView(const char *schema = "SCOTT")
     v.Name = QStringLiteral("V_EMP");
     v.Comment = QStringLiteral("社員");
     v.Columns = {column("EMPNO", "番号"), column("ENAME", "")};
-    v.Source = {QStringLiteral("\r\n  create view SCOTT.V_EMP AS\nSELECT EMPNO, ENAME FROM EMP \t")};
+    v.Source = {
+        QStringLiteral("\r\n  create view SCOTT.V_EMP AS\nSELECT EMPNO, ENAME FROM EMP \t")};
     return v;
 }
 
@@ -43,7 +44,8 @@ struct BreakCase
 };
 
 class BreakSourceLinesCases : public ::testing::TestWithParam<BreakCase>
-{};
+{
+};
 
 TEST_P(BreakSourceLinesCases, breaksOnlyOneLineTextsWhenAsked)
 {
@@ -53,14 +55,14 @@ TEST_P(BreakSourceLinesCases, breaksOnlyOneLineTextsWhenAsked)
 
 INSTANTIATE_TEST_SUITE_P(
     Sources, BreakSourceLinesCases,
-    ::testing::Values(
-        BreakCase{"CREATE PROCEDURE P() begin SET A = 1; END", true,
-                  "CREATE PROCEDURE P() \r\nbegin\r\n SET A = 1;\r\n END"},
-        BreakCase{"/* x */SELECT 1;SELECT 2", true, "/* x */\r\nSELECT 1;\r\nSELECT 2"},
-        BreakCase{"CREATE PROCEDURE P() BEGIN SET A = 1; END", false,
-                  "CREATE PROCEDURE P() BEGIN SET A = 1; END"},
-        BreakCase{"SELECT 1;\nSELECT 2;", true, "SELECT 1;\nSELECT 2;"},
-        BreakCase{"   ", true, "   "}));
+    ::testing::Values(BreakCase{"CREATE PROCEDURE P() begin SET A = 1; END", true,
+                                "CREATE PROCEDURE P() \r\nbegin\r\n SET A = 1;\r\n END"},
+                      BreakCase{"/* x */SELECT 1;SELECT 2", true,
+                                "/* x */\r\nSELECT 1;\r\nSELECT 2"},
+                      BreakCase{"CREATE PROCEDURE P() BEGIN SET A = 1; END", false,
+                                "CREATE PROCEDURE P() BEGIN SET A = 1; END"},
+                      BreakCase{"SELECT 1;\nSELECT 2;", true, "SELECT 1;\nSELECT 2;"},
+                      BreakCase{"   ", true, "   "}));
 
 struct ReadOnlyCase
 {
@@ -71,7 +73,8 @@ struct ReadOnlyCase
 };
 
 class ReadOnlyToggle : public ::testing::TestWithParam<ReadOnlyCase>
-{};
+{
+};
 
 TEST_P(ReadOnlyToggle, changesTheFirstOccurrenceOnly)
 {
@@ -82,15 +85,14 @@ TEST_P(ReadOnlyToggle, changesTheFirstOccurrenceOnly)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ReadOnlyToggle,
-    ::testing::Values(
-        ReadOnlyCase{"create view V AS SELECT 'create' FROM T", false, true,
-                     "CREATE READ ONLY view V AS SELECT 'create' FROM T"},
-        ReadOnlyCase{"CREATE read only VIEW V AS SELECT ' READ ONLY' FROM T", true, false,
-                     "CREATE VIEW V AS SELECT ' READ ONLY' FROM T"},
-        ReadOnlyCase{"CREATE READ ONLY VIEW V AS SELECT 1 FROM T", true, true,
-                     "CREATE READ ONLY VIEW V AS SELECT 1 FROM T"},
-        ReadOnlyCase{"create view V AS SELECT 1 FROM T", false, false,
-                     "create view V AS SELECT 1 FROM T"}));
+    ::testing::Values(ReadOnlyCase{"create view V AS SELECT 'create' FROM T", false, true,
+                                   "CREATE READ ONLY view V AS SELECT 'create' FROM T"},
+                      ReadOnlyCase{"CREATE read only VIEW V AS SELECT ' READ ONLY' FROM T", true,
+                                   false, "CREATE VIEW V AS SELECT ' READ ONLY' FROM T"},
+                      ReadOnlyCase{"CREATE READ ONLY VIEW V AS SELECT 1 FROM T", true, true,
+                                   "CREATE READ ONLY VIEW V AS SELECT 1 FROM T"},
+                      ReadOnlyCase{"create view V AS SELECT 1 FROM T", false, false,
+                                   "create view V AS SELECT 1 FROM T"}));
 
 TEST(ViewDdl, fullTextTrimsTheStoredTextAndWritesEveryComment)
 {
@@ -145,7 +147,8 @@ struct HeaderCase
 };
 
 class ViewHeader : public ::testing::TestWithParam<HeaderCase>
-{};
+{
+};
 
 TEST_P(ViewHeader, followsSchemaAndName)
 {
@@ -159,12 +162,23 @@ TEST_P(ViewHeader, followsSchemaAndName)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ViewHeader,
     ::testing::Values(
-        HeaderCase{"blank source", {QString()}, "SCOTT", "", "SCOTT", "V1",
+        HeaderCase{"blank source",
+                   {QString()},
+                   "SCOTT",
+                   "",
+                   "SCOTT",
+                   "V1",
                    L({"CREATE VIEW SCOTT.V1", "  AS SELECT"})},
-        HeaderCase{"blank public", {}, "", "", "PUBLIC", "V1",
+        HeaderCase{"blank public",
+                   {},
+                   "",
+                   "",
+                   "PUBLIC",
+                   "V1",
                    L({"CREATE PUBLIC VIEW V1", "  AS SELECT"})},
         HeaderCase{"to public", L({"CREATE VIEW SCOTT.V1", "  AS SELECT 1 FROM SCOTT.T"}), "SCOTT",
-                   "V1", "PUBLIC", "V1", L({"CREATE PUBLIC VIEW V1", "  AS SELECT 1 FROM SCOTT.T"})},
+                   "V1", "PUBLIC", "V1",
+                   L({"CREATE PUBLIC VIEW V1", "  AS SELECT 1 FROM SCOTT.T"})},
         HeaderCase{"back to a user", L({"CREATE PUBLIC VIEW V1", "  AS SELECT"}), "PUBLIC", "V1",
                    "SCOTT", "V1", L({"CREATE VIEW SCOTT.V1", "  AS SELECT"})},
         HeaderCase{"other user", L({"CREATE VIEW SCOTT.V1", "  AS SELECT"}), "SCOTT", "V1",

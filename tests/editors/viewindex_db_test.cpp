@@ -72,7 +72,8 @@ protected:
     void exec(const char *sql) { exec(QString::fromUtf8(sql)); }
     void dropAll()
     {
-        for (const char *sql : {"DROP TABLE SCOTT.LMVW_BASE CASCADE", "DROP TABLE SCOTT.LMIX_T CASCADE"}) {
+        for (const char *sql :
+             {"DROP TABLE SCOTT.LMVW_BASE CASCADE", "DROP TABLE SCOTT.LMIX_T CASCADE"}) {
             try {
                 session.ExecSQL(QString::fromUtf8(sql));
             } catch (const std::exception &) {
@@ -132,11 +133,13 @@ TEST_F(ViewIndexDb, viewChangedOnTheDefinitionPageKeepsGrantsAndTheViewsThatUseI
     EXPECT_EQ(tableType("LMVW_V1"), QStringLiteral("READ ONLY VIEW"));
     EXPECT_EQ(tableType("LMVW_V2"), QStringLiteral("VIEW"));
     EXPECT_EQ(tableType("LMVW_V3"), QStringLiteral("VIEW"));
-    EXPECT_EQ(value(QStringLiteral("SELECT SELECT_PRIVILEGE FROM MASTER.SQL_TABLE_PRIVILEGES WHERE "
-                                   "TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME AND GRANTEE = 'HANAKO'"),
-                    {kSchema, QStringLiteral("LMVW_V1")}),
-              QStringLiteral("Y"));
-    const std::optional<ViewDefinition> now = LoadViewDefinition(session, kSchema, QStringLiteral("LMVW_V1"));
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT SELECT_PRIVILEGE FROM MASTER.SQL_TABLE_PRIVILEGES WHERE "
+                             "TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME AND GRANTEE = 'HANAKO'"),
+              {kSchema, QStringLiteral("LMVW_V1")}),
+        QStringLiteral("Y"));
+    const std::optional<ViewDefinition> now =
+        LoadViewDefinition(session, kSchema, QStringLiteral("LMVW_V1"));
     ASSERT_TRUE(now);
     EXPECT_TRUE(now->ReadOnly);
     EXPECT_EQ(now->Comment, QStringLiteral("元のビュー"));
@@ -167,7 +170,8 @@ TEST_F(ViewIndexDb, failingViewCompileLeavesTheOldViewAndItsUsersInPlace)
         << result.Message.toStdString();
     for (const char *name : {"LMVW_V1", "LMVW_V2", "LMVW_V3"})
         EXPECT_EQ(tableType(name), QStringLiteral("VIEW")) << name;
-    const std::optional<ViewDefinition> now = LoadViewDefinition(session, kSchema, QStringLiteral("LMVW_V1"));
+    const std::optional<ViewDefinition> now =
+        LoadViewDefinition(session, kSchema, QStringLiteral("LMVW_V1"));
     ASSERT_TRUE(now);
     EXPECT_EQ(now->Comment, QStringLiteral("元のビュー"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM SCOTT.LMVW_V1"), {}), QStringLiteral("2"));
@@ -284,7 +288,8 @@ TEST_F(IndexDb, indexIsReplacedWithItsRdAreaAndFreeRatio)
 TEST_F(IndexDb, failingIndexCompileBringsTheOldIndexBack)
 {
     IndexCompileRequest r = indexRequest(IndexPage::Source);
-    const std::optional<IndexDefinition> before = LoadIndexDefinition(session, kSchema, QStringLiteral("LMIX_I"));
+    const std::optional<IndexDefinition> before =
+        LoadIndexDefinition(session, kSchema, QStringLiteral("LMIX_I"));
     r.SourceLines = {QStringLiteral("CREATE INDEX SCOTT.LMIX_I ON SCOTT.LMIX_T (NO_SUCH)"),
                      QStringLiteral(";")};
     HeadlessHost host;
@@ -312,8 +317,8 @@ TEST_F(IndexDb, tableRecreationBringsIndexesBackWithTheirStorage)
     HeadlessHost host;
     const TableCompileResult result = CompileTable(session, r, host);
     ASSERT_EQ(result.outcome, TableCompileResult::Done) << result.Message.toStdString();
-    EXPECT_TRUE(host.previewed.contains(
-        QStringLiteral("CREATE INDEX SCOTT.LMIX_I ON SCOTT.LMIX_T (B ASC) IN RDINDX01 PCTFREE = 25")))
+    EXPECT_TRUE(host.previewed.contains(QStringLiteral(
+        "CREATE INDEX SCOTT.LMIX_I ON SCOTT.LMIX_T (B ASC) IN RDINDX01 PCTFREE = 25")))
         << host.previewed.join(u'\n').toStdString();
     const std::optional<IndexDefinition> now =
         LoadIndexDefinition(session, kSchema, QStringLiteral("LMIX_I"));
