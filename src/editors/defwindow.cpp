@@ -135,6 +135,37 @@ void TfrmDefinition::showPage(int page)
     m_switching = false;
 }
 
+void TfrmDefinition::Reload()
+{
+    if (IsNew())
+        return;
+    if (IsChanged() &&
+        ShowMsg(QStringLiteral("全ての変更を取り消しますか？"), mfYesNo | mfIconQuestion) != mrYes)
+        return;
+    LoadDefinition();
+}
+
+void TfrmDefinition::compileFinished(const TableCompileResult &result, const QString &schema,
+                                     const QString &name)
+{
+    if (!ReportDefinitionCompile(this, result)) {
+        if (result.outcome == TableCompileResult::NoChange)
+            LoadDefinition();
+        return;
+    }
+    if (IsNew()) {
+        m_schema = schema;
+        m_name = name;
+        SetIsNew(false);
+        ChangedIsNew();
+    }
+    SetIsChanged(false);
+    LoadDefinition();
+    ReloadObjectList(this);
+    if (frmMain())
+        frmMain()->BroadcastDBChange();
+}
+
 bool TfrmDefinition::leavePage()
 {
     if (LeavePageWithChanges(this))

@@ -37,6 +37,11 @@ public:
     TfrmDefinition(QWidget *owner, const QString &kindWord, const QString &schema,
                    const QString &name);
 
+    // Fills every page from the dictionary; false when the object is missing.
+    virtual bool LoadDefinition() = 0;
+    // Asks before dropping changes ("全ての変更を取り消しますか？"), then loads again.
+    void Reload() override;
+
     QWidget *pnlName = nullptr;
     QComboBox *cmbSchema = nullptr;
     QLineEdit *txtName = nullptr;
@@ -59,6 +64,10 @@ protected:
     void showPage(int page);
     // Called for a page change the user made: false (page kept) when changes stay unsaved.
     bool leavePage();
+    // After a compile: its report; after a clean run a new object becomes the one compiled
+    // (schema, name) and the window, the object list and the other windows show it anew.
+    void compileFinished(const TableCompileResult &result, const QString &schema,
+                         const QString &name);
 
     QString m_kindWord;
     QString m_schema;

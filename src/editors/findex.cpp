@@ -38,7 +38,6 @@ namespace {
 const QString kKindWord = QStringLiteral("INDEX");
 const QString kRegistryKey = QStringLiteral("GUI\\INDEX");
 const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
-const QString kDiscardQuestion = QStringLiteral("全ての変更を取り消しますか？");
 const QString kNameMissing = QStringLiteral("名前を入力して下さい。");
 const QString kSchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
 const QString kFreeInvalid = QStringLiteral("空き比率には0から99までの整数を入力して下さい。");
@@ -390,15 +389,6 @@ QStringList TfrmIndex::MakeIndexDDL() const
     return ::MakeIndexDDL(current, !IsNew(), opts);
 }
 
-void TfrmIndex::Reload()
-{
-    if (IsNew())
-        return;
-    if (IsChanged() && ShowMsg(kDiscardQuestion, mfYesNo | mfIconQuestion) != mrYes)
-        return;
-    LoadDefinition();
-}
-
 void TfrmIndex::pageChanged(int index)
 {
     if (m_switching)
@@ -481,22 +471,7 @@ void TfrmIndex::Compile()
     host.Session = s;
     host.Owner = this;
     const TableCompileResult result = CompileIndex(*s, request, host);
-    if (!ReportDefinitionCompile(this, result)) {
-        if (result.outcome == TableCompileResult::NoChange)
-            LoadDefinition();
-        return;
-    }
-    if (IsNew()) {
-        m_schema = current.Schema;
-        m_name = current.Name;
-        SetIsNew(false);
-        ChangedIsNew();
-    }
-    SetIsChanged(false);
-    LoadDefinition();
-    ReloadObjectList(this);
-    if (frmMain())
-        frmMain()->BroadcastDBChange();
+    compileFinished(result, current.Schema, current.Name);
 }
 
 void TfrmIndex::actDeleteExecute()

@@ -30,13 +30,12 @@ public:
     static QString CaptionFor(const QString &schema, const QString &name,
                               const QString &dataSource);
 
-    bool LoadDefinition();
+    bool LoadDefinition() override;
     IndexDefinition CurrentDefinition() const;
     QStringList MakeIndexDDL() const;
 
     void ChangedIsNew() override;
     void Compile() override;
-    void Reload() override;
     void AfterCreate() override;
     void BeforeClose() override;
 

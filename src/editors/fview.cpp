@@ -44,7 +44,6 @@ namespace {
 const QString kKindWord = QStringLiteral("VIEW");
 const QString kRegistryKey = QStringLiteral("GUI\\VIEW");
 const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
-const QString kDiscardQuestion = QStringLiteral("全ての変更を取り消しますか？");
 const QString kNameMissing = QStringLiteral("名前を入力して下さい。");
 const QString kSchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
 const QString kBindMissing = QStringLiteral("バインド変数値を入力して下さい。");
@@ -303,15 +302,6 @@ QStringList TfrmView::MakeViewDDL() const
     return ::MakeViewDDL(m_loaded, current, full, opts);
 }
 
-void TfrmView::Reload()
-{
-    if (IsNew())
-        return;
-    if (IsChanged() && ShowMsg(kDiscardQuestion, mfYesNo | mfIconQuestion) != mrYes)
-        return;
-    LoadDefinition();
-}
-
 void TfrmView::pageChanged(int index)
 {
     if (m_switching)
@@ -442,22 +432,7 @@ void TfrmView::Compile()
     const TableCompileResult result = CompileView(*s, request, host);
     scriptMode.dismiss();
     SetScriptMode(false);
-    if (!ReportDefinitionCompile(this, result)) {
-        if (result.outcome == TableCompileResult::NoChange)
-            LoadDefinition();
-        return;
-    }
-    if (IsNew()) {
-        m_schema = current.Schema;
-        m_name = current.Name;
-        SetIsNew(false);
-        ChangedIsNew();
-    }
-    SetIsChanged(false);
-    LoadDefinition();
-    ReloadObjectList(this);
-    if (frmMain())
-        frmMain()->BroadcastDBChange();
+    compileFinished(result, current.Schema, current.Name);
 }
 
 void TfrmView::actDeleteExecute()

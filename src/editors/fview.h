@@ -32,7 +32,7 @@ public:
                               const QString &dataSource);
 
     // Fills every page from the dictionary; false when the view is missing.
-    bool LoadDefinition();
+    bool LoadDefinition() override;
     ViewDefinition CurrentDefinition() const;
     // The view's statements: full (the stored text and every comment) in script mode or on
     // the source page, else the changed comments.
@@ -40,7 +40,6 @@ public:
 
     void ChangedIsNew() override;
     void Compile() override;
-    void Reload() override;
     void AfterCreate() override;
     void BeforeClose() override;
 
