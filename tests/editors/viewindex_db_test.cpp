@@ -109,6 +109,22 @@ protected:
         return r;
     }
 
+    // A new view typed on the source page: the head the window writes for schema and name,
+    // completed by the select list.
+    static ViewCompileRequest newViewRequest(const QString &schema, const char *name,
+                                             const char *select)
+    {
+        ViewCompileRequest r;
+        r.IsNew = true;
+        r.Page = ViewPage::Source;
+        r.Current.Schema = schema;
+        r.Current.Name = QString::fromUtf8(name);
+        r.SourceLines = SyncViewHeader({}, QString(), QString(), schema, r.Current.Name);
+        r.SourceLines[1] += QString::fromUtf8(select);
+        r.SourceLines << QStringLiteral(";");
+        return r;
+    }
+
     HiRDBSession session;
     QTemporaryDir rescue;
 };
@@ -180,14 +196,7 @@ TEST_F(ViewIndexDb, failingViewCompileLeavesTheOldViewAndItsUsersInPlace)
 
 TEST_F(ViewIndexDb, newViewIsCreatedFromItsSource)
 {
-    ViewCompileRequest r;
-    r.IsNew = true;
-    r.Page = ViewPage::Source;
-    r.Current.Schema = kSchema;
-    r.Current.Name = QStringLiteral("LMVW_NEW");
-    r.SourceLines = SyncViewHeader({}, kSchema, QString(), kSchema, r.Current.Name);
-    r.SourceLines[1] += QStringLiteral(" ID FROM SCOTT.LMVW_BASE");
-    r.SourceLines << QStringLiteral(";");
+    const ViewCompileRequest r = newViewRequest(kSchema, "LMVW_NEW", " ID FROM SCOTT.LMVW_BASE");
     HeadlessHost host;
     ASSERT_EQ(CompileView(session, r, host).outcome, TableCompileResult::Done);
     EXPECT_EQ(host.previewed, QStringList({QStringLiteral("CREATE VIEW SCOTT.LMVW_NEW"),
@@ -198,14 +207,8 @@ TEST_F(ViewIndexDb, newViewIsCreatedFromItsSource)
 
 TEST_F(ViewIndexDb, publicViewIsWrittenWithoutQualifierAndRecreatedFromItsText)
 {
-    ViewCompileRequest r;
-    r.IsNew = true;
-    r.Page = ViewPage::Source;
-    r.Current.Schema = kPublicSchema;
-    r.Current.Name = QStringLiteral("LMVW_PUB");
-    r.SourceLines = SyncViewHeader({}, kSchema, QString(), kPublicSchema, r.Current.Name);
-    r.SourceLines[1] += QStringLiteral(" ID, NAME FROM SCOTT.LMVW_BASE");
-    r.SourceLines << QStringLiteral(";");
+    const ViewCompileRequest r =
+        newViewRequest(kPublicSchema, "LMVW_PUB", " ID, NAME FROM SCOTT.LMVW_BASE");
     HeadlessHost host;
     ASSERT_EQ(CompileView(session, r, host).outcome, TableCompileResult::Done);
     EXPECT_EQ(host.previewed.first(), QStringLiteral("CREATE PUBLIC VIEW LMVW_PUB"));
