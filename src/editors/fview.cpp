@@ -16,6 +16,7 @@
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 #include "sqlexec/datasql.h"
+#include "sqlexec/feditstring.h"
 #include "sqlexec/rdata.h"
 
 #include <QAction>
@@ -121,6 +122,19 @@ void TfrmView::buildUi()
     connect(txtComment, &QLineEdit::textEdited, this, [this] { markChanged(); });
     connect(chkReadOnly, &QCheckBox::toggled, this, [this] { markChanged(); });
     connect(grdColumn, &QTableWidget::itemChanged, this, [this] { markChanged(); });
+    // A comment too long for its cell is edited in "文字列の編集" (double click).
+    grdColumn->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                               QAbstractItemView::AnyKeyPressed |
+                               QAbstractItemView::SelectedClicked);
+    connect(grdColumn, &QTableWidget::cellDoubleClicked, this, [this](int row, int column) {
+        QTableWidgetItem *item = grdColumn->item(row, column);
+        if (column != colComment || !item)
+            return;
+        QString text = item->text();
+        TfrmEditString dialog(this);
+        if (dialog.Execute(text))
+            item->setText(text);
+    });
 
     tabSource = new QWidget;
     auto *source = new QVBoxLayout(tabSource);

@@ -11,6 +11,7 @@
 #include "editors/indexddl.h"
 #include "editors/viewddl.h"
 #include "platform/keychain.h"
+#include "sqlexec/feditstring.h"
 
 #include "qtprint.h"
 #include "tempenv.h"
@@ -20,6 +21,7 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -52,23 +54,32 @@ public:
     QStringList messages;
 };
 
-// Takes the preview's text and starts the run once the dialog shows.
-void whenPreviewShown(QObject *context, QString *previewed)
+// Acts on the first visible dialog of class T once it shows (the compile runs queries
+// before its preview, which may process events).
+template <class T> void whenShown(QObject *context, std::function<void(T *)> act)
 {
     auto *timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, previewed] {
+    QObject::connect(timer, &QTimer::timeout, context, [timer, act] {
         for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *preview = qobject_cast<TfrmDDLPreview *>(w);
-            if (preview && preview->isVisible()) {
+            auto *dialog = qobject_cast<T *>(w);
+            if (dialog && dialog->isVisible()) {
                 timer->stop();
                 timer->deleteLater();
-                *previewed = preview->txtSource->text();
-                preview->btnStart->click();
+                act(dialog);
                 return;
             }
         }
     });
     timer->start(20);
+}
+
+// Takes the preview's text and starts the run.
+void whenPreviewShown(QObject *context, QString *previewed)
+{
+    whenShown<TfrmDDLPreview>(context, [previewed](TfrmDDLPreview *preview) {
+        *previewed = preview->txtSource->text();
+        preview->btnStart->click();
+    });
 }
 
 class ViewIndexWindows : public ::testing::Test
@@ -148,7 +159,12 @@ TEST_F(ViewIndexWindows, viewOpenedFromTheListIsChangedThroughThePreview)
     EXPECT_FALSE(form->grdColumn->item(1, 1)->flags() & Qt::ItemIsEditable);
 
     form->chkReadOnly->setChecked(true);
-    form->grdColumn->item(1, 6)->setText("名前");
+    whenShown<TfrmEditString>(main, [](TfrmEditString *dialog) {
+        dialog->Editor()->setPlainText("名前");
+        dialog->OkButton()->click();
+    });
+    emit form->grdColumn->cellDoubleClicked(1, 6);
+    EXPECT_EQ(form->grdColumn->item(1, 6)->text(), "名前");
     ASSERT_TRUE(form->IsChanged());
     QString previewed;
     whenPreviewShown(main, &previewed);
