@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <utility>
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16");
 
@@ -289,6 +290,11 @@ TluSQLConnection::TluSQLConnection() = default;
 TluSQLConnection::~TluSQLConnection()
 {
     Close();
+    // A query may outlive its connection (a window's frame destroyed after its session):
+    // it is left without one instead of pointing at freed memory.
+    std::lock_guard lock(m_queriesMutex);
+    for (TluSQLQuery *q : std::exchange(m_queries, {}))
+        q->m_connection = nullptr;
 }
 
 void TluSQLConnection::Open(const QString &connectionString)
@@ -335,6 +341,11 @@ void TluSQLConnection::Open(const QString &connectionString)
 
 void TluSQLConnection::Close()
 {
+    {
+        std::lock_guard lock(m_queriesMutex);
+        for (TluSQLQuery *q : m_queries)
+            q->Close();
+    }
     if (m_dbc) {
         SQLDisconnect(m_dbc);
         SQLFreeHandle(SQL_HANDLE_DBC, m_dbc);
@@ -437,18 +448,27 @@ struct TluSQLQuery::Column
 };
 
 TluSQLQuery::TluSQLQuery(TluSQLConnection *connection)
-    : m_connection(connection)
-{}
+{
+    SetConnection(connection);
+}
 
 TluSQLQuery::~TluSQLQuery()
 {
-    Close();
+    SetConnection(nullptr);
 }
 
 void TluSQLQuery::SetConnection(TluSQLConnection *connection)
 {
     Close();
+    if (m_connection) {
+        std::lock_guard lock(m_connection->m_queriesMutex);
+        std::erase(m_connection->m_queries, this);
+    }
     m_connection = connection;
+    if (m_connection) {
+        std::lock_guard lock(m_connection->m_queriesMutex);
+        m_connection->m_queries.push_back(this);
+    }
 }
 
 void TluSQLQuery::SetParamCheck(bool on)

@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <mutex>
+#include <vector>
 
 // Connection and query on the ODBC C API. Handles are kept as void* so that users of this
 // header do not pull in the driver manager's headers.
@@ -41,6 +42,8 @@ struct TluDataSourceAddress
 };
 TluDataSourceAddress DataSourceAddress(const QString &dataSource);
 
+class TluSQLQuery;
+
 enum class TluIsolationLevel { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
 
 // One logged-on ODBC connection. The five logon properties are set before Open and not
@@ -62,7 +65,9 @@ public:
 
     // Connects with SQLDriverConnect; throws EDatabaseError with the driver's text.
     void Open(const QString &connectionString);
-    // Disconnects; an open transaction is rolled back by the driver. Never throws.
+    // Disconnects; an open transaction is rolled back by the driver. The statements of the
+    // queries on this connection are freed first, so a query outliving the connection holds
+    // no handle of it. Never throws.
     void Close();
     bool Connected() const { return m_dbc != nullptr; }
 
@@ -91,8 +96,11 @@ public:
     void *handle() const { return m_dbc; }
 
 private:
+    friend class TluSQLQuery;
     void setAutoCommit(bool on);
 
+    std::vector<TluSQLQuery *> m_queries; // the queries bound to this connection
+    std::mutex m_queriesMutex;            // queries may be made on a worker thread
     void *m_env = nullptr;
     void *m_dbc = nullptr;
     bool m_inTransaction = false;
@@ -184,6 +192,7 @@ public:
     QString SqlLiteral(int column) const;
 
 private:
+    friend class TluSQLConnection;
     struct Param
     {
         QString name;

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <thread>
 
 namespace {
@@ -56,6 +57,28 @@ TEST_F(Odbc, knowsTheServerAndListsTheDataSource)
     EXPECT_FALSE(conn.DbmsVersion().isEmpty());
     EXPECT_TRUE(conn.AdaptsStatements());
     EXPECT_TRUE(HiRDBDataSourceNames().contains(testEnv("LUMARA_TEST_DSN")));
+}
+
+TEST_F(Odbc, aQueryOutlivingItsConnectionHoldsNoHandleOfIt)
+{
+    // A window's result frame may be destroyed after the session it read from.
+    auto connection = std::make_unique<TluSQLConnection>();
+    connection->Open(LogonConnectionString(testLogon(), false));
+    TluSQLQuery open(connection.get()), idle(connection.get());
+    open.SetSQL("SELECT * FROM SCOTT.EMP");
+    open.Open();
+    ASSERT_TRUE(open.Active());
+    // Closing the connection closes what its queries hold; they can be opened again.
+    connection->Close();
+    EXPECT_FALSE(open.Active());
+    connection->Open(LogonConnectionString(testLogon(), false));
+    open.Open();
+    EXPECT_TRUE(open.Active());
+    connection.reset();
+    EXPECT_EQ(open.Connection(), nullptr);
+    EXPECT_EQ(idle.Connection(), nullptr);
+    EXPECT_FALSE(open.Active());
+    EXPECT_THROW(open.Open(), EDatabaseError);
 }
 
 TEST_F(Odbc, blockFetchReturnsEveryRowInOrder)
