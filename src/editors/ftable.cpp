@@ -12,6 +12,7 @@
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/objectactions.h"
+#include "editors/rdatapage.h"
 #include "editors/rstorage.h"
 #include "editors/tablecompile.h"
 #include "editors/tabledata.h"
@@ -367,40 +368,14 @@ void TfrmTable::buildUi()
     // Data page.
     tabData = new QWidget;
     auto *data = new QVBoxLayout(tabData);
-    auto *record = new QHBoxLayout;
-    record->addWidget(new QLabel(QStringLiteral("表示件数"), tabData));
-    txtRecord = new QLineEdit(tabData);
-    txtRecord->setMaximumWidth(80);
-    record->addWidget(txtRecord);
-    record->addStretch();
-    btnWhere = new QPushButton(QStringLiteral("抽出条件・ソート順設定"), tabData);
-    record->insertWidget(0, btnWhere);
-    cmbWhere = new QComboBox(tabData);
-    cmbWhere->setEditable(true);
-    cmbWhere->setMinimumWidth(300);
-    record->addWidget(cmbWhere, 1);
-    data->addLayout(record);
-    grdWhere = new QTableWidget(0, 7, tabData);
-    grdWhere->setHorizontalHeaderLabels(
-        {QStringLiteral("項目名"), QStringLiteral("＝(一致)"), QStringLiteral("＜＞(不一致)"),
-         QStringLiteral("≦(下限値)"), QStringLiteral("≧(上限値)"), QStringLiteral("LIKE(部分一致)"),
-         QStringLiteral("ソート順序")});
-    grdWhere->setVisible(Option.ShowWhereGrid);
-    grdWhere->setMaximumHeight(160);
-    data->addWidget(grdWhere);
-    connect(btnWhere, &QPushButton::clicked, grdWhere,
-            [this] { grdWhere->setVisible(!grdWhere->isVisible()); });
-    connect(cmbWhere->lineEdit(), &QLineEdit::returnPressed, this,
-            [this] { RunGuarded([this] { openData(); }); });
-    fraData = new TfraData(tabData);
-    data->addWidget(fraData, 1);
+    fraDataPage = new TfraDataPage(tabData, m_rowCount);
+    data->addWidget(fraDataPage);
+    txtRecord = fraDataPage->txtRecord;
+    btnWhere = fraDataPage->btnWhere;
+    grdWhere = fraDataPage->grdWhere;
+    cmbWhere = fraDataPage->cmbWhere;
+    fraData = fraDataPage->fraData;
     pagMain->addTab(tabData, QStringLiteral("データ"));
-    if (m_rowCount > 0)
-        txtRecord->setText(QString::number(m_rowCount));
-    else if (Option.DefTopRecord > 0)
-        txtRecord->setText(QString::number(Option.DefTopRecord));
-    connect(txtRecord, &QLineEdit::returnPressed, this,
-            [this] { RunGuarded([this] { openData(); }); });
 
     connect(pagMain, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
@@ -461,8 +436,7 @@ void TfrmTable::BeforeClose()
         Registry->WriteInteger(QStringLiteral("ConstHeight"), splConst->sizes().value(1));
         Registry->CloseKey();
     }
-    fraData->Close();
-    fraData->SetSession(nullptr);
+    fraDataPage->Detach();
 }
 
 void TfrmTable::ChangedIsNew()
@@ -714,72 +688,19 @@ void TfrmTable::pageChanged(int index)
 
 void TfrmTable::openData()
 {
-    HiRDBSession *s = session();
-    if (!s || IsNew())
+    if (!session() || IsNew())
         return;
-    const QString limit = txtRecord->text().trimmed();
-    if (!limit.isEmpty() && limit.toInt() <= 0) {
-        ShowMsg(kRecordInvalid, mfOk | mfIconWarning);
-        txtRecord->setFocus();
-        return;
-    }
+    fraDataPage->OpenData();
+}
+
+void TfrmTable::fillWhere()
+{
     QStringList columns, types;
     for (const TableColumnRow &c : m_loaded.Columns) {
         columns << c.Name;
         types << c.DataType;
     }
-    QList<TluWhereRow> rows = readWhere();
-    if (Option.WhereAutoQuote)
-        AutoQuoteWhereRows(rows, types);
-    const QString where = cmbWhere->currentText().trimmed();
-    const QString sql = TableDataSQL(m_schema, m_name, columns, rows, where);
-    writeWhere(rows);
-    if (!where.isEmpty()) {
-        const int old = cmbWhere->findText(where);
-        if (old >= 0)
-            cmbWhere->removeItem(old);
-        cmbWhere->insertItem(0, where);
-        cmbWhere->setCurrentIndex(0);
-    }
-    fraData->SetSession(s);
-    fraData->SetObjectName(m_schema + u'.' + m_name);
-    fraData->SetRowLimitText(limit);
-    fraData->OpenSQL(sql);
-}
-
-QList<TluWhereRow> TfrmTable::readWhere() const
-{
-    QList<TluWhereRow> rows;
-    for (int r = 0; r < grdWhere->rowCount(); ++r) {
-        auto text = [&](int c) {
-            return grdWhere->item(r, c) ? grdWhere->item(r, c)->text().trimmed() : QString();
-        };
-        rows.append({text(0), text(1), text(2), text(3), text(4), text(5), text(6)});
-    }
-    return rows;
-}
-
-void TfrmTable::writeWhere(const QList<TluWhereRow> &rows)
-{
-    grdWhere->setRowCount(int(rows.size()));
-    for (int r = 0; r < rows.size(); ++r) {
-        const TluWhereRow &w = rows[r];
-        const QStringList cells{w.Column, w.Equal, w.NotEqual, w.Lower, w.Upper, w.Like, w.Sort};
-        for (int c = 0; c < cells.size(); ++c) {
-            auto *item = new QTableWidgetItem(cells[c]);
-            if (c == 0)
-                item->setFlags(item->flags() & ~Qt::ItemIsEditable);
-            grdWhere->setItem(r, c, item);
-        }
-    }
-}
-
-void TfrmTable::fillWhere()
-{
-    QStringList columns;
-    for (const TableColumnRow &c : m_loaded.Columns)
-        columns << c.Name;
-    writeWhere(RebuildWhereRows(readWhere(), columns));
+    fraDataPage->SetObject(session(), m_schema, m_name, columns, types);
 }
 
 void TfrmTable::Compile()
@@ -863,6 +784,7 @@ void TfrmTable::Compile()
     case TableCompileResult::NoChange:
         ShowMsg(result.Message, mfOk | mfIconInformation);
         SetIsChanged(false);
+        fraDataPage->ResetColumnChoice();
         LoadDefinition();
         return;
     case TableCompileResult::Failed:
@@ -888,6 +810,7 @@ void TfrmTable::Compile()
         ChangedIsNew();
     }
     SetIsChanged(false);
+    fraDataPage->ResetColumnChoice();
     LoadDefinition();
     reloadObjectList();
     if (frmMain())

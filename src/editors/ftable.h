@@ -16,6 +16,7 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfraData;
+class TfraDataPage;
 class TfraStorage;
 class TluMemo;
 
@@ -75,6 +76,7 @@ public:
     QTableWidget *grdWhere = nullptr;
     QComboBox *cmbWhere = nullptr;
     TfraData *fraData = nullptr;
+    TfraDataPage *fraDataPage = nullptr; // holds the data page's controls above
     QAction *actCompile = nullptr;
     QAction *actRefresh = nullptr;
     QAction *actDelete = nullptr;
@@ -97,8 +99,6 @@ private:
     void pageChanged(int index);
     void openData();
     void fillWhere();
-    QList<TluWhereRow> readWhere() const;
-    void writeWhere(const QList<TluWhereRow> &rows);
     void updateActions();
     void colInsert();
     void colDelete();

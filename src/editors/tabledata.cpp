@@ -68,3 +68,13 @@ void AutoQuoteWhereRows(QList<TluWhereRow> &rows, const QStringList &dataTypes)
         }
     }
 }
+
+QStringList DisplayColumns(const QStringList &columns, const QStringList &chosen)
+{
+    QStringList shown;
+    for (const QString &c : columns) {
+        if (chosen.contains(c))
+            shown << c;
+    }
+    return shown.isEmpty() ? columns : shown;
+}

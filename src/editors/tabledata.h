@@ -14,3 +14,7 @@ QList<TluWhereRow> RebuildWhereRows(const QList<TluWhereRow> &previous, const QS
 // first); date and time columns get QuoteStr in "=", lower and upper bound unless quoted or
 // written with TO_DATE / TO_TIMESTAMP. dataTypes holds one type per row.
 void AutoQuoteWhereRows(QList<TluWhereRow> &rows, const QStringList &dataTypes);
+
+// The columns the data page selects: the chosen ones that still exist, in table order; all
+// columns when nothing was chosen or none of the chosen exists any more.
+QStringList DisplayColumns(const QStringList &columns, const QStringList &chosen);

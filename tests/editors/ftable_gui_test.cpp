@@ -10,6 +10,7 @@
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/ftable.h"
+#include "editors/rdatapage.h"
 #include "editors/objectlistactions.h"
 #include "editors/rstorage.h"
 #include "platform/keychain.h"
@@ -27,6 +28,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPrinter>
@@ -480,6 +482,60 @@ TEST(DDLExecDialog, stopsAtErrorAndContinues)
     }
     FreeGlobals();
     SetPrompter(previous);
+}
+
+TEST_F(TableWindow, dataPageKeepsItsWhereHistoryChoosesColumnsAndClearsConditions)
+{
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_DEMO", 2);
+    ASSERT_EQ(tableWindows().size(), 1);
+    TfrmTable *form = tableWindows().first();
+    auto *page = form->fraDataPage;
+    ASSERT_NE(page, nullptr);
+
+    // "データを表示" runs the free condition, which joins the table's history file.
+    page->cmbWhere->setEditText("ID >= 0");
+    page->btnExec->click();
+    EXPECT_TRUE(page->fraData->IsOpen());
+    page->cmbWhere->setEditText("ID >= 1");
+    page->btnExec->click();
+    form->SubWindow()->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tableWindows().isEmpty());
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_DEMO", 0);
+    ASSERT_EQ(tableWindows().size(), 1);
+    form = tableWindows().first();
+    page = form->fraDataPage;
+    QStringList history;
+    for (int i = 0; i < page->cmbWhere->count(); ++i)
+        history << page->cmbWhere->itemText(i);
+    EXPECT_EQ(history, (QStringList{"ID >= 1", "ID >= 0"})); // newest first
+
+    // "表示項目の指定": only the checked columns are selected.
+    form->pagMain->setCurrentWidget(form->tabData);
+    QTimer::singleShot(0, [] {
+        auto *chooser = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!chooser)
+            return;
+        auto *columns = chooser->findChild<QListWidget *>();
+        for (int i = 0; columns && i < columns->count(); ++i)
+            columns->item(i)->setCheckState(columns->item(i)->text() == "NAME" ? Qt::Checked
+                                                                             : Qt::Unchecked);
+        chooser->accept();
+    });
+    page->btnColumns->click();
+    ASSERT_TRUE(page->fraData->IsOpen());
+    ASSERT_EQ(page->fraData->FieldCount(), 1);
+    EXPECT_EQ(page->fraData->FieldName(0), "NAME");
+
+    // The clear button asks, then empties every condition and sort cell.
+    page->grdWhere->item(0, 1)->setText("1");
+    page->grdWhere->item(1, 6)->setText("1 DESC");
+    prompter.messages.clear();
+    page->btnGrdWhereClear->click();
+    EXPECT_EQ(prompter.messages, QStringList{"抽出条件・ソート順をクリアしますか？"});
+    EXPECT_EQ(page->grdWhere->item(0, 1)->text(), "");
+    EXPECT_EQ(page->grdWhere->item(1, 6)->text(), "");
+    EXPECT_EQ(page->grdWhere->item(1, 0)->text(), "NAME");
 }
 
 TEST_F(TableWindow, newTableIsCreatedFromTheGrid)
