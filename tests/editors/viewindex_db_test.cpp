@@ -10,6 +10,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -192,6 +193,34 @@ TEST_F(ViewIndexDb, failingViewCompileLeavesTheOldViewAndItsUsersInPlace)
     EXPECT_EQ(now->Comment, QStringLiteral("元のビュー"));
     EXPECT_EQ(value(QStringLiteral("SELECT COUNT(*) FROM SCOTT.LMVW_V1"), {}), QStringLiteral("2"));
     EXPECT_TRUE(QDir(rescue.path()).isEmpty());
+}
+
+TEST_F(ViewIndexDb, oldTextThatCannotRunAgainIsWrittenToAFileNamedInTheMessage)
+{
+    const QStringList script{QStringLiteral("CREATE VIEW SCOTT.LMVW_GONE AS SELECT NO_SUCH FROM "
+                                            "SCOTT.LMVW_BASE"),
+                             QStringLiteral(";")};
+    const QString message =
+        BringBack(session, QStringLiteral("ビュー"), kSchema, QStringLiteral("LMVW_GONE"), script,
+                  QStringLiteral(";"), rescue.path(),
+                  [&] { return ViewExists(session, kSchema, QStringLiteral("LMVW_GONE")); });
+    const QStringList files = QDir(rescue.path()).entryList(QDir::Files);
+    ASSERT_EQ(files.size(), 1) << message.toStdString();
+    EXPECT_TRUE(files[0].startsWith(QLatin1StringView("SCOTT.LMVW_GONE_")));
+    EXPECT_TRUE(message.contains(QDir(rescue.path()).filePath(files[0]))) << message.toStdString();
+    QFile file(QDir(rescue.path()).filePath(files[0]));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), script.join(u'\n') + u'\n');
+
+    // A script that runs brings the object back and writes nothing.
+    const QStringList good{
+        QStringLiteral("CREATE VIEW SCOTT.LMVW_BACK AS SELECT ID FROM SCOTT.LMVW_BASE"),
+        QStringLiteral(";")};
+    EXPECT_EQ(BringBack(session, QStringLiteral("ビュー"), kSchema, QStringLiteral("LMVW_BACK"),
+                        good, QStringLiteral(";"), rescue.path(),
+                        [&] { return ViewExists(session, kSchema, QStringLiteral("LMVW_BACK")); }),
+              QStringLiteral("ビュー SCOTT.LMVW_BACK を変更前の定義で作成し直しました。"));
+    EXPECT_EQ(QDir(rescue.path()).entryList(QDir::Files).size(), 1);
 }
 
 TEST_F(ViewIndexDb, newViewIsCreatedFromItsSource)
