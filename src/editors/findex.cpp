@@ -493,3 +493,10 @@ void InstallIndexWindow()
             frmMain()->AddChild(window);
     });
 }
+
+void OpenNewIndexWindow(TfrmObject *list, const QString &schema, const QString &table)
+{
+    auto *window = TluForm::Create<TfrmIndex>(list, schema, QString(), 0, table);
+    if (frmMain())
+        frmMain()->AddChild(window);
+}

@@ -11,6 +11,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
+class TfrmObject;
 class TluMemo;
 
 // The index definition window: the table, uniqueness and the ordered key columns on the
@@ -78,3 +79,6 @@ private:
 
 // Registers the index window with the object list.
 void InstallIndexWindow();
+
+// Opens the window of a new index of schema.table (the table window's "新規作成").
+void OpenNewIndexWindow(TfrmObject *list, const QString &schema, const QString &table);

@@ -11,6 +11,7 @@
 #include "components/lumemo.h"
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
+#include "editors/findex.h"
 #include "editors/objectactions.h"
 #include "editors/rdatapage.h"
 #include "editors/rstorage.h"
@@ -909,7 +910,11 @@ void TfrmTable::constNew()
     int group = item->data(0, kNodeGroupRole).toInt();
     if (group < 0)
         group = lstConst->indexOfTopLevelItem(item);
-    const int kind = group == 0 ? okConstraint : group == 1 ? okIndex : okTrigger;
+    if (group == 1) {
+        OpenNewIndexWindow(list, m_schema, m_name); // starts with this table and its columns
+        return;
+    }
+    const int kind = group == 0 ? okConstraint : okTrigger;
     OpenObjectWindow(list, kind, m_schema, QString(), 0);
 }
 

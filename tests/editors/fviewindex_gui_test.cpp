@@ -248,4 +248,27 @@ TEST_F(ViewIndexWindows, indexOpenedFromTheListIsReplacedThroughThePreview)
     EXPECT_EQ(now->Columns.size(), 2);
 }
 
+TEST_F(ViewIndexWindows, newIndexOfATableStartsWithItsColumnsAndIsCreated)
+{
+    OpenNewIndexWindow(list, "SCOTT", "LMVW_GUI_T");
+    auto *form = window<TfrmIndex>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "INDEX - 新規");
+    EXPECT_EQ(form->cmbTableOwner->currentText(), "SCOTT");
+    EXPECT_EQ(form->cmbTableName->currentText(), "LMVW_GUI_T");
+    ASSERT_EQ(form->lstTabCol->count(), 3);
+    EXPECT_EQ(form->lstIdxCol->count(), 0);
+    form->txtName->setText("LMIX_GUI_NEW");
+    form->lstTabCol->item(0)->setSelected(true);
+    form->btnInsClick();
+    QString previewed;
+    whenPreviewShown(main, &previewed);
+    form->actCompile->trigger();
+    // A new index has no storage clause: the server's defaults apply.
+    EXPECT_EQ(previewed, "CREATE INDEX SCOTT.LMIX_GUI_NEW\n ON SCOTT.LMVW_GUI_T\n (ID)\n;");
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    EXPECT_FALSE(form->IsNew());
+    EXPECT_TRUE(IndexExists(list->Session(), "SCOTT", "LMIX_GUI_NEW"));
+}
+
 } // namespace
