@@ -23,6 +23,7 @@
 #include <QClipboard>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QHBoxLayout>
 #include <QHash>
 #include <QHeaderView>
@@ -610,7 +611,10 @@ void TfrmObject::ReloadList(bool skipSearch)
     q.SetSQL(m_lastStatement);
     q.Open();
     const int columns = m_columns.size();
-    int sinceEvents = 0;
+    // Escape is looked for after every row; the events that carry it are taken in at most
+    // every few milliseconds, so a large list does not pay for an event pass per row.
+    QElapsedTimer sinceEvents;
+    sinceEvents.start();
     while (!q.Eof()) {
         auto *item = new ObjectItem(&m_numericColumns);
         item->setText(0, q.AsString(1));
@@ -629,11 +633,13 @@ void TfrmObject::ReloadList(bool skipSearch)
         lstObject->addTopLevelItem(item);
         items << item;
         q.Next();
-        if (++sinceEvents >= 64) {
-            sinceEvents = 0;
-            if (EscapePressed() || m_reloadAgain)
+        if (sinceEvents.hasExpired(15)) {
+            sinceEvents.restart();
+            if (EscapePressed())
                 break;
         }
+        if (m_reloadAgain)
+            break;
     }
 }
 

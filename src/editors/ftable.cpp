@@ -587,8 +587,13 @@ void TfrmTable::loadRdAreas()
     HiRDBSession *s = session();
     if (!s || fraStorage->HasRdAreas())
         return;
+    // In the order the areas were defined, as the server lists them.
     QStringList areas;
-    s->GetRDAreaList(areas);
+    TluSQLQuery &q = s->OpenSQL(QStringLiteral(
+        "SELECT RDAREA_NAME FROM MASTER.SQL_RDAREAS ORDER BY RDAREA_ID ASC WITHOUT LOCK"));
+    for (; !q.Eof(); q.Next())
+        areas << q.AsString(0).trimmed();
+    q.Close();
     fraStorage->SetRdAreas(areas);
 }
 

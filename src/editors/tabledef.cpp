@@ -49,6 +49,15 @@ const char *const kStorageSql =
 const char *const kPkAreaSql =
     "SELECT RDAREA_NAME FROM MASTER.SQL_INDEXES WHERE 0 = 0 AND TABLE_SCHEMA = :OWNER  AND "
     "TABLE_NAME = :TABLE  AND PRIMARY_KEY = 'Y'";
+// Key-range divisions in order, each with the partition column and its type.
+const char *const kKeyRangeSql =
+    "SELECT DIV_TBL.RDAREA_NAME, TABLES.DCOLUMN_NAME, COLS.DATA_TYPE, DIV_TBL.DCOND, "
+    "DIV_TBL.DCVALUES FROM MASTER.SQL_DIV_TABLE DIV_TBL LEFT JOIN  MASTER.SQL_TABLES TABLES "
+    "LEFT JOIN  MASTER.SQL_COLUMNS COLS ON TABLES.TABLE_SCHEMA = COLS.TABLE_SCHEMA AND "
+    "TABLES.TABLE_NAME = COLS.TABLE_NAME AND TABLES.DCOLUMN_NAME = COLS.COLUMN_NAME ON "
+    "TABLES.TABLE_SCHEMA = DIV_TBL.TABLE_SCHEMA AND TABLES.TABLE_NAME = DIV_TBL.TABLE_NAME "
+    "WHERE 0 = 0 AND DIV_TBL.TABLE_SCHEMA = :OWNER AND DIV_TBL.TABLE_NAME = :NAME ORDER BY "
+    "DIV_TBL.DIV_NO ASC WITHOUT LOCK";
 const char *const kPartitionSql =
     "SELECT DIVT.DCOND, DIVT.DCVALUES, DIVT.RDAREA_NAME FROM MASTER.SQL_DIV_TABLE DIVT WHERE "
     "DIVT.TABLE_SCHEMA = :OWNER AND DIVT.TABLE_NAME = :NAME ORDER BY DIVT.DIV_NO ASC "
@@ -174,30 +183,34 @@ void loadStorage(HiRDBSession &session, const QString &schema, const QString &na
                [&](TluSQLQuery &q) { s.RdAreaPk = trimmed(q, 0); });
     if (s.Kind == skMatrix || s.Kind == skHashMatrix)
         loadMatrix(session, schema, name, s);
-    if (s.Kind == skBoundary || s.Kind == skHash || s.Kind == skKeyRange) {
+    if (s.Kind == skKeyRange) {
+        // Each division row carries the partition column's type: it decides whether values
+        // are literals.
+        QList<KeyRangeDivisionRow> keyRows;
+        bool charColumn = false;
+        ForEachDictionaryRow(
+            session, QString::fromLatin1(kKeyRangeSql), {schema, name}, [&](TluSQLQuery &q) {
+                keyRows.append({trimmed(q, 3), q.IsNull(4) ? QString() : q.AsString(4),
+                                trimmed(q, 0)});
+                charColumn = charColumn || isCharType(trimmed(q, 2));
+            });
+        s.KeyRanges = KeyRangesFromDivisions(keyRows, s.PartitionColumn, charColumn);
+    }
+    if (s.Kind == skBoundary || s.Kind == skHash) {
         // The column's type decides whether values are literals.
         bool charColumn = false;
         ForEachDictionaryRow(session, QString::fromLatin1(kColumnSql), {schema, name}, [&](TluSQLQuery &q) {
             if (s.PartitionColumn.split(u',').first().trimmed() == trimmed(q, 0))
                 charColumn = isCharType(trimmed(q, 1));
         });
-        QList<KeyRangeDivisionRow> keyRows;
         ForEachDictionaryRow(
             session, QString::fromLatin1(kPartitionSql), {schema, name}, [&](TluSQLQuery &q) {
-                const QString cond = trimmed(q, 0);
                 const QString values = q.IsNull(1) ? QString() : q.AsString(1);
-                const QString area = trimmed(q, 2);
-                if (s.Kind == skKeyRange) {
-                    keyRows.append({cond, values, area});
-                } else {
-                    s.Partitions.append({area, values.isNull()
-                                                   ? QStringLiteral("MAXVALUE")
-                                                   : (charColumn ? QuoteStr(values)
-                                                                 : values.trimmed())});
-                }
+                s.Partitions.append({trimmed(q, 2), values.isNull()
+                                                        ? QStringLiteral("MAXVALUE")
+                                                        : (charColumn ? QuoteStr(values)
+                                                                      : values.trimmed())});
             });
-        if (s.Kind == skKeyRange)
-            s.KeyRanges = KeyRangesFromDivisions(keyRows, s.PartitionColumn, charColumn);
     }
 }
 

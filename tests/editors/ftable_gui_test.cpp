@@ -538,6 +538,25 @@ TEST_F(TableWindow, dataPageKeepsItsWhereHistoryChoosesColumnsAndClearsCondition
     EXPECT_EQ(page->grdWhere->item(1, 0)->text(), "NAME");
 }
 
+TEST_F(TableWindow, storageComboListsTheRdAreasInTheOrderTheyWereDefined)
+{
+    OpenObjectWindow(list, okTable, "SCOTT", "LU_TWIN_DEMO", 0);
+    ASSERT_EQ(tableWindows().size(), 1);
+    TfrmTable *form = tableWindows().first();
+    QStringList byId;
+    TluSQLQuery &q = s().OpenSQL("SELECT RDAREA_NAME FROM MASTER.SQL_RDAREAS ORDER BY RDAREA_ID");
+    for (; !q.Eof(); q.Next())
+        byId << q.AsString(0).trimmed();
+    q.Close();
+    QStringList byName = byId;
+    byName.sort();
+    ASSERT_NE(byId, byName); // the demo's areas tell the two orders apart
+    QStringList shown;
+    for (int i = 0; i < form->fraStorage->cmbTBS->count(); ++i)
+        shown << form->fraStorage->cmbTBS->itemText(i);
+    EXPECT_EQ(shown, byId);
+}
+
 TEST_F(TableWindow, newTableIsCreatedFromTheGrid)
 {
     OpenObjectWindow(list, okTable, "SCOTT", "", 0);

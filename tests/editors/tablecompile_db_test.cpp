@@ -450,3 +450,15 @@ INSTANTIATE_TEST_SUITE_P(TableCompileDb, TableCompileFailure,
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace
+
+TEST_F(TableCompileDb, keyRangeDivisionsOnOneAreaLoadAsOneValueListRow)
+{
+    // The demo's BRANCHES: two regions on each of two areas, the rest on a third.
+    const std::optional<TableDefinition> def = LoadTableDefinition(session, "SCOTT", "BRANCHES");
+    ASSERT_TRUE(def.has_value());
+    ASSERT_EQ(def->Storage.Kind, skKeyRange);
+    EXPECT_EQ(def->Storage.KeyRanges,
+              (QList<QStringList>{{"RDDATA01", "REGION = ( '関東','東北' )"},
+                                  {"RDDATA02", "REGION = ( '関西','九州' )"},
+                                  {"PG_DEFAULT", ""}}));
+}
