@@ -11,6 +11,7 @@
 #include "editors/defwindow.h"
 #include "editors/fddlexec.h"
 #include "editors/objectlistactions.h"
+#include "editors/rdatapage.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
@@ -145,34 +146,18 @@ void TfrmView::buildUi()
 
     tabData = new QWidget;
     auto *data = new QVBoxLayout(tabData);
-    auto *record = new QHBoxLayout;
-    record->addWidget(new QLabel(QStringLiteral("表示件数"), tabData));
-    txtRecord = new QLineEdit(tabData);
-    txtRecord->setMaximumWidth(80);
-    record->addWidget(txtRecord);
-    cmbWhere = new QComboBox(tabData);
-    cmbWhere->setEditable(true);
-    cmbWhere->setMinimumWidth(300);
-    record->addWidget(cmbWhere, 1);
-    data->addLayout(record);
     grdBind = new QTableWidget(0, 2, tabData);
     grdBind->setHorizontalHeaderLabels({QStringLiteral("バインド変数名"), QStringLiteral("値")});
     grdBind->horizontalHeader()->setStretchLastSection(true);
     grdBind->setMaximumHeight(120);
     grdBind->hide();
     data->addWidget(grdBind);
-    fraData = new TfraData(tabData);
-    data->addWidget(fraData, 1);
+    fraDataPage = new TfraDataPage(tabData, m_rowCount);
+    fraDataPage->BeforeOpen = [this](const QString &sql) { return bindValues(sql); };
+    data->addWidget(fraDataPage, 1);
     lblStatus = new QLabel(tabData);
     data->addWidget(lblStatus);
     pagMain->addTab(tabData, QStringLiteral("データ"));
-    if (m_rowCount > 0)
-        txtRecord->setText(QString::number(m_rowCount));
-    else if (Option.DefTopRecord > 0)
-        txtRecord->setText(QString::number(Option.DefTopRecord));
-    for (QLineEdit *edit : {txtRecord, cmbWhere->lineEdit()})
-        connect(edit, &QLineEdit::returnPressed, this,
-                [this] { RunGuarded([this] { openData(); }); });
 
     // A new view keeps the head of its source in step with its schema and name.
     connect(txtName, &QLineEdit::editingFinished, this, [this] { syncHeader(); });
@@ -194,7 +179,6 @@ void TfrmView::AfterCreate()
         cmbSchema->addItems({s->UserID(), kPublicSchema});
         cmbSchema->setCurrentText(m_schema.isEmpty() ? s->UserID() : m_schema);
         cmbSchema->blockSignals(false);
-        fraData->SetSession(s);
     }
     if (IsNew()) {
         SetIsChanged(false);
@@ -211,8 +195,7 @@ void TfrmView::AfterCreate()
 void TfrmView::BeforeClose()
 {
     SaveDefinitionSize(this, kRegistryKey);
-    fraData->Close();
-    fraData->SetSession(nullptr);
+    fraDataPage->Detach();
 }
 
 void TfrmView::ChangedIsNew()
@@ -354,17 +337,22 @@ void TfrmView::openData()
     HiRDBSession *s = session();
     if (!s || IsNew())
         return;
-    QStringList columns;
-    for (const TableColumnRow &c : m_loaded.Columns)
+    QStringList columns, types;
+    for (const TableColumnRow &c : m_loaded.Columns) {
         columns << c.Name;
-    QList<TluWhereRow> rows;
-    const QString sql =
-        TableDataSQL(m_schema, m_name, columns, rows, cmbWhere->currentText().trimmed());
+        types << c.DataType;
+    }
+    fraDataPage->SetObject(s, m_schema, m_name, columns, types);
+    fraDataPage->OpenData();
+}
+
+bool TfrmView::bindValues(const QString &sql)
+{
     const QStringList names = TfraData::ParamNames(sql);
     grdBind->setVisible(!names.isEmpty());
     lblStatus->clear();
     if (names != m_bindNames) {
-        // New names: their values are asked for before the statement runs.
+        // Other names: their values are asked for before the statement runs.
         m_bindNames = names;
         grdBind->setRowCount(int(names.size()));
         for (int r = 0; r < names.size(); ++r) {
@@ -375,17 +363,14 @@ void TfrmView::openData()
             lblStatus->setText(kBindMissing);
             if (frmMain())
                 frmMain()->SetStatusText(0, kBindMissing);
-            return;
+            return false;
         }
     }
     QStringList values;
     for (int r = 0; r < grdBind->rowCount(); ++r)
         values << (grdBind->item(r, 1) ? grdBind->item(r, 1)->text() : QString());
-    fraData->SetSession(s);
-    fraData->SetObjectName(m_schema + u'.' + m_name);
-    fraData->SetRowLimitText(txtRecord->text().trimmed());
-    fraData->SetParamValues(values);
-    fraData->OpenSQL(sql);
+    fraDataPage->fraData->SetParamValues(values);
+    return true;
 }
 
 void TfrmView::Compile()

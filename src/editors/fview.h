@@ -11,7 +11,7 @@ class QLabel;
 class QLineEdit;
 class QTableWidget;
 class QToolButton;
-class TfraData;
+class TfraDataPage;
 class TluMemo;
 
 // The view definition window: comments and the read-only attribute on the definition page,
@@ -50,11 +50,9 @@ public:
     QCheckBox *chkReadOnly = nullptr;
     QTableWidget *grdColumn = nullptr;
     TluMemo *txtSource = nullptr;
-    QLineEdit *txtRecord = nullptr;
-    QComboBox *cmbWhere = nullptr;
-    QTableWidget *grdBind = nullptr;
+    QTableWidget *grdBind = nullptr; // the bind variables of the data statement
     QLabel *lblStatus = nullptr;
-    TfraData *fraData = nullptr;
+    TfraDataPage *fraDataPage = nullptr;
 
 private:
     void buildUi();
@@ -64,6 +62,9 @@ private:
     void pageChanged(int index);
     void syncHeader();
     void openData();
+    // Fills the bind grid for the statement's parameters; false while their values are to
+    // be given (new names).
+    bool bindValues(const QString &sql);
     void actDeleteExecute();
 
     ViewDefinition m_loaded;

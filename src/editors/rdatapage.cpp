@@ -132,6 +132,8 @@ void TfraDataPage::OpenData()
         // The history is a convenience: a file that cannot be written is passed over.
         SaveHistory(TempFolder(), m_schema, m_name, history);
     }
+    if (BeforeOpen && !BeforeOpen(sql))
+        return;
     fraData->SetSession(m_session);
     fraData->SetObjectName(m_schema + u'.' + m_name);
     fraData->SetRowLimitText(limit);

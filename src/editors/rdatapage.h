@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
+
 class HiRDBSession;
 class QComboBox;
 class QLineEdit;
@@ -37,6 +39,10 @@ public:
     void SetChosenColumns(const QStringList &columns) { m_chosenColumns = columns; }
     // Closes the frame and forgets the session (the window closes).
     void Detach();
+
+    // Asked with the statement before it runs (the view window's bind variables): false
+    // keeps it from running. May be empty.
+    std::function<bool(const QString &sql)> BeforeOpen;
 
     QPushButton *btnExec = nullptr;          // データを表示
     QPushButton *btnWhere = nullptr;         // shows the condition grid

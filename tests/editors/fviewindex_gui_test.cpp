@@ -9,9 +9,11 @@
 #include "editors/ftable.h"
 #include "editors/fview.h"
 #include "editors/indexddl.h"
+#include "editors/rdatapage.h"
 #include "editors/viewddl.h"
 #include "platform/keychain.h"
 #include "sqlexec/feditstring.h"
+#include "sqlexec/rdata.h"
 
 #include "qtprint.h"
 #include "tempenv.h"
@@ -19,6 +21,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -269,6 +272,32 @@ TEST_F(ViewIndexWindows, newIndexOfATableStartsWithItsColumnsAndIsCreated)
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
     EXPECT_FALSE(form->IsNew());
     EXPECT_TRUE(IndexExists(list->Session(), "SCOTT", "LMIX_GUI_NEW"));
+}
+
+TEST_F(ViewIndexWindows, dataPageAsksForBindVariablesBeforeItRuns)
+{
+    OpenObjectWindow(list, okView, "SCOTT", "LMVW_GUI_V", 2);
+    auto *form = window<TfrmView>();
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->pagMain->currentWidget(), form->tabData);
+    EXPECT_TRUE(form->grdBind->isHidden());
+    EXPECT_EQ(form->fraDataPage->fraData->RowCount(), 1);
+
+    form->fraDataPage->cmbWhere->setCurrentText("ID = :WANTED");
+    form->fraDataPage->btnExec->click();
+    ASSERT_EQ(form->grdBind->rowCount(), 1);
+    EXPECT_EQ(form->grdBind->item(0, 0)->text(), "WANTED");
+    EXPECT_EQ(form->lblStatus->text(), "バインド変数値を入力して下さい。");
+    EXPECT_EQ(form->fraDataPage->fraData->RowCount(), 1); // still the earlier rows
+
+    form->grdBind->item(0, 1)->setText("2");
+    form->fraDataPage->btnExec->click();
+    EXPECT_TRUE(form->lblStatus->text().isEmpty());
+    EXPECT_EQ(form->fraDataPage->fraData->RowCount(), 0);
+    form->grdBind->item(0, 1)->setText("1");
+    form->fraDataPage->btnExec->click();
+    EXPECT_EQ(form->fraDataPage->fraData->RowCount(), 1);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
 }
 
 } // namespace
