@@ -431,6 +431,9 @@ void TfrmView::Compile()
     const TableCompileResult result = CompileView(*s, request, host);
     scriptMode.dismiss();
     SetScriptMode(false);
+    if (result.outcome == TableCompileResult::Done ||
+        result.outcome == TableCompileResult::NoChange)
+        fraDataPage->ResetColumnChoice(); // the view's columns may be others now
     compileFinished(result, current.Schema, current.Name);
 }
 
