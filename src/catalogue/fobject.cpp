@@ -611,10 +611,11 @@ void TfrmObject::ReloadList(bool skipSearch)
     q.SetSQL(m_lastStatement);
     q.Open();
     const int columns = m_columns.size();
-    // Escape is looked for after every row; the events that carry it are taken in at most
-    // every few milliseconds, so a large list does not pay for an event pass per row.
+    // Escape is looked for after every row; the events that carry it are taken in after the
+    // first row and then every few milliseconds, so a large list does not pay for an event
+    // pass per row.
     QElapsedTimer sinceEvents;
-    sinceEvents.start();
+    bool firstRow = true;
     while (!q.Eof()) {
         auto *item = new ObjectItem(&m_numericColumns);
         item->setText(0, q.AsString(1));
@@ -633,8 +634,9 @@ void TfrmObject::ReloadList(bool skipSearch)
         lstObject->addTopLevelItem(item);
         items << item;
         q.Next();
-        if (sinceEvents.hasExpired(15)) {
-            sinceEvents.restart();
+        if (firstRow || sinceEvents.hasExpired(15)) {
+            firstRow = false;
+            sinceEvents.start();
             if (EscapePressed())
                 break;
         }
