@@ -145,6 +145,9 @@ void TfrmIndex::buildUi()
         connect(combo->lineEdit(), &QLineEdit::editingFinished, this,
                 [this] { RunGuarded([this] { tableChanged(); }); });
     }
+    // The table drop-down lists the tables of the owner chosen or typed.
+    connect(cmbTableOwner, &QComboBox::activated, this,
+            [this] { RunGuarded([this] { fillTables(); }); });
     connect(cmbTableOwner->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { RunGuarded([this] { fillTables(); }); });
 
