@@ -471,12 +471,16 @@ void TfrmMain::editAction(const QString &name)
             edit->selectAll();
         return;
     }
-    // Other controls get the key itself, so a list still sees its Delete or Ctrl+A.
-    const QAction *action = Action(name);
+    // Other controls get the key itself, so a list still sees its Delete or Ctrl+A. The
+    // action is off meanwhile, or its own shortcut would take the key back and come here again.
+    QAction *action = Action(name);
     if (focus && action && !action->shortcut().isEmpty()) {
         const QKeyCombination key = action->shortcut()[0];
         QKeyEvent press(QEvent::KeyPress, key.key(), key.keyboardModifiers());
+        const bool enabled = action->isEnabled();
+        action->setEnabled(false);
         QCoreApplication::sendEvent(focus, &press);
+        action->setEnabled(enabled);
     }
 }
 
