@@ -1137,7 +1137,12 @@ TEST_F(SqlWindowDb, theWorkbookSaveDialogNamesItsFilterInJapanese)
             if (dialog && dialog->isVisible()) {
                 timer.stop();
                 filters = dialog->nameFilters();
-                dialog->selectFile(chosen);
+                // The name typed, as a user would: the dialog may still be settling its
+                // default name when it first shows.
+                if (auto *name = dialog->findChild<QLineEdit *>("fileNameEdit"))
+                    name->setText(chosen);
+                else
+                    dialog->selectFile(chosen);
                 QMetaObject::invokeMethod(dialog, "accept");
             }
         }
