@@ -132,8 +132,9 @@ TEST(SettingsFile, aFileThatDoesNotParseIsKeptAsideAndNeverWrittenOver)
         {
             auto s = platform::openSettings(path, &kept);
             EXPECT_EQ(!kept.isEmpty(), c.damaged) << c.name;
-            if (c.damaged)
+            if (c.damaged) {
                 EXPECT_TRUE(s->allKeys().isEmpty()) << c.name; // defaults
+            }
             s->setValue("X/Y", 1);
             s->sync();
             EXPECT_EQ(s->status(), QSettings::NoError) << c.name;
