@@ -10,9 +10,8 @@
 #include "catalogue/objectkinds.h"
 #include "platform/keychain.h"
 
+#include "mainwindowfixture.h"
 #include "qtprint.h"
-#include "recordingprompter.h"
-#include "tempenv.h"
 
 #include <QClipboard>
 #include <QComboBox>
@@ -33,33 +32,15 @@
 
 namespace {
 
-QString env(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
-class ObjectListWindow : public ::testing::Test
+class ObjectListWindow : public MainWindowFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        if (env("LUMARA_TEST_DSN").isEmpty())
-            GTEST_SKIP() << "LUMARA_TEST_DSN is not set: the compatibility database is not running";
-        platform::setSecretStore(std::make_unique<platform::MemorySecretStore>());
-        previous = SetPrompter(&prompter);
-        InitGlobals();
-        main = new TfrmMain;
-        main->show();
-    }
     void TearDown() override
     {
         // The factories are process-wide and capture the test's locals.
         for (int kind : registered)
             RegisterObjectWindow(kind, nullptr);
-        delete main;
-        FreeGlobals();
-        SetPrompter(previous);
-        platform::setSecretStore(nullptr);
+        MainWindowFixture::TearDown();
     }
 
     // Registers a window factory for this test only.
@@ -69,11 +50,7 @@ protected:
         RegisterObjectWindow(kind, std::move(factory));
     }
 
-    LogonValues scott() const
-    {
-        return {
-            env("LUMARA_TEST_USER"), env("LUMARA_TEST_PASSWORD"), env("LUMARA_TEST_DSN"), {}, {}};
-    }
+    static LogonValues scott() { return testLogon(); }
 
     // Rows of the list as name -> the texts of every column.
     static QMap<QString, QStringList> rows(QTreeWidget *list)
@@ -88,10 +65,6 @@ protected:
         return r;
     }
 
-    TempEnvironment tempEnv;
-    RecordingPrompter prompter;
-    TluPrompter *previous = nullptr;
-    TfrmMain *main = nullptr;
     QSet<int> registered;
 };
 
@@ -179,11 +152,7 @@ TEST_F(ObjectListWindow, searchTextNarrowsTheListAndIsRemembered)
 TEST_F(ObjectListWindow, twoSessionsAndClosingOne)
 {
     TfrmObject *first = CreateObjectList(scott());
-    LogonValues dba{env("LUMARA_TEST_DBA_USER"),
-                    env("LUMARA_TEST_DBA_PASSWORD"),
-                    env("LUMARA_TEST_DSN"),
-                    {},
-                    {}};
+    const LogonValues dba = testLogon(true);
     TfrmObject *second = CreateObjectList(dba);
     EXPECT_EQ(main->SessionTexts().size(), 2);
     EXPECT_TRUE(second->Session().IsDBA);
@@ -261,11 +230,7 @@ TEST(ConfiguredUsersDialog, okNeedsAtLeastOneCheckedUser)
 
 TEST_F(ObjectListWindow, escapeStopsALongLoadAndKeepsTheRowsSoFar)
 {
-    LogonValues dba{env("LUMARA_TEST_DBA_USER"),
-                    env("LUMARA_TEST_DBA_PASSWORD"),
-                    env("LUMARA_TEST_DSN"),
-                    {},
-                    {}};
+    const LogonValues dba = testLogon(true);
     TfrmObject *w = CreateObjectList(dba);
     ASSERT_TRUE(w->SelectNode({}));
     w->ReloadList(false);

@@ -6,8 +6,7 @@
 #include "platform/keychain.h"
 #include "session/dhirdb.h"
 
-#include "recordingprompter.h"
-#include "tempenv.h"
+#include "mainwindowfixture.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -26,11 +25,6 @@
 
 namespace {
 
-QString env(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
 // A child window that counts what the main window tells it.
 class CountingForm : public TluForm
 {
@@ -42,34 +36,9 @@ public:
     int compiles = 0;
 };
 
-class SessionLife : public ::testing::Test
+class SessionLife : public MainWindowFixture<>
 {
 protected:
-    void SetUp() override
-    {
-        if (env("LUMARA_TEST_DSN").isEmpty())
-            GTEST_SKIP() << "LUMARA_TEST_DSN is not set: the compatibility database is not running";
-        platform::setSecretStore(std::make_unique<platform::MemorySecretStore>());
-        previous = SetPrompter(&prompter);
-        InitGlobals();
-        main = new TfrmMain;
-        main->show();
-    }
-    void TearDown() override
-    {
-        delete main.data();
-        FreeGlobals();
-        SetPrompter(previous);
-        platform::setSecretStore(nullptr);
-    }
-
-    TfrmObject *logOn(bool dba = false)
-    {
-        return CreateObjectList({env(dba ? "LUMARA_TEST_DBA_USER" : "LUMARA_TEST_USER"),
-                                 env(dba ? "LUMARA_TEST_DBA_PASSWORD" : "LUMARA_TEST_PASSWORD"),
-                                 env("LUMARA_TEST_DSN"), {}, {}});
-    }
-
     static void closeAndSettle(QWidget *w)
     {
         QWidget *frame = w->parentWidget();
@@ -78,11 +47,6 @@ protected:
     }
 
     QComboBox *combo() const { return main->findChild<QComboBox *>("cmbDBName"); }
-
-    TempEnvironment tempEnv;
-    RecordingPrompter prompter;
-    TluPrompter *previous = nullptr;
-    QPointer<TfrmMain> main;
 };
 
 } // namespace

@@ -18,8 +18,8 @@
 #include "sqlexec/rdata.h"
 
 #include "../session/serveractivity.h"
+#include "mainwindowfixture.h"
 #include "qtprint.h"
-#include "tempenv.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -54,23 +54,6 @@ QString env(const char *name)
     return qEnvironmentVariable(name);
 }
 
-// Says yes to every question and remembers the texts.
-class YesPrompter : public TluPrompter
-{
-public:
-    int Message(const QString &text, int flags) override
-    {
-        messages << text;
-        return (flags & 0xF) == mfYesNo || (flags & 0xF) == mfYesNoCancel ? mrYes : mrOk;
-    }
-    bool InputValue(const QString &, const QString &, QString &, bool,
-                    QList<TluInputOption> &) override
-    {
-        return false;
-    }
-    QStringList messages;
-};
-
 // Acts on the first top-level T for which ready holds, polling: the compile runs queries
 // before its dialogs show, which may process events, so a single-shot timer would look too
 // early.
@@ -98,21 +81,16 @@ void whenPreviewShown(QObject *context, std::function<void(TfrmDDLPreview *)> ac
         context, [](TfrmDDLPreview *) { return true; }, std::move(act));
 }
 
-class TableWindow : public ::testing::Test
+class TableWindow : public MainWindowFixture<YesPrompter>
 {
 protected:
     void SetUp() override
     {
-        if (env("LUMARA_TEST_DSN").isEmpty())
-            GTEST_SKIP() << "LUMARA_TEST_DSN is not set: the compatibility database is not running";
-        platform::setSecretStore(std::make_unique<platform::MemorySecretStore>());
-        previous = SetPrompter(&prompter);
-        InitGlobals();
-        main = new TfrmMain;
-        main->show();
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         InstallTableWindow();
-        list = CreateObjectList(
-            {env("LUMARA_TEST_USER"), env("LUMARA_TEST_PASSWORD"), env("LUMARA_TEST_DSN"), {}, {}});
+        list = logOn();
         // After the logon, which reads the settings.
         Option.ShowStorageSource = false;
         Option.ShowDDL = true;
@@ -128,18 +106,12 @@ protected:
     }
     void TearDown() override
     {
-        if (!main)
-            return;
-        for (QWidget *w : main->ChildWindows()) {
-            if (auto *form = qobject_cast<TluForm *>(w))
-                form->SetIsChanged(false);
+        if (main) {
+            discardWindowChanges();
+            if (list)
+                dropDemo();
         }
-        if (list)
-            dropDemo();
-        delete main;
-        FreeGlobals();
-        SetPrompter(previous);
-        platform::setSecretStore(nullptr);
+        MainWindowFixture::TearDown();
     }
     // The demo tables and any backup a failed run kept.
     void dropDemo()
@@ -170,10 +142,6 @@ protected:
         return found;
     }
 
-    TempEnvironment tempEnv;
-    YesPrompter prompter;
-    TluPrompter *previous = nullptr;
-    TfrmMain *main = nullptr;
     TfrmObject *list = nullptr;
 };
 

@@ -15,8 +15,8 @@
 #include "sqlexec/feditstring.h"
 #include "sqlexec/rdata.h"
 
+#include "mainwindowfixture.h"
 #include "qtprint.h"
-#include "tempenv.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -40,22 +40,6 @@ QString env(const char *name)
 {
     return qEnvironmentVariable(name);
 }
-
-class YesPrompter : public TluPrompter
-{
-public:
-    int Message(const QString &text, int flags) override
-    {
-        messages << text;
-        return (flags & 0xF) == mfYesNo || (flags & 0xF) == mfYesNoCancel ? mrYes : mrOk;
-    }
-    bool InputValue(const QString &, const QString &, QString &, bool,
-                    QList<TluInputOption> &) override
-    {
-        return false;
-    }
-    QStringList messages;
-};
 
 // Acts on the first visible dialog of class T once it shows (the compile runs queries
 // before its preview, which may process events).
@@ -85,21 +69,16 @@ void whenPreviewShown(QObject *context, QString *previewed)
     });
 }
 
-class ViewIndexWindows : public ::testing::Test
+class ViewIndexWindows : public MainWindowFixture<YesPrompter>
 {
 protected:
     void SetUp() override
     {
-        if (env("LUMARA_TEST_DSN").isEmpty())
-            GTEST_SKIP() << "LUMARA_TEST_DSN is not set: the compatibility database is not running";
-        platform::setSecretStore(std::make_unique<platform::MemorySecretStore>());
-        previous = SetPrompter(&prompter);
-        InitGlobals();
-        main = new TfrmMain;
-        main->show();
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         InstallTableWindow();
-        list = CreateObjectList(
-            {env("LUMARA_TEST_USER"), env("LUMARA_TEST_PASSWORD"), env("LUMARA_TEST_DSN"), {}, {}});
+        list = logOn();
         Option.ShowDDL = true;
         Option.CloseDDL = true;
         dropDemo();
@@ -113,18 +92,12 @@ protected:
     }
     void TearDown() override
     {
-        if (!main)
-            return;
-        for (QWidget *w : main->ChildWindows()) {
-            if (auto *form = qobject_cast<TluForm *>(w))
-                form->SetIsChanged(false);
+        if (main) {
+            discardWindowChanges();
+            if (list)
+                dropDemo();
         }
-        if (list)
-            dropDemo();
-        delete main;
-        FreeGlobals();
-        SetPrompter(previous);
-        platform::setSecretStore(nullptr);
+        MainWindowFixture::TearDown();
     }
     void dropDemo()
     {
@@ -143,10 +116,6 @@ protected:
         return nullptr;
     }
 
-    TempEnvironment tempEnv;
-    YesPrompter prompter;
-    TluPrompter *previous = nullptr;
-    TfrmMain *main = nullptr;
     TfrmObject *list = nullptr;
 };
 

@@ -14,8 +14,8 @@
 #include "platform/keychain.h"
 #include "platform/textfile.h"
 
+#include "mainwindowfixture.h"
 #include "qtprint.h"
-#include "tempenv.h"
 
 #include <QCheckBox>
 #include <QTimer>
@@ -97,21 +97,16 @@ public:
     int errors = 0;
 };
 
-class ObjectListActions : public ::testing::Test
+class ObjectListActions : public MainWindowFixture<ScriptedPrompter>
 {
 protected:
     void SetUp() override
     {
-        if (env("LUMARA_TEST_DSN").isEmpty())
-            GTEST_SKIP() << "LUMARA_TEST_DSN is not set: the compatibility database is not running";
-        platform::setSecretStore(std::make_unique<platform::MemorySecretStore>());
-        previous = SetPrompter(&prompter);
-        InitGlobals();
-        main = new TfrmMain;
-        main->show();
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         InstallTableWindow();
-        list = CreateObjectList(
-            {env("LUMARA_TEST_USER"), env("LUMARA_TEST_PASSWORD"), env("LUMARA_TEST_DSN"), {}, {}});
+        list = logOn();
         Option.ShowStorageSource = false;
         Option.Script = TScriptOption{};
         Option.Script.RdAreaOutput = false;
@@ -129,14 +124,9 @@ protected:
     }
     void TearDown() override
     {
-        if (!main)
-            return;
-        if (list)
+        if (main && list)
             dropDemo();
-        delete main;
-        FreeGlobals();
-        SetPrompter(previous);
-        platform::setSecretStore(nullptr);
+        MainWindowFixture::TearDown();
     }
     void exec(const QString &sql) { list->Session().ExecSQL(sql); }
     void dropDemo()
@@ -182,10 +172,6 @@ protected:
         return names;
     }
 
-    TempEnvironment tempEnv;
-    ScriptedPrompter prompter;
-    TluPrompter *previous = nullptr;
-    TfrmMain *main = nullptr;
     TfrmObject *list = nullptr;
 };
 
@@ -364,8 +350,7 @@ TEST_F(ObjectListActions, pasteCopiesATableWithItsIndexAndRowsUnderNewNames)
     list->close();
     list = nullptr;
     EXPECT_TRUE(TfrmObject::CopyList().isEmpty());
-    list = CreateObjectList(
-        {env("LUMARA_TEST_USER"), env("LUMARA_TEST_PASSWORD"), env("LUMARA_TEST_DSN"), {}, {}});
+    list = logOn();
 }
 
 TEST_F(ObjectListActions, fullTextSearchKeepsTheObjectsWhoseScriptHasTheText)

@@ -13,8 +13,7 @@
 #include "sqlexec/rdata.h"
 #include "sqlexec/runworker.h"
 
-#include "recordingprompter.h"
-#include "tempenv.h"
+#include "mainwindowfixture.h"
 
 #include <QAction>
 #include <QCoreApplication>
@@ -32,35 +31,25 @@
 
 namespace {
 
-QString env(const char *name)
-{
-    return qEnvironmentVariable(name);
-}
-
 // Long enough never to end by itself within a test; the result column is an integer.
 const QString kLongQuery = QStringLiteral("SELECT 1 AS X FROM pg_sleep(60)");
 
-class ReentryDb : public ::testing::Test
+class ReentryDb : public MainWindowFixture<>
 {
 protected:
     void SetUp() override
     {
-        if (env("LUMARA_TEST_DSN").isEmpty())
-            GTEST_SKIP() << "LUMARA_TEST_DSN is not set: the compatibility database is not running";
-        platform::setSecretStore(std::make_unique<platform::MemorySecretStore>());
-        previous = SetPrompter(&prompter);
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         SetCheckMessageHandler([this](const QString &text, int, QList<TluInputOption> &) {
             checkMessages << text;
             return int(mrOk);
         });
-        InitGlobals();
-        main = new TfrmMain;
-        main->show();
         Option.AutoCommit = false; // commit and roll back are offered
 
         InstallSqlWindows();
-        objects = CreateObjectList(
-            {env("LUMARA_TEST_USER"), env("LUMARA_TEST_PASSWORD"), env("LUMARA_TEST_DSN"), {}, {}});
+        objects = logOn();
         ASSERT_NE(objects, nullptr);
         main->UpdateActions();
     }
@@ -72,11 +61,8 @@ protected:
                 if (w != objects)
                     w->close();
         }
-        delete main.data();
-        FreeGlobals();
+        MainWindowFixture::TearDown();
         SetCheckMessageHandler(nullptr);
-        SetPrompter(previous);
-        platform::setSecretStore(nullptr);
     }
 
     void exec(const QString &sql)
@@ -128,11 +114,7 @@ protected:
         return clock.elapsed();
     }
 
-    TempEnvironment tempEnv;
-    RecordingPrompter prompter;
     QStringList checkMessages;
-    TluPrompter *previous = nullptr;
-    QPointer<TfrmMain> main;
     QPointer<TfrmObject> objects;
 };
 

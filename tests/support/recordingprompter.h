@@ -25,3 +25,17 @@ public:
     QStringList messages;
     QList<int> answers;
 };
+
+// The same, but also says Yes where a question offers Cancel besides.
+class YesPrompter : public RecordingPrompter
+{
+public:
+    int Message(const QString &text, int flags) override
+    {
+        if (answers.isEmpty() && (flags & 0x0F) == mfYesNoCancel) {
+            messages << text;
+            return mrYes;
+        }
+        return RecordingPrompter::Message(text, flags);
+    }
+};
