@@ -3,7 +3,7 @@
 #include "session/dhirdb.h"
 #include "sqlexec/datasql.h"
 
-#include "../session/dbenv.h"
+#include "../session/sessionfixture.h"
 
 #include <gtest/gtest.h>
 
@@ -13,23 +13,10 @@
 
 namespace {
 
-class DictionaryNamesDb : public ::testing::Test
+class DictionaryNamesDb : public SessionFixture
 {
 protected:
-    void SetUp() override
-    {
-        SKIP_WITHOUT_DATABASE();
-        session.Open(testLogon());
-        dropAll();
-    }
-    void TearDown() override
-    {
-        if (session.IsOpen()) {
-            dropAll();
-            session.Close();
-        }
-    }
-    void dropAll()
+    void dropAll() override
     {
         for (const char *sql : {"DROP TABLE IF EXISTS SCOTT.LU_RESERVED",
                                 "DROP TABLE IF EXISTS SCOTT.LU_UNQUOTED",
@@ -79,8 +66,6 @@ protected:
         q.Close();
         return found;
     }
-
-    HiRDBSession session;
 };
 
 TEST_F(DictionaryNamesDb, reservedWordColumnsShowTheirValuesNotTheSessionUser)

@@ -4,7 +4,7 @@
 #include "session/dhirdb.h"
 #include "sqltext/sqlsplitter.h"
 
-#include "../session/dbenv.h"
+#include "../session/sessionfixture.h"
 #include "qtprint.h"
 
 #include <gtest/gtest.h>
@@ -43,33 +43,16 @@ public:
     std::function<void(QStringList &)> edit;
 };
 
-class TableCompileDb : public ::testing::Test
+class TableCompileDb : public SessionFixture
 {
 protected:
     void SetUp() override
     {
-        SKIP_WITHOUT_DATABASE();
         Option.ShowStorageSource = false;
         Option.AutoCommit = true;
-        session.Open(testLogon());
-        dropAll();
-    }
-    void TearDown() override
-    {
-        if (session.IsOpen()) {
-            dropAll();
-            session.Close();
-        }
+        SessionFixture::SetUp();
     }
 
-    void exec(const QString &sql)
-    {
-        try {
-            session.ExecSQL(sql);
-        } catch (const std::exception &e) {
-            FAIL() << sql.toStdString() << ": " << e.what();
-        }
-    }
     void dropQuietly(const QString &table)
     {
         try {
@@ -79,7 +62,7 @@ protected:
         }
         session.ExecSQL(QStringLiteral("COMMIT"));
     }
-    void dropAll()
+    void dropAll() override
     {
         QStringList names;
         names << kNew << kTable << kReference << kParent;
@@ -159,8 +142,6 @@ protected:
         c.Default = QString::fromLatin1(def);
         return c;
     }
-
-    HiRDBSession session;
 };
 
 TEST_F(TableCompileDb, createsAddsColumnAndChangesDefaultInPlace)

@@ -5,7 +5,7 @@
 #include "session/dhirdb.h"
 #include "sqltext/sqlsplitter.h"
 
-#include "../session/dbenv.h"
+#include "../session/sessionfixture.h"
 #include "qtprint.h"
 
 #include <QDateTime>
@@ -36,14 +36,14 @@ public:
     QStringList previewed;
 };
 
-class ViewIndexDb : public ::testing::Test
+class ViewIndexDb : public SessionFixture
 {
 protected:
     void SetUp() override
     {
-        SKIP_WITHOUT_DATABASE();
-        session.Open(testLogon());
-        dropAll();
+        SessionFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
         exec("CREATE TABLE SCOTT.LMVW_BASE (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(20), "
              "AMOUNT DECIMAL(9,2))");
         exec("INSERT INTO SCOTT.LMVW_BASE VALUES (1, 'a', 1.5), (2, 'b', 2.5)");
@@ -55,23 +55,7 @@ protected:
              "WHERE V1.NAME = V2.NAME");
         exec("COMMIT");
     }
-    void TearDown() override
-    {
-        if (session.IsOpen()) {
-            dropAll();
-            session.Close();
-        }
-    }
-    void exec(const QString &sql)
-    {
-        try {
-            session.ExecSQL(sql);
-        } catch (const std::exception &e) {
-            FAIL() << sql.toStdString() << ": " << e.what();
-        }
-    }
-    void exec(const char *sql) { exec(QString::fromUtf8(sql)); }
-    void dropAll()
+    void dropAll() override
     {
         for (const char *sql :
              {"DROP TABLE SCOTT.LMVW_BASE CASCADE", "DROP TABLE SCOTT.LMIX_T CASCADE"}) {
@@ -126,7 +110,6 @@ protected:
         return r;
     }
 
-    HiRDBSession session;
     QTemporaryDir rescue;
 };
 
