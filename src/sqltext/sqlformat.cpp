@@ -1450,6 +1450,23 @@ QString separation(const SqlToken &prev, const QString &prevText, QStringView ga
     return QStringLiteral(" ");
 }
 
+// Whether a literal, quoted name or block comment runs to the end of the text unclosed.
+bool leftOpen(const SqlToken &token, const QString &text)
+{
+    switch (token.kind) {
+    case SqlTokenKind::Literal:
+    case SqlTokenKind::QuotedName: {
+        // Closed runs hold their quote an even number of times (doubled ones inside).
+        const QChar quote = token.kind == SqlTokenKind::QuotedName ? u'"' : u'\'';
+        return text.count(quote) % 2 != 0;
+    }
+    case SqlTokenKind::BlockComment:
+        return text.size() < 4 || !text.endsWith(QStringLiteral("*/"));
+    default:
+        return false;
+    }
+}
+
 // The layout's blanks and letter case with the input's tokens: the layout rules decide where
 // lines break, this decides that no token is lost, split, joined or altered. Literals and
 // quoted names come from the input as they were. When the layout lost or added anything but
@@ -1513,7 +1530,9 @@ QString keepTokens(const QString &source, const QString &laid)
     for (qsizetype i = q; i < laid.size(); ++i)
         if (!isWhite(laid[i].unicode()))
             return source;
-    out += QStringView(laid).mid(q);
+    // Blanks after a literal, quoted name or comment left open at the end would land inside it.
+    if (!prev || !leftOpen(*prev, prevText))
+        out += QStringView(laid).mid(q);
     return out;
 }
 

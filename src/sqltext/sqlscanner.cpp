@@ -101,7 +101,9 @@ private:
             kind = c == '\'' ? SqlTokenKind::Literal : SqlTokenKind::QuotedName;
             return quoted(i);
         }
-        if ((c == 'X' || c == 'x' || c == 'N' || c == 'n') && next == '\'') {
+        // A prefix only starts a word: in "1n'..'" the letter ends nothing and starts no literal.
+        if ((c == 'X' || c == 'x' || c == 'N' || c == 'n') && next == '\'' &&
+            (i == 0 || !isWordChar(at(i - 1)))) {
             kind = SqlTokenKind::Literal;
             return quoted(i + 1);
         }

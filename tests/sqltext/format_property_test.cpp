@@ -4,6 +4,8 @@
 #include "sqlstatementgenerator.h"
 #include "sqltokenoracle.h"
 
+#include <QRegularExpression>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -45,6 +47,21 @@ TEST(FormatProperty, signedNumbersAfterAMinusNeverBecomeAComment)
     for (const TluFormatOption &o : allOptionCombinations()) {
         const QString out = FormatSQL(sql, o);
         ASSERT_EQ(sqlReferenceTokens(out), sqlReferenceTokens(sql)) << describe(o) << "\n" << out.toStdString();
+    }
+}
+
+TEST(FormatProperty, whatIsLeftOpenAtTheEndKeepsItsText)
+{
+    // A literal, quoted name or comment that runs to the end takes nothing after it.
+    for (const char *sql : {"SELECT 'abc ", "SELECT \"abc  ", "SELECT 1 /* x ", "SELECT 'a''",
+                            "SELECT X'0F "}) {
+        const QString in = QString::fromUtf8(sql);
+        for (const TluFormatOption &o : allOptionCombinations()) {
+            const QString out = FormatSQL(in, o);
+            ASSERT_EQ(sqlReferenceTokens(out), sqlReferenceTokens(in)) << sql << " " << describe(o);
+            ASSERT_TRUE(out.endsWith(in.mid(in.lastIndexOf(QRegularExpression("['\"]|/\\*")))))
+                << sql << " -> " << out.toStdString();
+        }
     }
 }
 

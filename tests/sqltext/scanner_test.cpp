@@ -46,6 +46,9 @@ INSTANTIATE_TEST_SUITE_P(
                    {K::Word, "g"}, {K::Operator, "::"}, {K::Word, "h"}}},
         TokenCase{"'it''s'x'0F'N'名' \"a\"\"b\"", {{K::Literal, "'it''s'"}, {K::Literal, "x'0F'"},
                                               {K::Literal, "N'名'"}, {K::QuotedName, "\"a\"\"b\""}}},
+        // A prefix letter starts a word: after a number it is a word of its own.
+        TokenCase{"1n'a' 0x'b'", {{K::Number, "1"}, {K::Word, "n"}, {K::Literal, "'a'"},
+                                  {K::Number, "0"}, {K::Word, "x"}, {K::Literal, "'b'"}}},
         TokenCase{"/* a\n;\n*/:P1 表名.#t", {{K::BlockComment, "/* a\n;\n*/"}, {K::Parameter, ":P1"},
                                           {K::Word, "表名"}, {K::Operator, "."}, {K::Word, "#t"}}},
         // Left open, they run to the end.
