@@ -212,6 +212,9 @@ TEST(Workbook, openingExplainsWhatIsWrongWithTheForm)
     writeZip(at("nobook.xlsx"), "hello.txt", "hi");
     writeZip(at("badxml.xlsx"), "[Content_Types].xml", "<Types><unclosed>");
     QDir(dir.path()).mkdir(QStringLiteral("folder.xlsx"));
+    // A small file that unpacks past what a form may hold in memory.
+    writeZip(at("bomb.xlsx"), "xl/zeros.bin", QByteArray(Workbook::MaxUnpackedBytes + 1, '\0'));
+    EXPECT_LT(QFileInfo(at("bomb.xlsx")).size(), Workbook::MaxFormFileBytes / 100);
     {
         // Sparse: past the limit without using the disk.
         QFile huge(at("huge.xlsx"));
@@ -231,6 +234,7 @@ TEST(Workbook, openingExplainsWhatIsWrongWithTheForm)
         {"badxml.xlsx", "正しい XML ではありません"},
         {"folder.xlsx", "フォルダーです"},
         {"huge.xlsx", "大きすぎるため開けません"},
+        {"bomb.xlsx", "大きすぎるため開けません"},
     };
     for (const auto &c : cases) {
         const QString message = expectThrow([&] { Workbook::open(at(c.file)); });

@@ -1,5 +1,7 @@
 #include "platform/xlsx/workbookdata.h"
 
+#include "platform/xlsx/workbook.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,8 +14,7 @@ namespace platform::xlsx {
 
 namespace {
 
-// Sum of the unpacked sizes we accept from one file; guards against zip bombs.
-constexpr qint64 MaxPackageBytes = qint64(2) << 30;
+constexpr qint64 MaxPackageBytes = Workbook::MaxUnpackedBytes;
 
 QString zipErrorText(zip_error_t *error)
 {

@@ -135,6 +135,9 @@ public:
     explicit Workbook(const QString &firstSheetName = QStringLiteral("Sheet1"));
     // Form workbooks larger than this many bytes on disk are refused before any is read.
     static constexpr qint64 MaxFormFileBytes = qint64(100) << 20;
+    // What all the parts of one form may unpack to: they are held in memory while it is open,
+    // so a small file that unpacks to gigabytes (a zip bomb) is refused.
+    static constexpr qint64 MaxUnpackedBytes = qint64(256) << 20;
 
     // Opens a form workbook. Throws XlsxError for a missing, unreadable, damaged or too
     // large file and for the older binary format (".xls").
