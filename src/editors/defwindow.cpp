@@ -8,11 +8,13 @@
 #include "app/luregistry.h"
 #include "app/lusub.h"
 #include "catalogue/fobject.h"
+#include "components/lumemo.h"
 #include "editors/tablecompile.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileDialog>
@@ -29,6 +31,10 @@
 #include <QVBoxLayout>
 
 namespace {
+
+const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
+const QString kNameMissing = QStringLiteral("名前を入力して下さい。");
+const QString kSchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
 
 // Asks whether changes should be compiled before the page changes: Yes compiles, No drops
 // them; true when the page may change.
@@ -100,7 +106,12 @@ QVBoxLayout *TfrmDefinition::buildFrame(const DefinitionCommands &commands)
     auto idle = [this] { return !IsNew() && !IsChanged(); };
     connect(actCompile, &QAction::triggered, this, [this] { RunGuarded([this] { Compile(); }); });
     connect(actRefresh, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });
-    connect(actDelete, &QAction::triggered, this, [commands] { RunGuarded(commands.Delete); });
+    connect(actDelete, &QAction::triggered, this, [this, commands] {
+        RunGuarded([&] {
+            if (HiRDBSession *s = session(); s && !IsNew())
+                DeleteDefinition(this, *s, commands.DropSql(m_schema, m_name));
+        });
+    });
     connect(actSave, &QAction::triggered, this, [this, commands, idle] {
         RunGuarded([&] {
             if (idle())
@@ -116,6 +127,65 @@ QVBoxLayout *TfrmDefinition::buildFrame(const DefinitionCommands &commands)
     });
     connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });
     return layout;
+}
+
+void TfrmDefinition::addSourcePage()
+{
+    tabSource = new QWidget;
+    auto *source = new QVBoxLayout(tabSource);
+    txtSource = new TluMemo(tabSource);
+    source->addWidget(txtSource);
+    pagMain->addTab(tabSource, QStringLiteral("ソース"));
+    connect(txtSource, &QsciScintilla::textChanged, this, [this] { markChanged(); });
+}
+
+void TfrmDefinition::updateCommands(bool compilable)
+{
+    const bool idle = !IsNew() && !IsChanged();
+    actDelete->setEnabled(!IsNew());
+    actSave->setEnabled(idle);
+    actPrint->setEnabled(idle);
+    btnOutput->setEnabled(idle);
+    actCompile->setEnabled(compilable);
+}
+
+void TfrmDefinition::markChanged()
+{
+    if (m_loading)
+        return;
+    SetIsChanged(true);
+    updateActions();
+}
+
+void TfrmDefinition::reportLoadFailure()
+{
+    if (!ScriptMode())
+        ShowMsg(kLoadFailed, mfOk | mfIconError);
+}
+
+HiRDBSession *TfrmDefinition::beginCompile()
+{
+    HiRDBSession *s = session();
+    if (!s)
+        return nullptr;
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    return s;
+}
+
+bool TfrmDefinition::identityGiven(const QString &schema, const QString &name)
+{
+    if (name.isEmpty()) {
+        ShowMsg(kNameMissing, mfOk | mfIconWarning);
+        txtName->setFocus();
+        return false;
+    }
+    if (schema.isEmpty()) {
+        ShowMsg(kSchemaMissing, mfOk | mfIconWarning);
+        cmbSchema->setFocus();
+        return false;
+    }
+    return true;
 }
 
 void TfrmDefinition::showIdentity()

@@ -15,21 +15,23 @@ class QTabWidget;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class TluMemo;
 struct TableCompileResult;
 
 // The parts the definition windows share.
 
-// What the tool bar's actions need of the window besides Compile and Reload: the drop, and
-// the object's script for print and file output (both only while the window is neither new
-// nor changed).
+// What the tool bar's actions need of the window besides Compile and Reload: the statement
+// that drops schema.name, and the object's script for print and file output (both only while
+// the window is neither new nor changed).
 struct DefinitionCommands
 {
-    std::function<void()> Delete;
+    std::function<QString(const QString &schema, const QString &name)> DropSql;
     std::function<QStringList()> Script;
 };
 
 // The frame of the view and index windows: the command tool bar with the name panel and the
-// page control, the object's identity, the caption and the page-change guard.
+// page control, the source page, the object's identity, the caption, the change marks and
+// the page-change guard.
 class TfrmDefinition : public TluForm
 {
     Q_OBJECT
@@ -53,11 +55,28 @@ public:
     QAction *actPrint = nullptr;
     QAction *actSave = nullptr;
     QAction *actExit = nullptr;
+    QWidget *tabDefine = nullptr;
+    QWidget *tabSource = nullptr;
+    TluMemo *txtSource = nullptr;
 
 protected:
     HiRDBSession *session() const;
     // Builds the tool bar and the page control into the window's layout; returns the layout.
     QVBoxLayout *buildFrame(const DefinitionCommands &commands);
+    // Adds the source page ("ソース") with its editor; an edit there marks the window changed.
+    void addSourcePage();
+    // Enables the tool bar's commands for the window's state; compilable: the compile command.
+    void updateCommands(bool compilable);
+    // Brings the commands up to date with the window's state.
+    virtual void updateActions() = 0;
+    // An edit by the user (not while loading) marks the window changed.
+    void markChanged();
+    // "定義情報を読み込めませんでした。", not in script mode.
+    void reportLoadFailure();
+    // The session for a compile, with the focused editor's text committed; null without one.
+    HiRDBSession *beginCompile();
+    // A compile needs both: else says which is missing, focuses its field and returns false.
+    bool identityGiven(const QString &schema, const QString &name);
     // The caption and task text of the object as it stands; the name panel only while new.
     void showIdentity();
     // Shows a page without the change guard.

@@ -37,9 +37,6 @@ namespace {
 
 const QString kKindWord = QStringLiteral("INDEX");
 const QString kRegistryKey = QStringLiteral("GUI\\INDEX");
-const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
-const QString kNameMissing = QStringLiteral("名前を入力して下さい。");
-const QString kSchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
 const QString kFreeInvalid = QStringLiteral("空き比率には0から99までの整数を入力して下さい。");
 constexpr int kOrderRole = Qt::UserRole + 1;
 enum { pageDefine, pageSource, pageStorage };
@@ -97,7 +94,7 @@ QString TfrmIndex::CaptionFor(const QString &schema, const QString &name, const 
 
 void TfrmIndex::buildUi()
 {
-    buildFrame({[this] { actDeleteExecute(); }, [this] { return MakeIndexDDL(); }});
+    buildFrame({IndexDropSQL, [this] { return MakeIndexDDL(); }});
 
     tabDefine = new QWidget;
     auto *def = new QGridLayout(tabDefine);
@@ -151,12 +148,7 @@ void TfrmIndex::buildUi()
     connect(cmbTableOwner->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { RunGuarded([this] { fillTables(); }); });
 
-    tabSource = new QWidget;
-    auto *source = new QVBoxLayout(tabSource);
-    txtSource = new TluMemo(tabSource);
-    source->addWidget(txtSource);
-    pagMain->addTab(tabSource, QStringLiteral("ソース"));
-    connect(txtSource, &QsciScintilla::textChanged, this, [this] { markChanged(); });
+    addSourcePage();
 
     tabStorage = new QWidget;
     auto *storage = new QFormLayout(tabStorage);
@@ -225,20 +217,7 @@ void TfrmIndex::ChangedIsNew()
 
 void TfrmIndex::updateActions()
 {
-    const bool idle = !IsNew() && !IsChanged();
-    actDelete->setEnabled(!IsNew());
-    actSave->setEnabled(idle);
-    actPrint->setEnabled(idle);
-    btnOutput->setEnabled(idle);
-    actCompile->setEnabled(IsChanged() || !IsNew());
-}
-
-void TfrmIndex::markChanged()
-{
-    if (m_loading)
-        return;
-    SetIsChanged(true);
-    updateActions();
+    updateCommands(IsChanged() || !IsNew());
 }
 
 void TfrmIndex::fillOwners()
@@ -339,8 +318,7 @@ bool TfrmIndex::LoadDefinition()
     if (!def) {
         cursor.dismiss();
         QApplication::restoreOverrideCursor();
-        if (!ScriptMode())
-            ShowMsg(kLoadFailed, mfOk | mfIconError);
+        reportLoadFailure();
         return false;
     }
     m_loaded = *def;
@@ -413,22 +391,12 @@ void TfrmIndex::pageChanged(int index)
 
 void TfrmIndex::Compile()
 {
-    HiRDBSession *s = session();
+    HiRDBSession *s = beginCompile();
     if (!s)
         return;
-    if (QWidget *focus = QApplication::focusWidget())
-        focus->clearFocus();
     const IndexDefinition current = CurrentDefinition();
-    if (current.Name.isEmpty()) {
-        ShowMsg(kNameMissing, mfOk | mfIconWarning);
-        txtName->setFocus();
+    if (!identityGiven(current.Schema, current.Name))
         return;
-    }
-    if (current.Schema.isEmpty()) {
-        ShowMsg(kSchemaMissing, mfOk | mfIconWarning);
-        cmbSchema->setFocus();
-        return;
-    }
     const int page = pagMain->currentIndex();
     if (page != pageSource) {
         if (const auto failure = CheckIndexDefinition(current)) {
@@ -475,12 +443,6 @@ void TfrmIndex::Compile()
     host.Owner = this;
     const TableCompileResult result = CompileIndex(*s, request, host);
     compileFinished(result, current.Schema, current.Name);
-}
-
-void TfrmIndex::actDeleteExecute()
-{
-    if (HiRDBSession *s = session(); s && !IsNew())
-        DeleteDefinition(this, *s, IndexDropSQL(m_schema, m_name));
 }
 
 void InstallIndexWindow()

@@ -12,7 +12,6 @@ class QListWidget;
 class QPushButton;
 class QToolButton;
 class TfrmObject;
-class TluMemo;
 
 // The index definition window: the table, uniqueness and the ordered key columns on the
 // definition page, the RD area and free ratio on the storage page, the CREATE statement on
@@ -40,8 +39,6 @@ public:
     void AfterCreate() override;
     void BeforeClose() override;
 
-    QWidget *tabDefine = nullptr;
-    QWidget *tabSource = nullptr;
     QWidget *tabStorage = nullptr;
     QComboBox *cmbTableOwner = nullptr;
     QComboBox *cmbTableName = nullptr;
@@ -50,7 +47,6 @@ public:
     QListWidget *lstIdxCol = nullptr;
     QPushButton *btnIns = nullptr;
     QPushButton *btnDel = nullptr;
-    TluMemo *txtSource = nullptr;
     QComboBox *cmbTBS = nullptr;
     QLineEdit *txtPctFree = nullptr;
     QListWidget *lstDivision = nullptr; // the RD areas of a divided index, shown as loaded
@@ -61,15 +57,13 @@ public:
 
 private:
     void buildUi();
-    void markChanged();
-    void updateActions();
+    void updateActions() override;
     void pageChanged(int index);
     void loadTableColumns();
     void tableChanged();
     void fillIndexColumns(const QList<IndexColumn> &columns);
     void fillOwners();
     void fillTables();
-    void actDeleteExecute();
     void closeWindow();
 
     IndexDefinition m_loaded;

@@ -45,9 +45,6 @@ namespace {
 
 const QString kKindWord = QStringLiteral("VIEW");
 const QString kRegistryKey = QStringLiteral("GUI\\VIEW");
-const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
-const QString kNameMissing = QStringLiteral("名前を入力して下さい。");
-const QString kSchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
 const QString kBindMissing = QStringLiteral("バインド変数値を入力して下さい。");
 
 const QStringList kColumnHeaders{QStringLiteral("主キー"),  QStringLiteral("項目名"),
@@ -97,7 +94,7 @@ QString TfrmView::CaptionFor(const QString &schema, const QString &name, const Q
 
 void TfrmView::buildUi()
 {
-    buildFrame({[this] { actDeleteExecute(); },
+    buildFrame({ViewDropSQL,
                 [this] {
                     const bool was = ScriptMode();
                     SetScriptMode(true);
@@ -137,12 +134,7 @@ void TfrmView::buildUi()
             item->setText(text);
     });
 
-    tabSource = new QWidget;
-    auto *source = new QVBoxLayout(tabSource);
-    txtSource = new TluMemo(tabSource);
-    source->addWidget(txtSource);
-    pagMain->addTab(tabSource, QStringLiteral("ソース"));
-    connect(txtSource, &QsciScintilla::textChanged, this, [this] { markChanged(); });
+    addSourcePage();
 
     tabData = new QWidget;
     auto *data = new QVBoxLayout(tabData);
@@ -208,20 +200,7 @@ void TfrmView::ChangedIsNew()
 
 void TfrmView::updateActions()
 {
-    const bool idle = !IsNew() && !IsChanged();
-    actDelete->setEnabled(!IsNew());
-    actSave->setEnabled(idle);
-    actPrint->setEnabled(idle);
-    btnOutput->setEnabled(idle);
-    actCompile->setEnabled(IsChanged() || pagMain->currentIndex() == pageSource);
-}
-
-void TfrmView::markChanged()
-{
-    if (m_loading)
-        return;
-    SetIsChanged(true);
-    updateActions();
+    updateCommands(IsChanged() || pagMain->currentIndex() == pageSource);
 }
 
 void TfrmView::fillGrid(const QList<TableColumnRow> &rows)
@@ -252,8 +231,7 @@ bool TfrmView::LoadDefinition()
     cursor.dismiss();
     QApplication::restoreOverrideCursor();
     if (!def) {
-        if (!ScriptMode())
-            ShowMsg(kLoadFailed, mfOk | mfIconError);
+        reportLoadFailure();
         return false;
     }
     m_loaded = *def;
@@ -375,23 +353,13 @@ bool TfrmView::bindValues(const QString &sql)
 
 void TfrmView::Compile()
 {
-    HiRDBSession *s = session();
+    HiRDBSession *s = beginCompile();
     if (!s)
         return;
-    if (QWidget *focus = QApplication::focusWidget())
-        focus->clearFocus();
     grdColumn->setCurrentItem(nullptr);
     const ViewDefinition current = CurrentDefinition();
-    if (current.Name.isEmpty()) {
-        ShowMsg(kNameMissing, mfOk | mfIconWarning);
-        txtName->setFocus();
+    if (!identityGiven(current.Schema, current.Name))
         return;
-    }
-    if (current.Schema.isEmpty()) {
-        ShowMsg(kSchemaMissing, mfOk | mfIconWarning);
-        cmbSchema->setFocus();
-        return;
-    }
     // The whole statement from the definition page, and the script option's qualifier.
     SetScriptMode(true);
     auto scriptMode = qScopeGuard([this] { SetScriptMode(false); });
@@ -435,12 +403,6 @@ void TfrmView::Compile()
         result.outcome == TableCompileResult::NoChange)
         fraDataPage->ResetColumnChoice(); // the view's columns may be others now
     compileFinished(result, current.Schema, current.Name);
-}
-
-void TfrmView::actDeleteExecute()
-{
-    if (HiRDBSession *s = session(); s && !IsNew())
-        DeleteDefinition(this, *s, ViewDropSQL(m_schema, m_name));
 }
 
 void InstallViewWindow()

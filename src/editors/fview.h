@@ -12,7 +12,6 @@ class QLineEdit;
 class QTableWidget;
 class QToolButton;
 class TfraDataPage;
-class TluMemo;
 
 // The view definition window: comments and the read-only attribute on the definition page,
 // the stored CREATE text on the source page and the rows on the data page. A compile
@@ -43,13 +42,10 @@ public:
     void AfterCreate() override;
     void BeforeClose() override;
 
-    QWidget *tabDefine = nullptr;
-    QWidget *tabSource = nullptr;
     QWidget *tabData = nullptr;
     QLineEdit *txtComment = nullptr;
     QCheckBox *chkReadOnly = nullptr;
     QTableWidget *grdColumn = nullptr;
-    TluMemo *txtSource = nullptr;
     QTableWidget *grdBind = nullptr; // the bind variables of the data statement
     QLabel *lblStatus = nullptr;
     TfraDataPage *fraDataPage = nullptr;
@@ -57,15 +53,13 @@ public:
 private:
     void buildUi();
     void fillGrid(const QList<TableColumnRow> &rows);
-    void markChanged();
-    void updateActions();
+    void updateActions() override;
     void pageChanged(int index);
     void syncHeader();
     void openData();
     // Fills the bind grid for the statement's parameters; false while their values are to
     // be given (new names).
     bool bindValues(const QString &sql);
-    void actDeleteExecute();
 
     ViewDefinition m_loaded;
     QString m_headerSchema; // what the source head was last written for

@@ -243,6 +243,71 @@ TEST_F(ViewIndexWindows, newIndexOfATableStartsWithItsColumnsAndIsCreated)
     EXPECT_TRUE(IndexExists(list->Session(), "SCOTT", "LMIX_GUI_NEW"));
 }
 
+// What the two windows share through their frame: the checks before a compile and the drop.
+struct FrameCase
+{
+    const char *name;
+    int kind;
+    const char *object;
+    bool (*exists)(HiRDBSession &, const QString &, const QString &);
+    void (*edit)(TfrmDefinition *); // an edit that lets a new object compile
+};
+const FrameCase kFrameCases[] = {
+    {"view", okView, "LMVW_GUI_V", ViewExists, [](TfrmDefinition *) {}},
+    {"index", okIndex, "LMIX_GUI_I", IndexExists,
+     [](TfrmDefinition *form) {
+         auto *index = static_cast<TfrmIndex *>(form);
+         index->cmbTableName->setCurrentText("LMVW_GUI_T");
+         emit index->cmbTableName->activated(0);
+         index->lstTabCol->item(0)->setSelected(true);
+         index->btnInsClick();
+     }},
+};
+
+TEST_F(ViewIndexWindows, aNewObjectIsNotCompiledWithoutItsNameAndSchema)
+{
+    for (const FrameCase &c : kFrameCases) {
+        SCOPED_TRACE(c.name);
+        OpenObjectWindow(list, c.kind, "SCOTT", QString(), 0);
+        auto *form = window<TfrmDefinition>();
+        ASSERT_NE(form, nullptr);
+        c.edit(form);
+        ASSERT_TRUE(form->actCompile->isEnabled());
+        prompter.messages.clear();
+        form->actCompile->trigger();
+        EXPECT_EQ(prompter.messages, QStringList{"名前を入力して下さい。"});
+        form->txtName->setText("LMVW_GUI_NONE");
+        form->cmbSchema->setEditText(QString());
+        prompter.messages.clear();
+        form->actCompile->trigger();
+        EXPECT_EQ(prompter.messages, QStringList{"スキーマ名を入力して下さい。"});
+        EXPECT_TRUE(form->IsNew());
+        EXPECT_FALSE(c.exists(list->Session(), "SCOTT", "LMVW_GUI_NONE"));
+        form->SetIsChanged(false);
+        CloseDefinition(form);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ASSERT_EQ(window<TfrmDefinition>(), nullptr);
+    }
+}
+
+TEST_F(ViewIndexWindows, deleteAsksThenDropsTheObjectAndClosesItsWindow)
+{
+    for (const FrameCase &c : kFrameCases) {
+        SCOPED_TRACE(c.name);
+        OpenObjectWindow(list, c.kind, "SCOTT", c.object, 0);
+        auto *form = window<TfrmDefinition>();
+        ASSERT_NE(form, nullptr);
+        EXPECT_TRUE(form->actDelete->isEnabled());
+        prompter.messages.clear();
+        form->actDelete->trigger();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(prompter.messages,
+                  (QStringList{"オブジェクトを削除しますか？", "オブジェクトが削除されました。"}));
+        EXPECT_FALSE(c.exists(list->Session(), "SCOTT", c.object));
+        EXPECT_EQ(window<TfrmDefinition>(), nullptr);
+    }
+}
+
 TEST_F(ViewIndexWindows, dataPageAsksForBindVariablesBeforeItRuns)
 {
     OpenObjectWindow(list, okView, "SCOTT", "LMVW_GUI_V", 2);
