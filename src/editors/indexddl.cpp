@@ -159,10 +159,7 @@ TableCompileResult CompileIndex(HiRDBSession &session, const IndexCompileRequest
     QStringList body = request.Page == IndexPage::Source
                            ? request.SourceLines
                            : MakeIndexDDL(cur, !request.IsNew, request.Options);
-    const bool blank = std::all_of(body.cbegin(), body.cend(), [&](const QString &line) {
-        return line == sep || isBlank(line);
-    });
-    if (blank) {
+    if (OnlyBlankLines(body, sep)) {
         result.outcome = TableCompileResult::NoChange;
         result.Message = kNoChangeText;
         return result;

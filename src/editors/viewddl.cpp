@@ -75,15 +75,6 @@ QStringList textLines(const QString &text)
     return normal.split(u'\n');
 }
 
-bool onlyBlanks(const QStringList &lines, const QString &separator)
-{
-    for (const QString &line : lines) {
-        if (line != separator && !isBlank(line))
-            return false;
-    }
-    return true;
-}
-
 QString qualified(const QString &schema, const QString &name)
 {
     return IsPublicSchema(schema) ? QuoteName(name) : QuoteName(schema) + u'.' + QuoteName(name);
@@ -129,6 +120,15 @@ QString RescueDdlText(const QString &dir, const QString &schema, const QString &
                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss")) +
                  QStringLiteral(".sql"));
     return platform::writeTextFile(path, lines.join(u'\n') + u'\n') ? path : QString();
+}
+
+bool OnlyBlankLines(const QStringList &lines, const QString &separator)
+{
+    for (const QString &line : lines) {
+        if (line != separator && !isBlank(line))
+            return false;
+    }
+    return true;
 }
 
 bool RunCompileStatements(HiRDBSession &session, const QStringList &lines, const QString &separator,
@@ -301,7 +301,7 @@ QStringList SyncViewHeader(const QStringList &lines, const QString &oldSchema,
     if (isBlank(newSchema))
         return lines;
     const bool toPublic = IsPublicSchema(newSchema);
-    if (onlyBlanks(lines, QString())) {
+    if (OnlyBlankLines(lines, QString())) {
         const QString head = toPublic ? QStringLiteral("CREATE PUBLIC VIEW ") + QuoteName(newName)
                                       : QStringLiteral("CREATE VIEW ") + QuoteName(newSchema) +
                                             u'.' + QuoteName(newName);
@@ -440,7 +440,7 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
         body = request.OtherLines;
         break;
     }
-    if (onlyBlanks(body, sep)) {
+    if (OnlyBlankLines(body, sep)) {
         result.outcome = TableCompileResult::NoChange;
         result.Message = kNoChangeText;
         return result;

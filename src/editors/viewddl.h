@@ -107,6 +107,9 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
 QString RescueDdlText(const QString &dir, const QString &schema, const QString &name,
                       const QStringList &lines);
 
+// Whether a compile's statements hold nothing but blank lines and separators.
+bool OnlyBlankLines(const QStringList &lines, const QString &separator);
+
 // Runs the previewed statements of a compile: the "before" snapshot of an existing object,
 // the run through the host, the "after" snapshot of a clean run. Fills result; true after a
 // clean run, else message holds what failed.

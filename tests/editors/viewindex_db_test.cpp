@@ -314,6 +314,34 @@ TEST_F(IndexDb, failingIndexCompileBringsTheOldIndexBack)
     EXPECT_EQ(LoadIndexDefinition(session, kSchema, QStringLiteral("LMIX_I")), before);
 }
 
+TEST_F(IndexDb, aSourceOfBlankLinesAndSeparatorsChangesNothing)
+{
+    const QStringList blank{QString(), QStringLiteral("  \t"), QStringLiteral(";"), QString()};
+    HeadlessHost host;
+    ViewCompileRequest view = viewRequest("LMVW_V1", ViewPage::Source);
+    view.SourceLines = blank;
+    IndexCompileRequest index = indexRequest(IndexPage::Source);
+    index.SourceLines = blank;
+    const struct
+    {
+        const char *name;
+        TableCompileResult result;
+        bool exists;
+    } cases[] = {
+        {"view", CompileView(session, view, host),
+         ViewExists(session, kSchema, QStringLiteral("LMVW_V1"))},
+        {"index", CompileIndex(session, index, host),
+         IndexExists(session, kSchema, QStringLiteral("LMIX_I"))},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.result.outcome, TableCompileResult::NoChange);
+        EXPECT_EQ(c.result.Message, kNoChangeText);
+        EXPECT_TRUE(c.exists);
+    }
+    EXPECT_TRUE(host.previewed.isEmpty()) << host.previewed.join(u'\n').toStdString();
+}
+
 TEST_F(IndexDb, tableRecreationBringsIndexesBackWithTheirStorage)
 {
     exec("DROP INDEX SCOTT.LMIX_I");
