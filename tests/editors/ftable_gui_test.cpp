@@ -20,6 +20,7 @@
 #include "../session/serveractivity.h"
 #include "mainwindowfixture.h"
 #include "qtprint.h"
+#include "whenshown.h"
 
 #include <QAbstractItemDelegate>
 #include <QApplication>
@@ -54,31 +55,9 @@ QString env(const char *name)
     return qEnvironmentVariable(name);
 }
 
-// Acts on the first top-level T for which ready holds, polling: the compile runs queries
-// before its dialogs show, which may process events, so a single-shot timer would look too
-// early.
-template <typename T>
-void whenShown(QObject *context, std::function<bool(T *)> ready, std::function<void(T *)> act)
-{
-    auto *timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, ready, act] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *found = qobject_cast<T *>(w);
-            if (found && found->isVisible() && ready(found)) {
-                timer->stop();
-                timer->deleteLater();
-                act(found);
-                return;
-            }
-        }
-    });
-    timer->start(20);
-}
-
 void whenPreviewShown(QObject *context, std::function<void(TfrmDDLPreview *)> act)
 {
-    whenShown<TfrmDDLPreview>(
-        context, [](TfrmDDLPreview *) { return true; }, std::move(act));
+    whenShown<TfrmDDLPreview>(context, std::move(act));
 }
 
 class TableWindow : public MainWindowFixture<YesPrompter>

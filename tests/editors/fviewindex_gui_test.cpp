@@ -17,6 +17,7 @@
 
 #include "mainwindowfixture.h"
 #include "qtprint.h"
+#include "whenshown.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -39,25 +40,6 @@ namespace {
 QString env(const char *name)
 {
     return qEnvironmentVariable(name);
-}
-
-// Acts on the first visible dialog of class T once it shows (the compile runs queries
-// before its preview, which may process events).
-template <class T> void whenShown(QObject *context, std::function<void(T *)> act)
-{
-    auto *timer = new QTimer(context);
-    QObject::connect(timer, &QTimer::timeout, context, [timer, act] {
-        for (QWidget *w : QApplication::topLevelWidgets()) {
-            auto *dialog = qobject_cast<T *>(w);
-            if (dialog && dialog->isVisible()) {
-                timer->stop();
-                timer->deleteLater();
-                act(dialog);
-                return;
-            }
-        }
-    });
-    timer->start(20);
 }
 
 // Takes the preview's text and starts the run.
