@@ -56,6 +56,37 @@ bool LeavePageWithChanges(TluForm *form)
 
 } // namespace
 
+DefinitionToolBar BuildDefinitionToolBar(QWidget *owner)
+{
+    DefinitionToolBar t;
+    t.Bar = new QToolBar(owner);
+    t.Bar->setObjectName(QStringLiteral("tolCmd"));
+    t.Compile = t.Bar->addAction(QStringLiteral("作成(&C)"));
+    t.Refresh = t.Bar->addAction(QStringLiteral("戻す(&R)"));
+    t.Delete = t.Bar->addAction(QStringLiteral("削除(&D)"));
+    t.Output = new QToolButton(t.Bar);
+    t.Output->setText(QStringLiteral("出力(&P)"));
+    t.Output->setPopupMode(QToolButton::InstantPopup);
+    auto *output = new QMenu(t.Output);
+    t.Print = output->addAction(QStringLiteral("印刷(&P)"));
+    t.Save = output->addAction(QStringLiteral("ファイル保存(&S)"));
+    t.Output->setMenu(output);
+    t.Bar->addWidget(t.Output);
+    t.Exit = t.Bar->addAction(QStringLiteral("終了(&X)"));
+    t.NamePanel = new QWidget(t.Bar);
+    auto *nameLayout = new QHBoxLayout(t.NamePanel);
+    nameLayout->setContentsMargins(8, 0, 0, 0);
+    nameLayout->addWidget(new QLabel(QStringLiteral("スキーマ"), t.NamePanel));
+    t.Schema = new QComboBox(t.NamePanel);
+    t.Schema->setEditable(true);
+    nameLayout->addWidget(t.Schema);
+    nameLayout->addWidget(new QLabel(QStringLiteral("名前"), t.NamePanel));
+    t.Name = new QLineEdit(t.NamePanel);
+    nameLayout->addWidget(t.Name);
+    t.Bar->addWidget(t.NamePanel);
+    return t;
+}
+
 TfrmDefinition::TfrmDefinition(QWidget *owner, const QString &kindWord, const QString &schema,
                                const QString &name)
     : TluForm(owner)
@@ -74,32 +105,18 @@ QVBoxLayout *TfrmDefinition::buildFrame(const DefinitionCommands &commands)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto *tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    actCompile = tolCmd->addAction(QStringLiteral("作成(&C)"));
-    actRefresh = tolCmd->addAction(QStringLiteral("戻す(&R)"));
-    actDelete = tolCmd->addAction(QStringLiteral("削除(&D)"));
-    btnOutput = new QToolButton(tolCmd);
-    btnOutput->setText(QStringLiteral("出力(&P)"));
-    btnOutput->setPopupMode(QToolButton::InstantPopup);
-    auto *output = new QMenu(btnOutput);
-    actPrint = output->addAction(QStringLiteral("印刷(&P)"));
-    actSave = output->addAction(QStringLiteral("ファイル保存(&S)"));
-    btnOutput->setMenu(output);
-    tolCmd->addWidget(btnOutput);
-    actExit = tolCmd->addAction(QStringLiteral("終了(&X)"));
-    pnlName = new QWidget(tolCmd);
-    auto *nameLayout = new QHBoxLayout(pnlName);
-    nameLayout->setContentsMargins(8, 0, 0, 0);
-    nameLayout->addWidget(new QLabel(QStringLiteral("スキーマ"), pnlName));
-    cmbSchema = new QComboBox(pnlName);
-    cmbSchema->setEditable(true);
-    nameLayout->addWidget(cmbSchema);
-    nameLayout->addWidget(new QLabel(QStringLiteral("名前"), pnlName));
-    txtName = new QLineEdit(pnlName);
-    nameLayout->addWidget(txtName);
-    tolCmd->addWidget(pnlName);
-    layout->addWidget(tolCmd);
+    const DefinitionToolBar tools = BuildDefinitionToolBar(this);
+    actCompile = tools.Compile;
+    actRefresh = tools.Refresh;
+    actDelete = tools.Delete;
+    btnOutput = tools.Output;
+    actPrint = tools.Print;
+    actSave = tools.Save;
+    actExit = tools.Exit;
+    pnlName = tools.NamePanel;
+    cmbSchema = tools.Schema;
+    txtName = tools.Name;
+    layout->addWidget(tools.Bar);
     pagMain = new QTabWidget(this);
     layout->addWidget(pagMain, 1);
 

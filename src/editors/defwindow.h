@@ -12,6 +12,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QTabWidget;
+class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
@@ -28,6 +29,25 @@ struct DefinitionCommands
     std::function<QString(const QString &schema, const QString &name)> DropSql;
     std::function<QStringList()> Script;
 };
+
+// The command tool bar of a definition window: "作成", "戻す", "削除", "出力" (its menu: "印刷",
+// "ファイル保存"), "終了", then the name panel of schema and name. The controls are the owner's
+// children; nothing is connected.
+struct DefinitionToolBar
+{
+    QToolBar *Bar = nullptr;
+    QAction *Compile = nullptr;
+    QAction *Refresh = nullptr;
+    QAction *Delete = nullptr;
+    QToolButton *Output = nullptr;
+    QAction *Print = nullptr;
+    QAction *Save = nullptr;
+    QAction *Exit = nullptr;
+    QWidget *NamePanel = nullptr;
+    QComboBox *Schema = nullptr;
+    QLineEdit *Name = nullptr;
+};
+DefinitionToolBar BuildDefinitionToolBar(QWidget *owner);
 
 // The frame of the view and index windows: the command tool bar with the name panel and the
 // page control, the source page, the object's identity, the caption, the change marks and

@@ -9,6 +9,7 @@
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
+#include "editors/defwindow.h"
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/findex.h"
@@ -224,33 +225,19 @@ void TfrmTable::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    auto *tolCmd = new QToolBar(this);
-    tolCmd->setObjectName(QStringLiteral("tolCmd"));
-    actCompile = tolCmd->addAction(QStringLiteral("作成(&C)"));
-    actRefresh = tolCmd->addAction(QStringLiteral("戻す(&R)"));
-    actDelete = tolCmd->addAction(QStringLiteral("削除(&D)"));
     // "出力(&P)": print and file output of the CREATE statement.
-    btnOutput = new QToolButton(tolCmd);
-    btnOutput->setText(QStringLiteral("出力(&P)"));
-    btnOutput->setPopupMode(QToolButton::InstantPopup);
-    auto *output = new QMenu(btnOutput);
-    actPrint = output->addAction(QStringLiteral("印刷(&P)"));
-    actSave = output->addAction(QStringLiteral("ファイル保存(&S)"));
-    btnOutput->setMenu(output);
-    tolCmd->addWidget(btnOutput);
-    actExit = tolCmd->addAction(QStringLiteral("終了(&X)"));
-    pnlName = new QWidget(tolCmd);
-    auto *nameLayout = new QHBoxLayout(pnlName);
-    nameLayout->setContentsMargins(8, 0, 0, 0);
-    nameLayout->addWidget(new QLabel(QStringLiteral("スキーマ"), pnlName));
-    cmbSchema = new QComboBox(pnlName);
-    cmbSchema->setEditable(true);
-    nameLayout->addWidget(cmbSchema);
-    nameLayout->addWidget(new QLabel(QStringLiteral("名前"), pnlName));
-    txtName = new QLineEdit(pnlName);
-    nameLayout->addWidget(txtName);
-    tolCmd->addWidget(pnlName);
-    layout->addWidget(tolCmd);
+    const DefinitionToolBar tools = BuildDefinitionToolBar(this);
+    actCompile = tools.Compile;
+    actRefresh = tools.Refresh;
+    actDelete = tools.Delete;
+    btnOutput = tools.Output;
+    actPrint = tools.Print;
+    actSave = tools.Save;
+    actExit = tools.Exit;
+    pnlName = tools.NamePanel;
+    cmbSchema = tools.Schema;
+    txtName = tools.Name;
+    layout->addWidget(tools.Bar);
     connect(actCompile, &QAction::triggered, this, [this] { RunGuarded([this] { Compile(); }); });
     connect(actRefresh, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });
     connect(actDelete, &QAction::triggered, this,
@@ -264,12 +251,7 @@ void TfrmTable::buildUi()
                                 [this] { return CreateDDL().join(u'\n'); });
         });
     });
-    connect(actExit, &QAction::triggered, this, [this] {
-        if (SubWindow())
-            SubWindow()->close();
-        else
-            close();
-    });
+    connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });
 
     pagMain = new QTabWidget(this);
     layout->addWidget(pagMain, 1);
