@@ -105,18 +105,7 @@ QVBoxLayout *TfrmDefinition::buildFrame(const DefinitionCommands &commands)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    const DefinitionToolBar tools = BuildDefinitionToolBar(this);
-    actCompile = tools.Compile;
-    actRefresh = tools.Refresh;
-    actDelete = tools.Delete;
-    btnOutput = tools.Output;
-    actPrint = tools.Print;
-    actSave = tools.Save;
-    actExit = tools.Exit;
-    pnlName = tools.NamePanel;
-    cmbSchema = tools.Schema;
-    txtName = tools.Name;
-    layout->addWidget(tools.Bar);
+    layout->addWidget(AddDefinitionToolBar(this));
     pagMain = new QTabWidget(this);
     layout->addWidget(pagMain, 1);
 

@@ -49,6 +49,24 @@ struct DefinitionToolBar
 };
 DefinitionToolBar BuildDefinitionToolBar(QWidget *owner);
 
+// Builds the tool bar into a window that names its controls as the definition windows do
+// (actCompile, pnlName, ...); returns the bar for the window's layout.
+template <class Window> QToolBar *AddDefinitionToolBar(Window *window)
+{
+    const DefinitionToolBar tools = BuildDefinitionToolBar(window);
+    window->actCompile = tools.Compile;
+    window->actRefresh = tools.Refresh;
+    window->actDelete = tools.Delete;
+    window->btnOutput = tools.Output;
+    window->actPrint = tools.Print;
+    window->actSave = tools.Save;
+    window->actExit = tools.Exit;
+    window->pnlName = tools.NamePanel;
+    window->cmbSchema = tools.Schema;
+    window->txtName = tools.Name;
+    return tools.Bar;
+}
+
 // The frame of the view and index windows: the command tool bar with the name panel and the
 // page control, the source page, the object's identity, the caption, the change marks and
 // the page-change guard.

@@ -225,19 +225,8 @@ void TfrmTable::buildUi()
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
-    // "出力(&P)": print and file output of the CREATE statement.
-    const DefinitionToolBar tools = BuildDefinitionToolBar(this);
-    actCompile = tools.Compile;
-    actRefresh = tools.Refresh;
-    actDelete = tools.Delete;
-    btnOutput = tools.Output;
-    actPrint = tools.Print;
-    actSave = tools.Save;
-    actExit = tools.Exit;
-    pnlName = tools.NamePanel;
-    cmbSchema = tools.Schema;
-    txtName = tools.Name;
-    layout->addWidget(tools.Bar);
+    // Its "出力(&P)" prints and saves the CREATE statement.
+    layout->addWidget(AddDefinitionToolBar(this));
     connect(actCompile, &QAction::triggered, this, [this] { RunGuarded([this] { Compile(); }); });
     connect(actRefresh, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });
     connect(actDelete, &QAction::triggered, this,
