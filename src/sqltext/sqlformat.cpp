@@ -1500,8 +1500,13 @@ QString keepTokens(const QString &source, const QString &laid)
                         break;
                 }
             }
-            if (end >= 0)
+            if (end >= 0) {
                 text = withoutBlanks(QStringView(laid).mid(q, end - q));
+                // A case change is kept only when it names the same thing: some letters do
+                // not come back from lower case as they were (U+03F4 gives θ, then Θ).
+                if (text.toUpper() != src.toString().toUpper())
+                    text = src.toString();
+            }
             break;
         case SqlTokenKind::BlockComment:
             end = matchLaid(src, laid, q, false);

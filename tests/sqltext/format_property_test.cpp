@@ -65,6 +65,17 @@ TEST(FormatProperty, whatIsLeftOpenAtTheEndKeepsItsText)
     }
 }
 
+TEST(FormatProperty, wordsChangeCaseOnlyWhereTheUpperCaseStaysTheSame)
+{
+    // U+03F4 is upper case; lowered it becomes θ, whose upper case is Θ: another name.
+    const QString sql = QString::fromUtf8("SELECT \u03F4ELECT, Abc FROM T");
+    for (const TluFormatOption &o : allOptionCombinations()) {
+        const QString out = FormatSQL(sql, o);
+        ASSERT_EQ(sqlReferenceTokens(out), sqlReferenceTokens(sql)) << describe(o);
+        ASSERT_TRUE(out.contains(QString::fromUtf8("\u03F4ELECT"))) << out.toStdString();
+    }
+}
+
 TEST(FormatProperty, theSignedNumberExampleIsStillLaidOut)
 {
     EXPECT_EQ(FormatSQL(QStringLiteral("UPDATE T SET A = B - -1, C = 2 WHERE X = Y - -1 AND Z = 3"),
