@@ -1,7 +1,7 @@
 // Logs on, selects a user's node in the object list and times the list load (query, rows into
 // the list, sorting). Prints the statement the list ran and the best time of several loads.
 #include "app/fmain.h"
-#include "app/globals.h"
+#include "base/globals.h"
 #include "catalogue/fobject.h"
 #include "platform/keychain.h"
 

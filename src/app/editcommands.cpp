@@ -2,7 +2,7 @@
 
 #include "app/edittext.h"
 #include "app/ffind.h"
-#include "app/lusub.h"
+#include "components/lusub.h"
 #include "components/lumemo.h"
 
 #include <QComboBox>

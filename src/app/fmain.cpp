@@ -2,15 +2,15 @@
 
 #include "app/editcommands.h"
 #include "app/fusercmd.h"
-#include "app/globals.h"
-#include "app/ludoc.h"
-#include "app/luforms.h"
-#include "app/luimages.h"
-#include "app/luregistry.h"
-#include "app/lusub.h"
-#include "app/startup.h"
+#include "base/globals.h"
+#include "base/ludoc.h"
+#include "components/luforms.h"
+#include "components/luimages.h"
+#include "base/luregistry.h"
+#include "components/lusub.h"
+#include "base/startup.h"
 #include "app/taskbar.h"
-#include "app/usercmdorder.h"
+#include "base/usercmdorder.h"
 #include "app/workspaceview.h"
 #include "components/lumemo.h"
 #include "session/sessionwork.h"
@@ -230,6 +230,7 @@ TfrmMain::TfrmMain(QWidget *parent)
     : QMainWindow(parent)
 {
     g_main = this;
+    SetMainWindow(this);
     setObjectName(QStringLiteral("frmMain"));
     setWindowTitle(QCoreApplication::applicationName().isEmpty()
                        ? AppTitle()
@@ -280,6 +281,8 @@ TfrmMain::~TfrmMain()
     TluMemo::SetSharedPopupMenu(nullptr);
     if (g_main == this)
         g_main = nullptr;
+    if (MainWindow() == this)
+        SetMainWindow(nullptr);
 }
 
 // ---- actions
@@ -1231,8 +1234,8 @@ void TfrmMain::FirstShow()
     if (const QString notice = TakeStartupNotice(); !notice.isEmpty())
         ShowMsg(notice, mfOk | mfIconWarning);
     const CommandLineLogon logon = CommandLineLogonAtStart();
-    if (FirstLogon)
-        FirstLogon(logon);
+    if (m_firstLogon)
+        m_firstLogon(logon);
 }
 
 void TfrmMain::closeEvent(QCloseEvent *event)

@@ -1,9 +1,10 @@
 #pragma once
 
 #include "app/mainlayout.h"
-#include "app/startup.h"
-#include "app/sessionwindow.h"
-#include "app/workspace.h"
+#include "base/mainwindow.h"
+#include "base/sessionwindow.h"
+#include "base/startup.h"
+#include "base/workspace.h"
 
 #include <QHash>
 #include <QList>
@@ -28,12 +29,14 @@ class TluWorkSpaceView;
 
 // The frame of the program: menus, the five tool bars, the current-database combo, the
 // task bar, the work space, the status bar and the child windows.
-class TfrmMain : public QMainWindow
+class TfrmMain : public QMainWindow, public TluMainWindow
 {
     Q_OBJECT
 public:
     explicit TfrmMain(QWidget *parent = nullptr);
     ~TfrmMain() override;
+
+    QWidget *Window() override { return this; }
 
     // An action by its name in the "SHORTCUT" key (DBCommit, EditFind, ObjectNew, ...) or
     // by its own name for those without a stored key (ViewField, NewTable, WindowCascade...).
@@ -41,42 +44,42 @@ public:
     QStringList ActionNames() const;
     // Replaces what an action does (windows register their opening here). Actions whose
     // window does not exist yet tell the user so.
-    void SetActionHandler(const QString &name, std::function<void()> handler);
+    void SetActionHandler(const QString &name, std::function<void()> handler) override;
 
     // Sessions ("現行データベース"). The object list window calls AddSession when its logon
     // succeeded and RemoveSession as it closes (its destruction also removes it).
-    void AddSession(QWidget *window, const QString &text);
-    void RemoveSession(QWidget *window);
+    void AddSession(QWidget *window, const QString &text) override;
+    void RemoveSession(QWidget *window) override;
     // The selected session, or null.
-    SessionWindow *CurrentSession() const;
+    SessionWindow *CurrentSession() const override;
     // The current session when its text matches, else the first whose text matches.
-    SessionWindow *FindSession(const QString &text) const;
-    QStringList SessionTexts() const;
-    void SetCurrentSession(QWidget *window);
+    SessionWindow *FindSession(const QString &text) const override;
+    QStringList SessionTexts() const override;
+    void SetCurrentSession(QWidget *window) override;
 
     // Third status panel: "i / n [ESC]キーを押すと処理を中断", and the object count.
-    void ShowProgress(int i, int n);
-    void ShowCount();
-    void SetStatusText(int panel, const QString &text);
+    void ShowProgress(int i, int n) override;
+    void ShowCount() override;
+    void SetStatusText(int panel, const QString &text) override;
     QString StatusText(int panel) const;
 
     // Child windows.
-    QMdiSubWindow *AddChild(QWidget *window);
-    QList<QWidget *> ChildWindows() const;
-    QAbstractButton *AddTaskButton(QWidget *window);
+    QMdiSubWindow *AddChild(QWidget *window) override;
+    QList<QWidget *> ChildWindows() const override;
+    QAbstractButton *AddTaskButton(QWidget *window) override;
     // Messages 0x8001 (every child) and 0x8002 (the active child).
-    void BroadcastDBChange();
+    void BroadcastDBChange() override;
     void ReloadActive();
     // Asks every child whether it may close; true when all agree.
     bool QueryCloseChildren();
 
     // The work space: entries of the open sessions (minus a closing one).
-    void RebuildWorkSpace(QWidget *closing = nullptr);
-    int AddToWorkSpace(const QList<TluWorkSpace> &entries);
+    void RebuildWorkSpace(QWidget *closing = nullptr) override;
+    int AddToWorkSpace(const QList<TluWorkSpace> &entries) override;
     TluWorkSpaceView *WorkSpaceView() const { return lstWorkSpace; }
 
     // Editor commands act on the focused editor.
-    TluMemo *FocusedMemo() const;
+    TluMemo *FocusedMemo() const override;
     TluEditCommands *EditCommands() const { return m_edit; }
 
     // Layout ("GUI\MAIN") and shortcuts (Option.Shortcuts).
@@ -98,7 +101,10 @@ public:
 
     // The logon at start-up, with the values of the command line (the logon dialog when
     // no user was given). Set by the session layer; without it the window opens empty.
-    std::function<void(const CommandLineLogon &)> FirstLogon;
+    void SetFirstLogon(std::function<void(const CommandLineLogon &)> logon) override
+    {
+        m_firstLogon = std::move(logon);
+    }
 
 protected:
     void showEvent(QShowEvent *event) override;
@@ -123,6 +129,7 @@ private:
     void openWorkSpaceEntry(const TluWorkSpace &entry, int tab, int rowCount);
 
     bool m_firstShowDone = false;
+    std::function<void(const CommandLineLogon &)> m_firstLogon;
     QHash<QString, QAction *> m_actions;
     QStringList m_actionOrder;
     QHash<QString, std::function<void()>> m_handlers;

@@ -1,7 +1,7 @@
 #include "app/fusercmd.h"
 
-#include "app/luimages.h"
-#include "app/lusub.h"
+#include "components/luimages.h"
+#include "components/lusub.h"
 #include "components/lumemo.h"
 
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #include "app/fmain.h"
-#include "app/globals.h"
-#include "app/startup.h"
+#include "base/globals.h"
+#include "base/startup.h"
 #include "catalogue/fobject.h"
 #include "components/lumemo.h"
 #include "editors/ftable.h"

@@ -1,6 +1,6 @@
 #include "app/mainlayout.h"
 
-#include "app/luregistry.h"
+#include "base/luregistry.h"
 
 #include <QtEndian>
 

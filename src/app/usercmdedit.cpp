@@ -1,7 +1,7 @@
 #include "app/usercmdedit.h"
 
-#include "app/globals.h"
-#include "app/ludoc.h"
+#include "base/globals.h"
+#include "base/ludoc.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/usercmdorder.h"
+#include "base/usercmdorder.h"
 
 #include <QList>
 #include <QString>

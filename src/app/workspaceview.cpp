@@ -3,10 +3,10 @@
 #include <QDropEvent>
 #include <QDragEnterEvent>
 
-#include "app/globals.h"
-#include "app/luimages.h"
-#include "app/luregistry.h"
-#include "app/lusub.h"
+#include "base/globals.h"
+#include "components/luimages.h"
+#include "base/luregistry.h"
+#include "components/lusub.h"
 
 #include <QContextMenuEvent>
 #include <QKeyEvent>

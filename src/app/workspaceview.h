@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/workspace.h"
+#include "base/workspace.h"
 
 #include <QListWidget>
 

@@ -1,7 +1,7 @@
 #include "catalogue/fgrep.h"
 
-#include "app/globals.h"
-#include "app/lusub.h"
+#include "base/globals.h"
+#include "components/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 

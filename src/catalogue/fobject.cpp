@@ -1,14 +1,14 @@
 #include "catalogue/fobject.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luimages.h"
-#include "app/luprint.h"
-#include "app/luregistry.h"
-#include "app/lusub.h"
-#include "app/startup.h"
-#include "app/usercmdorder.h"
-#include "app/workspace.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "components/luimages.h"
+#include "components/luprint.h"
+#include "base/luregistry.h"
+#include "components/lusub.h"
+#include "base/startup.h"
+#include "base/usercmdorder.h"
+#include "base/workspace.h"
 #include "catalogue/fgrep.h"
 #include "catalogue/fproject.h"
 #include "catalogue/objectkinds.h"
@@ -334,7 +334,7 @@ QStringList TfrmObject::configuredUsers() const
 
 void TfrmObject::OpenSession(const LogonValues &logon)
 {
-    TfrmMain *main = frmMain();
+    TluMainWindow *main = MainWindow();
     if (main)
         main->SetStatusText(2, kConnecting);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -571,7 +571,7 @@ void TfrmObject::ReloadList(bool skipSearch)
     if (Registry)
         Registry->CloseKey();
 
-    TfrmMain *main = frmMain();
+    TluMainWindow *main = MainWindow();
     if (main)
         main->SetStatusText(2, kEscHint);
     QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -654,7 +654,7 @@ QString TfrmObject::CountText() const
 
 void TfrmObject::showCount()
 {
-    if (TfrmMain *main = frmMain()) {
+    if (TluMainWindow *main = MainWindow()) {
         if (main->CurrentSession() == this)
             main->SetStatusText(2, CountText());
     }
@@ -724,7 +724,7 @@ int TfrmObject::ForEachSelected(const std::function<bool(const Selected &)> &act
     const SessionWorkScope work(&m_session, this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool blocked = lstObject->blockSignals(true);
-    TfrmMain *main = frmMain();
+    TluMainWindow *main = MainWindow();
     auto restore = qScopeGuard([&] {
         lstObject->blockSignals(blocked);
         QApplication::restoreOverrideCursor();
@@ -761,7 +761,7 @@ int TfrmObject::FilterRows(const QList<QTreeWidgetItem *> &candidates,
         qDeleteAll(taken);
         showCount();
     });
-    TfrmMain *main = frmMain();
+    TluMainWindow *main = MainWindow();
     int kept = 0;
     for (int i = 0; i < taken.size(); ++i) {
         if (main)
@@ -1084,7 +1084,7 @@ QList<TluWorkSpace> TfrmObject::workSpaceEntries(const QList<Selected> &objects)
 
 int TfrmObject::addToWorkSpace()
 {
-    TfrmMain *main = frmMain();
+    TluMainWindow *main = MainWindow();
     if (!main)
         return 0;
     return main->AddToWorkSpace(workSpaceEntries(SelectedObjects()));
@@ -1111,7 +1111,7 @@ void TfrmObject::FillTreeMenu(QMenu &menu, QTreeWidgetItem *node)
             const SessionOpener open = [](const LogonValues &logon) { CreateObjectList(logon); };
             RunGuarded([&] {
                 Logon(m_session.Database(), name, false, QString(), QString(), QString(), open,
-                      frmMain());
+                      MainWidget());
             });
         });
     }
@@ -1148,7 +1148,7 @@ void TfrmObject::showTreeMenu(const QPoint &pos)
 
 bool TfrmObject::closeChildren()
 {
-    TfrmMain *main = frmMain();
+    TluMainWindow *main = MainWindow();
     if (!main)
         return true;
     QList<TluForm *> mine;
@@ -1225,7 +1225,7 @@ void TfrmObject::closeEvent(QCloseEvent *event)
     }
     copyList().clear();
     endSession();
-    if (TfrmMain *main = frmMain()) {
+    if (TluMainWindow *main = MainWindow()) {
         main->SetStatusText(2, QString());
         main->RebuildWorkSpace(this);
         main->RemoveSession(this); // tells every child window once
@@ -1335,16 +1335,16 @@ void OpenObjectWindow(TfrmObject *session, int kind, const QString &schema, cons
 
 TfrmObject *CreateObjectList(const LogonValues &logon)
 {
-    auto *window = new TfrmObject(frmMain());
+    auto *window = new TfrmObject(MainWidget());
     try {
         window->OpenSession(logon);
     } catch (...) {
-        if (TfrmMain *main = frmMain())
+        if (TluMainWindow *main = MainWindow())
             main->RemoveSession(window);
         delete window;
         throw;
     }
-    if (TfrmMain *main = frmMain()) {
+    if (TluMainWindow *main = MainWindow()) {
         QMdiSubWindow *frame = main->AddChild(window);
         // The stored state counts only for a window alone on the work area; minimised opens
         // normal.
@@ -1367,28 +1367,28 @@ TfrmObject *CreateObjectList(const LogonValues &logon)
 
 void InstallObjectList()
 {
-    TfrmMain *main = frmMain();
+    TluMainWindow *main = MainWindow();
     if (!main)
         return;
     const SessionOpener open = [](const LogonValues &logon) { CreateObjectList(logon); };
     main->SetActionHandler(QStringLiteral("DBLogon"), [open] {
         RunGuarded([&] {
-            Logon(QString(), QString(), false, QString(), QString(), QString(), open, frmMain());
+            Logon(QString(), QString(), false, QString(), QString(), QString(), open, MainWidget());
         });
     });
     main->SetActionHandler(QStringLiteral("EditOpen"), [] {
         RunGuarded([] {
-            TfrmMain *m = frmMain();
+            TluMainWindow *m = MainWindow();
             TluMemo *memo = m ? m->FocusedMemo() : nullptr;
             auto *session = m ? dynamic_cast<TfrmObject *>(m->CurrentSession()) : nullptr;
             if (memo && session)
                 OpenDefinitionOfName(session, memo->selectedText());
         });
     });
-    main->FirstLogon = [open](const CommandLineLogon &cmd) {
+    main->SetFirstLogon([open](const CommandLineLogon &cmd) {
         RunGuarded([&] {
             Logon(cmd.dataSource, cmd.user, cmd.given(), QString(), QString(), cmd.password, open,
-                  frmMain());
+                  MainWidget());
         });
-    };
+    });
 }

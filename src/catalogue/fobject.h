@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/luforms.h"
-#include "app/sessionwindow.h"
-#include "app/workspace.h"
+#include "components/luforms.h"
+#include "base/sessionwindow.h"
+#include "base/workspace.h"
 #include "catalogue/catalogquery.h"
 #include "catalogue/objectlist.h"
 #include "session/dhirdb.h"

@@ -1,6 +1,6 @@
 #include "catalogue/fproject.h"
 
-#include "app/lusub.h"
+#include "components/lusub.h"
 
 #include <QDialogButtonBox>
 #include <QLabel>

@@ -1,7 +1,7 @@
 #include "catalogue/usercommand.h"
 
-#include "app/globals.h"
-#include "app/ludoc.h"
+#include "base/globals.h"
+#include "base/ludoc.h"
 #include "session/quoting.h"
 
 #include <QRegularExpression>

@@ -1,7 +1,7 @@
 #include "components/lumemo.h"
 
-#include "app/globals.h"
-#include "app/lucolor.h"
+#include "base/globals.h"
+#include "base/lucolor.h"
 #include "platform/fonts.h"
 
 #include <Qsci/qscimacro.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/luoption.h"
+#include "base/luoption.h"
 
 #include <Qsci/qscilexersql.h>
 #include <Qsci/qsciscintilla.h>

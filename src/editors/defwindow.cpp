@@ -1,12 +1,12 @@
 #include "editors/defwindow.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luerror.h"
-#include "app/luforms.h"
-#include "app/luprint.h"
-#include "app/luregistry.h"
-#include "app/lusub.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "base/luerror.h"
+#include "components/luforms.h"
+#include "components/luprint.h"
+#include "base/luregistry.h"
+#include "components/lusub.h"
 #include "catalogue/fobject.h"
 #include "components/lumemo.h"
 #include "editors/tablecompile.h"
@@ -238,8 +238,8 @@ void TfrmDefinition::compileFinished(const TableCompileResult &result, const QSt
     SetIsChanged(false);
     LoadDefinition();
     ReloadObjectList(this);
-    if (frmMain())
-        frmMain()->BroadcastDBChange();
+    if (MainWindow())
+        MainWindow()->BroadcastDBChange();
 }
 
 bool TfrmDefinition::leavePage()
@@ -268,9 +268,9 @@ void SaveScriptFile(QWidget *parent, const QString &schema, const QString &name,
 
 bool ActivateOpenDefinition(const char *className, const QString &caption)
 {
-    if (!frmMain())
+    if (!MainWindow())
         return false;
-    for (QWidget *w : frmMain()->ChildWindows()) {
+    for (QWidget *w : MainWindow()->ChildWindows()) {
         if (w->inherits(className) && w->windowTitle() == caption) {
             if (auto *form = qobject_cast<TluForm *>(w); form && form->SubWindow())
                 form->SubWindow()->mdiArea()->setActiveSubWindow(form->SubWindow());

@@ -2,10 +2,10 @@
 
 #include "editors/fddlpreview.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luregistry.h"
-#include "app/lusub.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "base/luregistry.h"
+#include "components/lusub.h"
 #include "components/lumemo.h"
 #include "editors/ddlrun.h"
 #include "session/sessionwork.h"
@@ -129,7 +129,7 @@ void TfrmDDLExec::closeEvent(QCloseEvent *event)
 void RunDDL(DdlScriptRun &run)
 {
     // Application-modal: the main window takes no input until the dialog is closed.
-    QPointer<TfrmDDLExec> dialog = new TfrmDDLExec(frmMain(), run);
+    QPointer<TfrmDDLExec> dialog = new TfrmDDLExec(MainWidget(), run);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->setWindowModality(Qt::ApplicationModal);
     QEventLoop loop;

@@ -1,9 +1,9 @@
 #include "editors/fddlpreview.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luregistry.h"
-#include "app/lusub.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "base/luregistry.h"
+#include "components/lusub.h"
 #include "components/lumemo.h"
 #include "platform/textfile.h"
 
@@ -111,7 +111,7 @@ bool PreviewDDL(QStringList &lines, const QString &schema, const QString &name)
 {
     if (!Option.ShowDDL)
         return true;
-    TfrmDDLPreview dialog(frmMain(), lines, schema, name);
+    TfrmDDLPreview dialog(MainWidget(), lines, schema, name);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     lines = dialog.Lines();

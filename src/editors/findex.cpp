@@ -1,9 +1,9 @@
 #include "editors/findex.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luprint.h"
-#include "app/lusub.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "components/luprint.h"
+#include "components/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
@@ -454,14 +454,14 @@ void InstallIndexWindow()
                                    TfrmIndex::CaptionFor(schema, name, list->Session().Database())))
             return;
         auto *window = TluForm::Create<TfrmIndex>(list, schema, name, tab);
-        if (frmMain())
-            frmMain()->AddChild(window);
+        if (MainWindow())
+            MainWindow()->AddChild(window);
     });
 }
 
 void OpenNewIndexWindow(TfrmObject *list, const QString &schema, const QString &table)
 {
     auto *window = TluForm::Create<TfrmIndex>(list, schema, QString(), 0, table);
-    if (frmMain())
-        frmMain()->AddChild(window);
+    if (MainWindow())
+        MainWindow()->AddChild(window);
 }

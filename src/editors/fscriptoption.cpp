@@ -1,8 +1,8 @@
 #include "editors/fscriptoption.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/lusub.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "components/lusub.h"
 #include "catalogue/fobject.h"
 #include "editors/scriptoutput.h"
 #include "platform/folders.h"

@@ -1,11 +1,11 @@
 #include "editors/ftable.h"
 #include "editors/objectlistactions.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luregistry.h"
-#include "app/luprint.h"
-#include "app/lusub.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "base/luregistry.h"
+#include "components/luprint.h"
+#include "components/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
@@ -790,8 +790,8 @@ void TfrmTable::Compile()
     fraDataPage->ResetColumnChoice();
     LoadDefinition();
     reloadObjectList();
-    if (frmMain())
-        frmMain()->BroadcastDBChange();
+    if (MainWindow())
+        MainWindow()->BroadcastDBChange();
 }
 
 void TfrmTable::reloadObjectList()
@@ -948,8 +948,8 @@ void InstallTableWindow()
     RegisterObjectWindow(okTable, [](TfrmObject *list, const QString &schema, const QString &name,
                                      int tab, int rowCount) {
         const QString caption = TfrmTable::CaptionFor(schema, name, list->Session().Database());
-        if (!name.isEmpty() && frmMain()) {
-            for (QWidget *w : frmMain()->ChildWindows()) {
+        if (!name.isEmpty() && MainWindow()) {
+            for (QWidget *w : MainWindow()->ChildWindows()) {
                 auto *open = qobject_cast<TfrmTable *>(w);
                 if (open && open->windowTitle() == caption) {
                     if (QMdiSubWindow *sub = open->SubWindow())
@@ -959,7 +959,7 @@ void InstallTableWindow()
             }
         }
         auto *window = TluForm::Create<TfrmTable>(list, schema, name, tab, rowCount);
-        if (frmMain())
-            frmMain()->AddChild(window);
+        if (MainWindow())
+            MainWindow()->AddChild(window);
     });
 }

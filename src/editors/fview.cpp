@@ -1,10 +1,10 @@
 #include "editors/fview.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luerror.h"
-#include "app/luprint.h"
-#include "app/lusub.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "base/luerror.h"
+#include "components/luprint.h"
+#include "components/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
@@ -339,8 +339,8 @@ bool TfrmView::bindValues(const QString &sql)
         }
         if (!names.isEmpty()) {
             lblStatus->setText(kBindMissing);
-            if (frmMain())
-                frmMain()->SetStatusText(0, kBindMissing);
+            if (MainWindow())
+                MainWindow()->SetStatusText(0, kBindMissing);
             return false;
         }
     }
@@ -414,7 +414,7 @@ void InstallViewWindow()
                                    TfrmView::CaptionFor(schema, name, list->Session().Database())))
             return;
         auto *window = TluForm::Create<TfrmView>(list, schema, name, tab, rowCount);
-        if (frmMain())
-            frmMain()->AddChild(window);
+        if (MainWindow())
+            MainWindow()->AddChild(window);
     });
 }

@@ -1,6 +1,6 @@
 #include "editors/indexddl.h"
 
-#include "app/luerror.h"
+#include "base/luerror.h"
 #include "editors/dictrows.h"
 #include "editors/viewddl.h"
 #include "session/dhirdb.h"

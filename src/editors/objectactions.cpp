@@ -1,6 +1,6 @@
 #include "editors/objectactions.h"
 
-#include "app/luerror.h"
+#include "base/luerror.h"
 #include "catalogue/objectkinds.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"

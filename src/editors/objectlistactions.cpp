@@ -1,10 +1,10 @@
 #include "editors/objectlistactions.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luforms.h"
-#include "app/luerror.h"
-#include "app/lusub.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "components/luforms.h"
+#include "base/luerror.h"
+#include "components/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "editors/ddlrun.h"
@@ -82,7 +82,7 @@ class PasteHost : public DialogCompileHost
 public:
     bool Preview(QStringList &lines, const QString &schema, const QString &name) override
     {
-        TfrmDDLPreview dialog(frmMain(), lines, schema, name);
+        TfrmDDLPreview dialog(MainWidget(), lines, schema, name);
         if (dialog.exec() != QDialog::Accepted)
             return false;
         lines = dialog.Lines();
@@ -101,7 +101,7 @@ QString chooseSnapshotFile(const QString &title, const QString &proposed)
     if (snapshotChooser())
         return snapshotChooser()(title, proposed);
     return QFileDialog::getSaveFileName(
-        frmMain(), title, proposed, QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
+        MainWidget(), title, proposed, QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
 }
 
 // The rows of a table as INSERT statements, each followed by a separator line, handed to
@@ -501,8 +501,8 @@ void InstallObjectListActions()
             throw ELuError(result.Message);
         return result.outcome == TableCompileResult::Done;
     });
-    if (TfrmMain *main = frmMain())
+    if (TluMainWindow *main = MainWindow())
         main->SetActionHandler(QStringLiteral("ToolScriptOption"), [] {
-            RunGuarded([] { ScriptOptionsDialog(frmMain()); });
+            RunGuarded([] { ScriptOptionsDialog(MainWidget()); });
         });
 }

@@ -1,8 +1,8 @@
 #include "editors/rdatapage.h"
 
-#include "app/globals.h"
-#include "app/lusub.h"
-#include "app/startup.h"
+#include "base/globals.h"
+#include "components/lusub.h"
+#include "base/startup.h"
 #include "catalogue/objectlist.h"
 #include "editors/fcolumnchooser.h"
 #include "editors/tabledata.h"

@@ -1,6 +1,6 @@
 #include "editors/scriptoutput.h"
 
-#include "app/luerror.h"
+#include "base/luerror.h"
 #include "editors/objectactions.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"

@@ -1,6 +1,6 @@
 #include "editors/tablecompile.h"
 
-#include "app/luerror.h"
+#include "base/luerror.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 #include "sqltext/sqlsplitter.h"

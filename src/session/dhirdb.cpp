@@ -1,6 +1,6 @@
 #include "session/dhirdb.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "session/quoting.h"
 #include "sqltext/sqlsplitter.h"
 

@@ -1,7 +1,7 @@
 #include "session/flogon.h"
 
-#include "app/globals.h"
-#include "app/luregistry.h"
+#include "base/globals.h"
+#include "base/luregistry.h"
 #include "platform/keychain.h"
 #include "session/odsql.h"
 

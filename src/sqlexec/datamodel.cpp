@@ -1,7 +1,7 @@
 #include "sqlexec/datamodel.h"
 
-#include "app/globals.h"
-#include "app/luerror.h"
+#include "base/globals.h"
+#include "base/luerror.h"
 
 #include <QBrush>
 #include <QCoreApplication>

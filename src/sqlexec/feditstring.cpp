@@ -1,7 +1,7 @@
 #include "sqlexec/feditstring.h"
 
-#include "app/globals.h"
-#include "app/luregistry.h"
+#include "base/globals.h"
+#include "base/luregistry.h"
 
 #include <QGuiApplication>
 #include <QHBoxLayout>

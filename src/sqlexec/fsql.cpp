@@ -1,10 +1,10 @@
 #include "sqlexec/fsql.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luregistry.h"
-#include "app/lusub.h"
-#include "app/startup.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "base/luregistry.h"
+#include "components/lusub.h"
+#include "base/startup.h"
 #include "catalogue/fobject.h"
 #include "components/lumemo.h"
 #include "platform/textfile.h"
@@ -76,13 +76,13 @@ bool linesFollow(const QStringList &lines, int after)
 
 void InstallSqlWindows()
 {
-    frmMain()->SetActionHandler(QStringLiteral("ViewSQL"), [] {
+    MainWindow()->SetActionHandler(QStringLiteral("ViewSQL"), [] {
         RunGuarded([] {
-            SessionWindow *session = frmMain()->CurrentSession();
+            SessionWindow *session = MainWindow()->CurrentSession();
             if (!session)
                 return;
             auto *form = TluForm::Create<TfrmSQL>(session->Window());
-            frmMain()->AddChild(form);
+            MainWindow()->AddChild(form);
             form->show();
             form->Editor()->setFocus();
         });
@@ -237,16 +237,16 @@ void TfrmSQL::fillSessions()
     if (!cmbDBName)
         return;
     cmbDBName->clear();
-    if (!frmMain())
+    if (!MainWindow())
         return;
-    cmbDBName->addItems(frmMain()->SessionTexts());
+    cmbDBName->addItems(MainWindow()->SessionTexts());
     if (SessionWindow *s = ObjectList())
         cmbDBName->setCurrentIndex(cmbDBName->findText(s->SessionText()));
 }
 
 void TfrmSQL::sessionChosen(int index)
 {
-    SessionWindow *s = frmMain()->FindSession(cmbDBName->itemText(index));
+    SessionWindow *s = MainWindow()->FindSession(cmbDBName->itemText(index));
     if (!s)
         return;
     SetObjectList(s->Window());
@@ -273,8 +273,8 @@ void TfrmSQL::BeforeClose()
         if (frame)
             frame->Close();
     fraData->Close();
-    if (frmMain())
-        frmMain()->SetStatusText(2, QString());
+    if (MainWindow())
+        MainWindow()->SetStatusText(2, QString());
 }
 
 void TfrmSQL::clearResults()
@@ -360,8 +360,8 @@ bool TfrmSQL::bindVariables(const QStringList &names, QStringList &values)
         grdParam->setItem(r, 1, new QTableWidgetItem(grid.values[r]));
     }
     if (grid.prompt) {
-        if (frmMain())
-            frmMain()->SetStatusText(2, kBindPrompt);
+        if (MainWindow())
+            MainWindow()->SetStatusText(2, kBindPrompt);
         grdParam->setCurrentCell(0, 1);
         return false;
     }
@@ -371,10 +371,10 @@ bool TfrmSQL::bindVariables(const QStringList &names, QStringList &values)
 
 void TfrmSQL::showElapsed()
 {
-    if (!frmMain())
+    if (!MainWindow())
         return;
     const QTime t = QTime(0, 0).addMSecs(int(m_timer.elapsed()));
-    frmMain()->SetStatusText(2, kElapsed + t.toString(QStringLiteral("hh:mm:ss")));
+    MainWindow()->SetStatusText(2, kElapsed + t.toString(QStringLiteral("hh:mm:ss")));
 }
 
 void TfrmSQL::selectFailedLines(int first, int last)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/luforms.h"
+#include "components/luforms.h"
 #include "sqlexec/sqlsplit.h"
 
 #include <QElapsedTimer>

@@ -1,8 +1,8 @@
 #include "sqlexec/fsqllog.h"
 
-#include "app/globals.h"
-#include "app/luregistry.h"
-#include "app/lusub.h"
+#include "base/globals.h"
+#include "base/luregistry.h"
+#include "components/lusub.h"
 #include "sqlexec/sqllog.h"
 #include "sqlexec/sqlsplit.h"
 

@@ -1,8 +1,8 @@
 #include "sqlexec/ftablelist.h"
 
-#include "app/globals.h"
-#include "app/luregistry.h"
-#include "app/lusub.h"
+#include "base/globals.h"
+#include "base/luregistry.h"
+#include "components/lusub.h"
 #include "session/dhirdb.h"
 #include "sqlexec/datasql.h"
 

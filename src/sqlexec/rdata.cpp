@@ -1,9 +1,9 @@
 #include "sqlexec/rdata.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/lusub.h"
-#include "app/startup.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "components/lusub.h"
+#include "base/startup.h"
 #include "platform/folders.h"
 #include "platform/xlsx/workbook.h"
 #include "session/dhirdb.h"
@@ -122,14 +122,6 @@ QToolButton *toolButton(QWidget *parent, const QString &name, const QString &tex
     b->setToolTip(hint);
     b->setAutoRaise(true);
     return b;
-}
-
-TfrmMain *mainWindow()
-{
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *m = qobject_cast<TfrmMain *>(w))
-            return m;
-    return nullptr;
 }
 
 } // namespace
@@ -776,7 +768,7 @@ void TfraData::CopyToClipboard()
     }
     ResetEscape();
     const SessionWorkScope work(m_session, this);
-    TfrmMain *main = mainWindow();
+    TluMainWindow *main = MainWindow();
     int row = 0;
     for (;; ++row) {
         if (row >= RowCount()) {

@@ -1,6 +1,6 @@
 #include "sqlexec/runworker.h"
 
-#include "app/luerror.h"
+#include "base/luerror.h"
 #include "session/sessionwork.h"
 
 #include <QApplication>

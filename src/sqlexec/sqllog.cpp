@@ -1,6 +1,6 @@
 #include "sqlexec/sqllog.h"
 
-#include "app/startup.h"
+#include "base/startup.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "app/luforms.h"
-#include "app/lusub.h"
-#include "app/sessionwindow.h"
+#include "components/luforms.h"
+#include "components/lusub.h"
+#include "base/sessionwindow.h"
 
 #include <QStringList>
 #include <QWidget>

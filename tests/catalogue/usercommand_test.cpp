@@ -1,5 +1,5 @@
-#include "app/globals.h"
-#include "app/ludoc.h"
+#include "base/globals.h"
+#include "base/ludoc.h"
 #include "catalogue/usercommand.h"
 
 #include "qtprint.h"

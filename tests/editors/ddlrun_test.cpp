@@ -2,7 +2,7 @@
 
 #include "qtprint.h"
 
-#include "app/luerror.h"
+#include "base/luerror.h"
 
 #include <gtest/gtest.h>
 

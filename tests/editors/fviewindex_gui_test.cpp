@@ -1,6 +1,6 @@
 #include "app/fmain.h"
-#include "app/globals.h"
-#include "app/lusub.h"
+#include "base/globals.h"
+#include "components/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"

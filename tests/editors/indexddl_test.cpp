@@ -1,4 +1,4 @@
-#include "app/luerror.h"
+#include "base/luerror.h"
 #include "editors/indexddl.h"
 
 #include "qtprint.h"

@@ -1,4 +1,4 @@
-#include "app/luerror.h"
+#include "base/luerror.h"
 #include "editors/scriptoutput.h"
 #include "platform/textfile.h"
 

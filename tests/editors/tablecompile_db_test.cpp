@@ -1,6 +1,6 @@
 #include "editors/tablecompile.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "session/dhirdb.h"
 #include "sqltext/sqlsplitter.h"
 

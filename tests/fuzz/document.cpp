@@ -4,8 +4,8 @@
 
 #include "fuzzsupport.h"
 
-#include "app/globals.h"
-#include "app/ludoc.h"
+#include "base/globals.h"
+#include "base/ludoc.h"
 #include "app/usercmdedit.h"
 #include "catalogue/usercommand.h"
 

@@ -5,7 +5,7 @@
 
 #include "fuzzsupport.h"
 
-#include "app/startup.h"
+#include "base/startup.h"
 
 #include <cstring>
 #include <memory>

@@ -1,6 +1,6 @@
 #include "session/logon.h"
 
-#include "app/luregistry.h"
+#include "base/luregistry.h"
 #include "platform/keychain.h"
 
 #include "tempenv.h"

@@ -1,6 +1,6 @@
 #include "session/quoting.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 #include <gtest/gtest.h>
 

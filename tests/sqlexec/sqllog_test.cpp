@@ -1,7 +1,7 @@
 #include "sqlexec/sqllog.h"
 
-#include "app/globals.h"
-#include "app/startup.h"
+#include "base/globals.h"
+#include "base/startup.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luforms.h"
-#include "app/lusub.h"
+#include "base/globals.h"
+#include "components/luforms.h"
+#include "components/lusub.h"
 #include "catalogue/fobject.h"
 #include "platform/keychain.h"
 #include "session/dhirdb.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/lusub.h"
+#include "components/lusub.h"
 
 #include <QStringList>
 

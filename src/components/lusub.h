@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/luerror.h"
+#include "base/luerror.h"
 
 #include <QList>
 #include <QString>

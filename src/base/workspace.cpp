@@ -1,9 +1,9 @@
-#include "app/workspace.h"
+#include "base/workspace.h"
 
 #include <QDataStream>
 #include <QIODevice>
 
-#include "app/luregistry.h"
+#include "base/luregistry.h"
 
 #include <algorithm>
 

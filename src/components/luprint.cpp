@@ -1,6 +1,6 @@
-#include "app/luprint.h"
+#include "components/luprint.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 
 #include <QFont>
 #include <QPrintDialog>

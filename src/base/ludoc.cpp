@@ -1,6 +1,6 @@
-#include "app/ludoc.h"
+#include "base/ludoc.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 

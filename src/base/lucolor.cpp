@@ -1,6 +1,6 @@
-#include "app/lucolor.h"
+#include "base/lucolor.h"
 
-#include "app/luoption.h"
+#include "base/luoption.h"
 
 #include <QGuiApplication>
 #include <QPalette>

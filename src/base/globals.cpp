@@ -1,6 +1,6 @@
-#include "app/globals.h"
+#include "base/globals.h"
 
-#include "app/luregistry.h"
+#include "base/luregistry.h"
 #include "platform/folders.h"
 
 QString ExeDir;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/luoption.h"
+#include "base/luoption.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,4 +1,4 @@
-#include "app/luregistry.h"
+#include "base/luregistry.h"
 
 #include "platform/settingsstore.h"
 

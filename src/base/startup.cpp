@@ -1,7 +1,7 @@
-#include "app/startup.h"
+#include "base/startup.h"
 
-#include "app/globals.h"
-#include "app/luregistry.h"
+#include "base/globals.h"
+#include "base/luregistry.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 #include "platform/xlsx/shippedforms.h"

@@ -1,6 +1,6 @@
-#include "app/usercmdorder.h"
+#include "base/usercmdorder.h"
 
-#include "app/ludoc.h"
+#include "base/ludoc.h"
 
 #include <algorithm>
 

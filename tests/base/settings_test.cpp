@@ -1,5 +1,5 @@
-#include "app/luoption.h"
-#include "app/luregistry.h"
+#include "base/luoption.h"
+#include "base/luregistry.h"
 #include "platform/keychain.h"
 #include "sqltext/reserved.h"
 

@@ -1,6 +1,6 @@
-#include "app/luoption.h"
+#include "base/luoption.h"
 
-#include "app/luregistry.h"
+#include "base/luregistry.h"
 #include "platform/keychain.h"
 #include "sqltext/reserved.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/sessionwindow.h"
+#include "base/sessionwindow.h"
 
 #include <QPointer>
 #include <QWidget>

@@ -1,4 +1,4 @@
-#include "app/luimages.h"
+#include "components/luimages.h"
 
 #include <QFile>
 #include <QHash>

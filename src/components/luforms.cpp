@@ -1,9 +1,9 @@
-#include "app/luforms.h"
+#include "components/luforms.h"
 
-#include "app/fmain.h"
-#include "app/globals.h"
-#include "app/luimages.h"
-#include "app/lusub.h"
+#include "base/mainwindow.h"
+#include "base/globals.h"
+#include "components/luimages.h"
+#include "components/lusub.h"
 #include "components/lumemo.h"
 #include "session/quoting.h"
 #include "session/sessionwork.h"
@@ -51,7 +51,7 @@ TluForm::TluForm(QWidget *owner)
         m_objectList = owner;
     else if (auto *form = qobject_cast<TluForm *>(owner))
         m_objectList = form->ObjectListWindow();
-    else if (TfrmMain *main = frmMain()) {
+    else if (TluMainWindow *main = MainWindow()) {
         if (SessionWindow *current = main->CurrentSession())
             m_objectList = current->Window();
     }
@@ -136,7 +136,7 @@ void TluForm::CreateTaskButton()
 {
     if (m_taskButton)
         return;
-    if (TfrmMain *main = frmMain())
+    if (TluMainWindow *main = MainWindow())
         m_taskButton = main->AddTaskButton(this);
 }
 

@@ -1,6 +1,6 @@
-#include "app/lusub.h"
+#include "components/lusub.h"
 
-#include "app/globals.h"
+#include "base/globals.h"
 #include "session/sessionwork.h"
 
 #include <QAbstractButton>

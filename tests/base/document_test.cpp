@@ -1,6 +1,6 @@
-#include "app/globals.h"
-#include "app/ludoc.h"
-#include "app/usercmdorder.h"
+#include "base/globals.h"
+#include "base/ludoc.h"
+#include "base/usercmdorder.h"
 #include "tempenv.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "app/globals.h"
-#include "app/luregistry.h"
-#include "app/startup.h"
+#include "base/globals.h"
+#include "base/luregistry.h"
+#include "base/startup.h"
 #include "platform/keychain.h"
 
 #include "tempenv.h"
