@@ -9,8 +9,21 @@
 
 #include <QApplication>
 
+#include <cstdio>
+
 int main(int argc, char **argv)
 {
+    {
+        QStringList arguments;
+        for (int i = 1; i < argc; ++i)
+            arguments << QString::fromLocal8Bit(argv[i]);
+        const QString info = CommandLineInfo(arguments, QStringLiteral(LUMARA_VERSION));
+        if (!info.isEmpty()) {
+            const QByteArray text = info.toLocal8Bit();
+            std::fwrite(text.constData(), 1, size_t(text.size()), stdout);
+            return 0;
+        }
+    }
     TakeCommandLineLogon(argc, argv);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumara for HiRDB"));

@@ -90,6 +90,28 @@ CommandLineLogon TakeCommandLineLogon(int argc, char **argv)
     return g_logonAtStart;
 }
 
+QString CommandLineInfo(const QStringList &arguments, const QString &version)
+{
+    for (const QString &arg : arguments) {
+        if (arg == u"--version" || arg == u"-v")
+            return QStringLiteral("lumara %1\n").arg(version);
+        if (arg == u"--help" || arg == u"-h")
+            return QStringLiteral(
+                "使い方: lumara [/U=ユーザー[/パスワード][@データソース]]\n"
+                "HiRDBの開発・運用管理ツール Lumara を起動します。\n"
+                "\n"
+                "  /U=ユーザー[/パスワード][@データソース]\n"
+                "                 指定したユーザーでログオンして起動します。パスワードを省くと\n"
+                "                 ログオン画面で尋ねます。\n"
+                "  -v, --version  バージョンを表示して終了します。\n"
+                "  -h, --help     この説明を表示して終了します。\n"
+                "\n"
+                "設定: $XDG_CONFIG_HOME/Quorvant/LMH.json\n"
+                "共有データ: $LUMARA_DATA_DIR または $XDG_DATA_HOME/LMH/\n");
+    }
+    return {};
+}
+
 CommandLineLogon CommandLineLogonAtStart()
 {
     return g_logonAtStart;

@@ -24,6 +24,10 @@ CommandLineLogon TakeCommandLineLogon(int argc, char **argv);
 // What TakeCommandLineLogon parsed; empty when it was not called.
 CommandLineLogon CommandLineLogonAtStart();
 
+// "--version" or "--help" (also "-v", "-h") among the arguments: the text to print on standard
+// output before exiting, so either answers without a display. Empty otherwise.
+QString CommandLineInfo(const QStringList &arguments, const QString &version);
+
 // The work folder (setting TempDir), created private when missing.
 QString TempFolder();
 

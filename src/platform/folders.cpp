@@ -77,6 +77,42 @@ QString commonDataDir()
     return withTrailingSeparator(dir);
 }
 
+#ifndef LUMARA_DATA_FROM_BIN
+#define LUMARA_DATA_FROM_BIN "../share/lumara"
+#endif
+
+QString shippedDataFromExe()
+{
+    return QStringLiteral(LUMARA_DATA_FROM_BIN);
+}
+
+QString shippedDataDirFor(const QString &exeDir)
+{
+    // Only a folder that holds the shipped forms counts: a stray share/lumara next to a build
+    // tree must not shadow the linked-in copies with something else.
+    const QString dir =
+        QDir::cleanPath(QDir(exeDir).filePath(QStringLiteral(LUMARA_DATA_FROM_BIN)));
+    if (!QFileInfo(QDir(dir).filePath(QStringLiteral("xlsdef"))).isDir())
+        return {};
+    return withTrailingSeparator(dir);
+}
+
+QString shippedDataDir()
+{
+    return shippedDataDirFor(exeDir());
+}
+
+QString shippedFile(const QString &relativePath)
+{
+    const QString dir = shippedDataDir();
+    if (!dir.isEmpty()) {
+        const QString installed = QDir(dir).filePath(relativePath);
+        if (QFileInfo(installed).isFile())
+            return installed;
+    }
+    return QStringLiteral(":/lumara/") + relativePath;
+}
+
 QString privateTempDir()
 {
     const QString dir = resolveEntry(commonDataDir(), QStringLiteral("temp"));

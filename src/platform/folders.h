@@ -11,6 +11,17 @@ QString documentDir();
 // Shared data: $LUMARA_DATA_DIR, else $XDG_DATA_HOME/LMH/ (per user, mode 0700 on Linux).
 QString commonDataDir();
 
+// The folder of the data that comes with an installed program (<prefix>/share/lumara/), found
+// from the program's own folder; empty when the program runs from its build tree.
+QString shippedDataDir();
+// The same for a given program folder (tests).
+QString shippedDataDirFor(const QString &exeDir);
+// Where the shipped data lies relative to the program's folder ("../share/lumara").
+QString shippedDataFromExe();
+// A shipped file by its relative path ("xlsdef/lumatrix.xlsx"): the installed copy when there is
+// one, else the copy linked into the program (":/lumara/...").
+QString shippedFile(const QString &relativePath);
+
 // The program's own folder for temporary files: commonDataDir() + "temp", created private.
 // Unlike the system's shared temporary folder, other users cannot list or reach it.
 QString privateTempDir();

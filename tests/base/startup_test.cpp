@@ -236,3 +236,30 @@ TEST(StartUp, aDamagedSettingsFileIsKeptAndTheUserToldOnce)
     FreeGlobals();
     platform::setSecretStore(nullptr);
 }
+
+TEST(CommandLine, versionAndHelpAnswerBeforeAnyWindow)
+{
+    struct Case
+    {
+        QStringList args;
+        QString starts; // empty: the program starts normally
+    };
+    const Case cases[] = {
+        {{"--version"}, "lumara 1.2.3\n"},
+        {{"-v"}, "lumara 1.2.3\n"},
+        {{"/U=SCOTT/TIGER@DSN", "--help"}, "使い方: lumara"},
+        {{"-h"}, "使い方: lumara"},
+        {{"/U=SCOTT"}, ""},
+        {{"--versions"}, ""},
+        {{}, ""},
+    };
+    for (const Case &c : cases) {
+        const QString info = CommandLineInfo(c.args, QStringLiteral("1.2.3"));
+        if (c.starts.isEmpty())
+            EXPECT_TRUE(info.isEmpty()) << c.args.join(' ').toStdString();
+        else
+            EXPECT_TRUE(info.startsWith(c.starts)) << info.toStdString();
+    }
+    // The first of the two wins, as the user typed them.
+    EXPECT_EQ(CommandLineInfo({"--version", "--help"}, "1"), "lumara 1\n");
+}

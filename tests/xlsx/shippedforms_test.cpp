@@ -1,3 +1,4 @@
+#include "platform/folders.h"
 #include "platform/xlsx/shippedforms.h"
 
 #include <QDir>
@@ -65,4 +66,24 @@ TEST(ShippedForms, reportsAFolderThatCannotBeMade)
     QString error;
     EXPECT_FALSE(platform::installShippedForms(blocker + QStringLiteral("/data/"), &error));
     EXPECT_TRUE(error.contains(QStringLiteral("xlsdef"))) << error.toStdString();
+}
+
+TEST(ShippedForms, anInstalledProgramTakesItsFormsFromItsDataFolder)
+{
+    QTemporaryDir prefix;
+    ASSERT_TRUE(prefix.isValid());
+    const QString bin = prefix.filePath(QStringLiteral("bin"));
+    const QString data =
+        QDir::cleanPath(QDir(bin).filePath(platform::shippedDataFromExe()));
+    ASSERT_TRUE(QDir().mkpath(bin));
+
+    // A program folder without shipped data (a build tree) uses the linked-in copies.
+    EXPECT_TRUE(platform::shippedDataDirFor(bin).isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/xlsdef")));
+    QFile installed(data + QStringLiteral("/xlsdef/lumatrix.xlsx"));
+    ASSERT_TRUE(installed.open(QIODevice::WriteOnly));
+    installed.write("installed copy");
+    installed.close();
+    EXPECT_EQ(platform::shippedDataDirFor(bin), data + u'/');
 }

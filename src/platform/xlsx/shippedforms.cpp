@@ -31,7 +31,7 @@ bool installShippedForms(const QString &commonDataDir, QString *error)
         const QString target = resolveEntry(dir, QString::fromLatin1(name));
         if (QFileInfo::exists(target))
             continue;
-        QFile resource(QStringLiteral(":/lumara/xlsdef/") + QString::fromLatin1(name));
+        QFile resource(shippedFile(QStringLiteral("xlsdef/") + QString::fromLatin1(name)));
         if (!resource.open(QIODevice::ReadOnly)) {
             if (error)
                 *error = QStringLiteral("プログラムに添付のフォーム %1 がありません。")
