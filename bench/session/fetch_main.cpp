@@ -5,11 +5,10 @@
 #include <QTextStream>
 
 #include <cstdio>
-#include <vector>
 
 // Usage: bench_session_fetch [--no-values] SQL
 // Logs on with LUMARA_TEST_DSN, LUMARA_TEST_USER and LUMARA_TEST_PASSWORD, reads every value
-// of every row of SQL (text in place, other values as QVariant), and prints rows, a checksum
+// of every row of SQL (in place, as TluSQLQuery::Cell hands it out), and prints rows, a checksum
 // and the seconds taken by the fetch alone. With --no-values only the rows are fetched: the
 // floor that the driver sets.
 int main(int argc, char **argv)
@@ -35,17 +34,27 @@ int main(int argc, char **argv)
         qint64 rows = 0;
         qint64 checksum = 0;
         const int columns = q.FieldCount();
-        std::vector<bool> isText(static_cast<size_t>(columns));
-        for (int c = 0; c < columns; ++c)
-            isText[size_t(c)] = q.IsTextColumn(c);
         for (; !q.Eof(); q.Next()) {
             ++rows;
             for (int c = 0; values && c < columns; ++c) {
-                if (isText[size_t(c)]) {
-                    const QStringView v = q.TextView(c);
-                    checksum += v.size() + (v.isEmpty() ? 0 : v.back().unicode());
-                } else {
-                    checksum += q.Value(c).toLongLong();
+                const TluCell v = q.Cell(c);
+                switch (v.kind) {
+                case TluCell::Integer:
+                    checksum += v.integer;
+                    break;
+                case TluCell::Float:
+                    checksum += qint64(v.real);
+                    break;
+                case TluCell::Utf8:
+                case TluCell::Binary:
+                    checksum += v.size + (v.size ? (unsigned char)v.data[v.size - 1] : 0);
+                    break;
+                case TluCell::Utf16:
+                    checksum += v.size + (v.size ? reinterpret_cast<const char16_t *>(v.data)[v.size - 1] : 0);
+                    break;
+                default:
+                    checksum += v.day + v.second + v.nanos;
+                    break;
                 }
             }
         }

@@ -44,6 +44,23 @@ TluDataSourceAddress DataSourceAddress(const QString &dataSource);
 
 class TluSQLQuery;
 
+// How result columns are bound: the C type of each class of SQL type and the rows per block.
+// One table per driver, every entry exact; integers, floating values, dates and time stamps
+// are always bound as their native structures (measured fastest with psqlODBC).
+struct TluBindPolicy
+{
+    bool Utf8Text = false;    // character columns as SQL_C_CHAR in UTF-8, else SQL_C_WCHAR
+    bool Utf8Decimal = false; // DECIMAL and NUMERIC as SQL_C_CHAR, else SQL_C_WCHAR
+    int MaxBlockRows = 2000;
+    bool operator==(const TluBindPolicy &) const = default;
+};
+// The table for a driver (its SQL_DRIVER_NAME) and server (SQL_DBMS_NAME). utf8Locale: the
+// process's character set is UTF-8, so a driver's narrow text is UTF-8 too; narrow binds are
+// chosen only then. Drivers not measured keep the standard binds.
+TluBindPolicy BindPolicyFor(const QString &driverName, const QString &dbmsName, bool utf8Locale);
+// True when the process's character set (LC_CTYPE) is UTF-8.
+bool ProcessUsesUtf8();
+
 enum class TluIsolationLevel { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
 
 // One logged-on ODBC connection. The five logon properties are set before Open and not
@@ -80,8 +97,9 @@ public:
 
     void SetIsolationLevel(TluIsolationLevel level);
 
-    // SQL_DBMS_NAME and SQL_DBMS_VER, read once at Open.
+    // SQL_DBMS_NAME, SQL_DBMS_VER and SQL_DRIVER_NAME, read once at Open.
     const QString &DbmsName() const { return m_dbmsName; }
+    const QString &DriverName() const { return m_driverName; }
     const QString &DbmsVersion() const { return m_dbmsVersion; }
     // A text answer of SQLGetInfo; throws EDatabaseError.
     QString GetInfoText(unsigned short infoType) const;
@@ -92,6 +110,9 @@ public:
     // Off: results with long values are read row by row, every value with SQLGetData (for a
     // driver that reports more than it can do). Open sets it from the driver's answer.
     void SetGetDataInBlocks(bool on) { m_getDataInBlocks = on; }
+    // The binds of results opened from now on; Open sets them from BindPolicyFor.
+    const TluBindPolicy &BindPolicy() const { return m_bindPolicy; }
+    void SetBindPolicy(const TluBindPolicy &policy) { m_bindPolicy = policy; }
 
     void *handle() const { return m_dbc; }
 
@@ -108,6 +129,8 @@ private:
     bool m_getDataInBlocks = false;
     QString m_dbmsName;
     QString m_dbmsVersion;
+    QString m_driverName;
+    TluBindPolicy m_bindPolicy;
 };
 
 // Description of one result column.
@@ -119,6 +142,21 @@ struct TluFieldDef
     int Decimals = 0;
     bool Nullable = true;
     bool IsLong = false; // long value (LOB): read in pieces
+};
+
+// One value of a query's current row as the driver handed it over, read in place: data stays
+// valid until Next or Close. Text is UTF-8 or UTF-16 as bound; DECIMAL is text.
+struct TluCell
+{
+    enum Kind : quint8 { Null, Integer, Float, Date, Time, TimeStamp, Utf8, Utf16, Binary };
+    Kind kind = Null;
+    qint64 integer = 0; // Integer
+    double real = 0;    // Float
+    // Date: year, month, day; Time: hour, minute, second; TimeStamp: all of them.
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    quint32 nanos = 0;          // TimeStamp: the fraction, in nanoseconds
+    const char *data = nullptr; // Utf8 and Binary: bytes; Utf16: char16_t units
+    qsizetype size = 0;         // bytes, or char16_t units for Utf16
 };
 
 // A statement on a connection: text, optional :NAME parameters, and a forward-only result
@@ -180,12 +218,9 @@ public:
     bool IsNull(int column) const;
     // The value as text (NULL gives a null QString), without a QVariant in between.
     QString AsString(int column) const;
-    // A text value of the current row read in place, without a copy: valid until Next or
-    // Close. Empty for NULL, for values read in pieces and for columns that are not text
-    // (use Value for those).
-    QStringView TextView(int column) const;
-    // True when the column's values are text that TextView can read in place.
-    bool IsTextColumn(int column) const;
+    // The value of the current row in place, without a QVariant (values read in pieces
+    // included). Null for a column out of range.
+    TluCell Cell(int column) const;
     // The value as an SQL literal that gives it back exactly: NULL, numbers as written,
     // text through QuoteStr, 'YYYY-MM-DD', 'HH:MM:SS', time stamps with every fractional
     // digit the driver gives, binary as X'hex'.

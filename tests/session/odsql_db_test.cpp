@@ -12,6 +12,7 @@
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <thread>
 
@@ -152,10 +153,15 @@ TEST_F(Odbc, columnsComeBackAsQtValues)
     EXPECT_EQ(q.AsString(5), QStringLiteral("日本語"));
     EXPECT_EQ(q.AsString(6), QStringLiteral("2024-02-29"));
     EXPECT_TRUE(q.AsString(9).isNull());
-    EXPECT_TRUE(q.IsTextColumn(5));
-    EXPECT_FALSE(q.IsTextColumn(0));
-    EXPECT_EQ(q.TextView(5), QStringLiteral("日本語"));
-    EXPECT_TRUE(q.TextView(0).isEmpty());
+    const TluCell text = q.Cell(5);
+    ASSERT_TRUE(text.kind == TluCell::Utf8 || text.kind == TluCell::Utf16);
+    EXPECT_EQ(text.kind == TluCell::Utf8
+                  ? QString::fromUtf8(text.data, text.size)
+                  : QString::fromUtf16(reinterpret_cast<const char16_t *>(text.data), text.size),
+              QStringLiteral("日本語"));
+    EXPECT_EQ(q.Cell(0).kind, TluCell::Integer);
+    EXPECT_EQ(q.Cell(0).integer, 42);
+    EXPECT_EQ(q.Cell(9).kind, TluCell::Null);
     EXPECT_THROW(q.Value(QStringLiteral("NO_SUCH_COLUMN")), ELuError);
     q.Next();
     EXPECT_TRUE(q.Eof());
@@ -193,12 +199,91 @@ TEST_F(Odbc, valuesAsLiteralsGiveThemBackExactly)
     q.Close();
 }
 
+TEST_F(Odbc, everyBindPolicyReadsTheSameExactValues)
+{
+    // Characters of one to four UTF-8 bytes filling their columns, DECIMAL(31,x) extremes,
+    // time stamps with fractions, and a value longer than its described size.
+    const QString select = QStringLiteral(
+        "SELECT 'aé日𠮷'::varchar(4), '日本語'::char(3), ''::varchar(5), NULL::varchar(5), "
+        "-9999999999999999999999999999.999::numeric(31,3), "
+        "0.0000000000000000000000000000001::numeric(31,31), 2147483647::integer, "
+        "(-9223372036854775808)::bigint, TIMESTAMP '0001-01-01 00:00:00.000001', "
+        "TIMESTAMP '9999-12-31 23:59:59.999999', repeat('語', 300)::varchar(300) "
+        "FROM generate_series(1, 3)");
+    const QVariantList expected = {
+        QStringLiteral("aé日𠮷"),
+        QStringLiteral("日本語"),
+        QStringLiteral(""),
+        QVariant(),
+        QStringLiteral("-9999999999999999999999999999.999"),
+        QStringLiteral("0.0000000000000000000000000000001"),
+        qlonglong(2147483647),
+        qlonglong(std::numeric_limits<qint64>::min()),
+        QDateTime(QDate(1, 1, 1), QTime(0, 0), Qt::UTC),
+        QDateTime(QDate(9999, 12, 31), QTime(23, 59, 59, 999), Qt::UTC),
+        QString(300, u'語'),
+    };
+    const QStringList literals = {
+        "'aé日𠮷'", "'日本語'", "''", "NULL", "-9999999999999999999999999999.999",
+        "0.0000000000000000000000000000001", "2147483647", "-9223372036854775808",
+        "'0001-01-01 00:00:00.000001'", "'9999-12-31 23:59:59.999999'",
+        QStringLiteral("'") + QString(300, u'語') + u'\''};
+    const TluBindPolicy standard;
+    const TluBindPolicy policies[] = {standard, {true, true, 2000}, {true, false, 2}, {false, true, 1}};
+    for (const TluBindPolicy &policy : policies) {
+        SCOPED_TRACE(testing::Message() << "utf8 text " << policy.Utf8Text << ", utf8 decimal "
+                                        << policy.Utf8Decimal << ", block " << policy.MaxBlockRows);
+        conn.SetBindPolicy(policy);
+        TluSQLQuery q(&conn);
+        q.SetSQL(select);
+        q.Open();
+        int rows = 0;
+        for (; !q.Eof(); q.Next(), ++rows) {
+            for (int c = 0; c < q.FieldCount(); ++c) {
+                EXPECT_EQ(q.Value(c), expected[c]) << "column " << c;
+                EXPECT_EQ(q.SqlLiteral(c), literals[c]) << "column " << c;
+            }
+            const TluCell text = q.Cell(0);
+            EXPECT_EQ(text.kind, policy.Utf8Text ? TluCell::Utf8 : TluCell::Utf16);
+        }
+        EXPECT_EQ(rows, 3);
+    }
+}
+
+TEST_F(Odbc, theConnectionChoosesTheBindsOfItsDriver)
+{
+    EXPECT_TRUE(conn.DriverName().startsWith(QLatin1StringView("psqlodbc")));
+    EXPECT_EQ(conn.BindPolicy(), BindPolicyFor(conn.DriverName(), conn.DbmsName(),
+                                               ProcessUsesUtf8()));
+    struct Case
+    {
+        const char *driver;
+        bool utf8Locale;
+        TluBindPolicy policy;
+    } cases[] = {
+        {"psqlodbcw.so", true, {true, true, 2000}},
+        {"PSQLODBC35W.DLL", true, {true, true, 2000}},
+        {"psqlodbcw.so", false, {}},
+        {"libpdodbc.so", true, {}}, // the HiRDB driver keeps the standard binds
+        {"", true, {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(BindPolicyFor(QString::fromLatin1(c.driver), QStringLiteral("HiRDB"),
+                                c.utf8Locale),
+                  c.policy)
+            << c.driver << " " << c.utf8Locale;
+}
+
 TEST_F(Odbc, longValuesAreReadWhole)
 {
-    for (bool inBlocks : {true, false}) {
-        SCOPED_TRACE(inBlocks ? "in blocks" : "row by row");
-        conn.SetGetDataInBlocks(inBlocks);
-        readLongValues();
+    for (bool utf8 : {false, true}) {
+        conn.SetBindPolicy({utf8, utf8, 2000});
+        for (bool inBlocks : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (inBlocks ? "in blocks" : "row by row")
+                                            << (utf8 ? ", UTF-8 binds" : ", UTF-16 binds"));
+            conn.SetGetDataInBlocks(inBlocks);
+            readLongValues();
+        }
     }
 }
 
