@@ -28,6 +28,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumara for HiRDB"));
     QApplication::setOrganizationName(QStringLiteral("Quorvant"));
+    // Lets the desktop match the windows to the installed menu entry and its icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("com.quorvant.lumara"));
     platform::installFontSubstitutions();
     InitGlobals();
     int rc = 0;
