@@ -24,3 +24,25 @@ QString BreakSourceLines(const QString &text, bool kaigyo)
     out += text.mid(from);
     return out;
 }
+
+QString TrimSource(const QString &text)
+{
+    static const QRegularExpression ends(QStringLiteral(R"(^[ \t\r\n]+|[ \t\r\n]+$)"));
+    QString out = text;
+    return out.remove(ends);
+}
+
+QStringList SourceTextLines(const QString &text)
+{
+    QString normal = text;
+    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    return normal.split(u'\n');
+}
+
+QStringList StoredSourceLines(const QStringList &rows, bool kaigyo)
+{
+    QStringList parts;
+    for (const QString &row : rows)
+        parts << TrimSource(BreakSourceLines(row, kaigyo));
+    return SourceTextLines(parts.join(u'\n'));
+}

@@ -60,21 +60,6 @@ QString columnComment(const ViewDefinition &v, const QString &prefix, const Tabl
            QuoteName(c.Name) + QStringLiteral(" IS ") + QuoteStr(c.Comment);
 }
 
-// Trims blanks, tabs and line breaks at both ends only.
-QString trimSource(const QString &text)
-{
-    static const QRegularExpression ends(QStringLiteral(R"(^[ \t\r\n]+|[ \t\r\n]+$)"));
-    QString out = text;
-    return out.remove(ends);
-}
-
-QStringList textLines(const QString &text)
-{
-    QString normal = text;
-    normal.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
-    return normal.split(u'\n');
-}
-
 QString qualified(const QString &schema, const QString &name)
 {
     return IsPublicSchema(schema) ? QuoteName(name) : QuoteName(schema) + u'.' + QuoteName(name);
@@ -238,10 +223,9 @@ QStringList MakeViewDDL(const ViewDefinition &loaded, const ViewDefinition &curr
     const QString prefix = prefixFor(current.Schema, opts);
     QStringList lines;
     if (full) {
-        QStringList parts;
-        for (const QString &row : current.Source)
-            parts << trimSource(BreakSourceLines(row, opts.Kaigyo));
-        lines << textLines(ApplyReadOnly(parts.join(u'\n'), loaded.ReadOnly, current.ReadOnly));
+        lines << SourceTextLines(ApplyReadOnly(
+            StoredSourceLines(current.Source, opts.Kaigyo).join(u'\n'), loaded.ReadOnly,
+            current.ReadOnly));
         lines << opts.Separator;
         if (!isBlank(current.Comment))
             addStatement(lines, tableComment(current, prefix), opts.Separator);
@@ -261,7 +245,7 @@ QStringList MakeViewDDL(const ViewDefinition &loaded, const ViewDefinition &curr
         }
     }
     // Comments may hold line breaks: each becomes a line of its own.
-    return textLines(lines.join(u'\n'));
+    return SourceTextLines(lines.join(u'\n'));
 }
 
 namespace {
@@ -300,18 +284,31 @@ QStringList SyncViewHeader(const QStringList &lines, const QString &oldSchema,
 {
     if (isBlank(newSchema))
         return lines;
-    const bool toPublic = IsPublicSchema(newSchema);
     if (OnlyBlankLines(lines, QString())) {
-        const QString head = toPublic ? QStringLiteral("CREATE PUBLIC VIEW ") + QuoteName(newName)
-                                      : QStringLiteral("CREATE VIEW ") + QuoteName(newSchema) +
-                                            u'.' + QuoteName(newName);
+        const QString head = IsPublicSchema(newSchema)
+                                 ? QStringLiteral("CREATE PUBLIC VIEW ") + QuoteName(newName)
+                                 : QStringLiteral("CREATE VIEW ") + QuoteName(newSchema) + u'.' +
+                                       QuoteName(newName);
         return {head, QStringLiteral("  AS SELECT")};
     }
+    return SyncCreateHeader(lines, QStringLiteral("VIEW"), oldSchema, oldName, newSchema, newName);
+}
+
+QStringList SyncCreateHeader(const QStringList &lines, const QString &kindWord,
+                             const QString &oldSchema, const QString &oldName,
+                             const QString &newSchema, const QString &newName)
+{
+    if (isBlank(newSchema))
+        return lines;
+    const bool toPublic = IsPublicSchema(newSchema);
     QStringList out = lines;
-    const QRegularExpression createView(QStringLiteral(R"(CREATE\s+VIEW)"),
+    const QString kind = QRegularExpression::escape(kindWord);
+    const QRegularExpression createView(QStringLiteral(R"(CREATE\s+)") + kind,
                                         QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpression createPublic(QStringLiteral(R"(CREATE\s+PUBLIC\s+VIEW)"),
+    const QRegularExpression createPublic(QStringLiteral(R"(CREATE\s+PUBLIC\s+)") + kind,
                                           QRegularExpression::CaseInsensitiveOption);
+    const QString createWord = QStringLiteral("CREATE ") + kindWord;
+    const QString createPublicWord = QStringLiteral("CREATE PUBLIC ") + kindWord;
     const QString newQualifier = QuoteName(newSchema) + u'.';
     if (!isBlank(oldSchema) && oldSchema != newSchema) {
         const QRegularExpression oldQualifier(QStringLiteral(R"((?<![\w"#@$]))") +
@@ -321,14 +318,14 @@ QStringList SyncViewHeader(const QStringList &lines, const QString &oldSchema,
         if (toPublic) {
             const qsizetype head = firstLineMatching(out, createView);
             if (head >= 0)
-                replaceFirst(out, head, createView, QStringLiteral("CREATE PUBLIC VIEW"));
+                replaceFirst(out, head, createView, createPublicWord);
             const qsizetype q = firstLineMatching(out, oldQualifier);
             if (q >= 0)
                 replaceFirst(out, q, oldQualifier, QString());
         } else {
             const qsizetype head = firstLineMatching(out, createPublic);
             if (head >= 0) {
-                replaceFirst(out, head, createPublic, QStringLiteral("CREATE VIEW"));
+                replaceFirst(out, head, createPublic, createWord);
                 const QRegularExpression name = wordPattern(QuoteName(oldName));
                 const qsizetype n = isBlank(oldName) ? -1 : firstLineMatching(out, name);
                 if (n >= 0) {

@@ -61,6 +61,12 @@ QStringList SyncViewHeader(const QStringList &lines, const QString &oldSchema,
                            const QString &oldName, const QString &newSchema,
                            const QString &newName);
 
+// The same for any object that is created as "CREATE [PUBLIC] <kindWord> name" (a source that
+// is not blank): the qualifier, the PUBLIC word and the name are changed in place.
+QStringList SyncCreateHeader(const QStringList &lines, const QString &kindWord,
+                             const QString &oldSchema, const QString &oldName,
+                             const QString &newSchema, const QString &newName);
+
 // A view that uses the view being re-created (directly or through others), with what
 // brings it back: its stored text, comments and grants.
 struct DependentView

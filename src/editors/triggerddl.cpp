@@ -1,0 +1,113 @@
+#include "editors/triggerddl.h"
+
+#include "catalogue/objectkinds.h"
+#include "editors/dictrows.h"
+#include "editors/objectactions.h"
+#include "editors/sourcelines.h"
+#include "editors/viewddl.h"
+#include "session/dhirdb.h"
+#include "session/quoting.h"
+#include "sqltext/sqlscanner.h"
+
+namespace {
+
+const char *const kBodySql = "SELECT DEF_SOURCE FROM MASTER.SQL_TRIGGER_DEF_SOURCE WHERE "
+                             "TRIGGER_SCHEMA = :OWNER AND TRIGGER_NAME = :NAME WITHOUT LOCK";
+const char *const kExistsSql = "SELECT TRIGGER_NAME FROM MASTER.SQL_TRIGGERS WHERE "
+                               "TRIGGER_SCHEMA = :OWNER AND TRIGGER_NAME = :NAME WITHOUT LOCK";
+
+bool isWord(const QString &text, const SqlToken &t, QLatin1StringView word)
+{
+    return t.kind == SqlTokenKind::Word &&
+           QStringView(text).mid(t.start, t.length).compare(word, Qt::CaseInsensitive) == 0;
+}
+
+bool isNamePart(const SqlToken &t)
+{
+    return t.kind == SqlTokenKind::Word || t.kind == SqlTokenKind::QuotedName;
+}
+
+// Whether a written name part names name: a regular word in any case, a delimited one exactly.
+bool namesTrigger(const QString &text, const SqlToken &t, const QString &name)
+{
+    const QString written = text.mid(t.start, t.length);
+    if (t.kind == SqlTokenKind::Word)
+        return written.compare(name, Qt::CaseInsensitive) == 0;
+    if (written.size() < 2 || !written.endsWith(u'"'))
+        return false;
+    return written.mid(1, written.size() - 2).replace(QStringLiteral("\"\""), QStringLiteral("\"")) ==
+           name;
+}
+
+} // namespace
+
+std::optional<QString> LoadTriggerBody(HiRDBSession &session, const QString &schema,
+                                       const QString &name)
+{
+    std::optional<QString> body;
+    ForEachDictionaryRow(session, kBodySql, {schema, name}, [&](TluSQLQuery &q) {
+        if (!body)
+            body = q.AsString(0);
+    });
+    return body;
+}
+
+QStringList MakeTriggerDDL(const QString &body, const QString &name, const QString &prefix,
+                           const QString &separator, bool existing)
+{
+    QString text = body;
+    QList<SqlToken> tokens;
+    for (const SqlToken &t : ScanSqlTokens(text)) {
+        if (!IsSqlComment(t.kind))
+            tokens << t;
+    }
+    for (qsizetype i = 0; i + 2 < tokens.size(); ++i) {
+        if (!isWord(text, tokens[i], QLatin1StringView("CREATE")) ||
+            !isWord(text, tokens[i + 1], QLatin1StringView("TRIGGER")))
+            continue;
+        // The identifier after CREATE TRIGGER: a name, or a qualifier "." and a name.
+        qsizetype first = i + 2;
+        qsizetype last = first;
+        if (!isNamePart(tokens[first]))
+            break;
+        if (last + 2 < tokens.size() && tokens[last + 1].kind == SqlTokenKind::Operator &&
+            text.mid(tokens[last + 1].start, 1) == QLatin1StringView(".") &&
+            isNamePart(tokens[last + 2]))
+            last += 2;
+        if (namesTrigger(text, tokens[last], name)) {
+            const QString written = text.mid(tokens[last].start, tokens[last].length);
+            text.replace(tokens[first].start, tokens[last].end() - tokens[first].start,
+                         prefix + written);
+        }
+        break;
+    }
+    QStringList lines = SourceTextLines(TrimSource(text));
+    if (existing && (lines.isEmpty() || lines.constLast().trimmed() != separator))
+        lines << separator;
+    return lines;
+}
+
+QString TriggerDropSQL(const QString &schema, const QString &name)
+{
+    return DropObjectSQL(okTrigger, schema, name);
+}
+
+QStringList SyncTriggerHeader(const QStringList &lines, const QString &oldSchema,
+                              const QString &oldName, const QString &newSchema,
+                              const QString &newName, const QString &separator)
+{
+    if (newSchema.trimmed().isEmpty())
+        return lines;
+    if (OnlyBlankLines(lines, QString()))
+        return {QStringLiteral("CREATE TRIGGER ") + QuoteName(newSchema) + u'.' + QuoteName(newName),
+                QString(), separator};
+    return SyncCreateHeader(lines, QStringLiteral("TRIGGER"), oldSchema, oldName, newSchema,
+                            newName);
+}
+
+bool TriggerExists(HiRDBSession &session, const QString &schema, const QString &name)
+{
+    bool found = false;
+    ForEachDictionaryRow(session, kExistsSql, {schema, name}, [&](TluSQLQuery &) { found = true; });
+    return found;
+}

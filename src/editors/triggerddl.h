@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+class HiRDBSession;
+
+// The trigger window's source: the stored CREATE TRIGGER text, written with the qualifier the
+// window or the script options ask for.
+
+// The trigger's stored text (the first DEF_SOURCE row); nothing when the dictionary holds none.
+std::optional<QString> LoadTriggerBody(HiRDBSession &session, const QString &schema,
+                                       const QString &name);
+
+// The statement of a trigger from its stored text: the name that stands as the identifier
+// after CREATE TRIGGER (outside literals and comments, compared as a name, qualified or not)
+// is written as prefix + the name as the text spells it; everything else is kept. For an
+// existing trigger a separator line follows unless the text already ends with one.
+QStringList MakeTriggerDDL(const QString &body, const QString &name, const QString &prefix,
+                           const QString &separator, bool existing);
+
+// "DROP TRIGGER S.TR1".
+QString TriggerDropSQL(const QString &schema, const QString &name);
+
+// A new trigger's source kept in step with its schema and name: an empty source gets
+// "CREATE TRIGGER S.NAME", an empty line and a separator line; any other the head is changed
+// in place.
+QStringList SyncTriggerHeader(const QStringList &lines, const QString &oldSchema,
+                              const QString &oldName, const QString &newSchema,
+                              const QString &newName, const QString &separator);
+
+// Whether schema.name is a trigger of the dictionary.
+bool TriggerExists(HiRDBSession &session, const QString &schema, const QString &name);
