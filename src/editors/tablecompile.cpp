@@ -237,6 +237,7 @@ TableCompileResult CompileTable(HiRDBSession &session, const TableCompileRequest
         body = request.SourceLines;
         break;
     case TablePage::Other:
+        body = request.OtherLines;
         break;
     }
     lines << body;
@@ -313,10 +314,23 @@ TableCompileResult CompileTable(HiRDBSession &session, const TableCompileRequest
                 [&] { restored = RestoreFromBackup(session, request.Loaded, backup, after, opts); },
                 [&session] { session.Cancel(); });
             message << restored;
+            if (request.DropRestoredBackup && restored == kRestoredText &&
+                TableRowCount(session, cur.Schema, cur.Name) ==
+                    TableRowCount(session, cur.Schema, backup)) {
+                try {
+                    session.ExecSQL(QStringLiteral("DROP TABLE ") +
+                                    QualifiedTableName(cur.Schema, backup));
+                    session.ExecSQL(QStringLiteral("COMMIT"));
+                    result.BackupTable.clear();
+                } catch (const std::exception &) {
+                    // The backup then stays and is named below.
+                }
+            }
         } catch (const std::exception &e) {
             message << kRestoreFailedText << errorText(e);
         }
-        message << kBackupKeptText.arg(QualifiedTableName(cur.Schema, backup));
+        if (!result.BackupTable.isEmpty())
+            message << kBackupKeptText.arg(QualifiedTableName(cur.Schema, backup));
     }
     result.Message = message.join(u'\n');
     return result;

@@ -44,8 +44,12 @@ struct TableCompileRequest
     bool ConstraintsChanged = false;
     TablePage Page = TablePage::Definition;
     QStringList SourceLines; // the source page as typed
+    QStringList OtherLines;  // what another page (privileges) gives
     TableDdlOptions Options;
     bool BackupData = true;
+    // After a failure whose restore brought back the loaded definition with as many rows
+    // as the backup holds, the backup is dropped; otherwise it stays and is named.
+    bool DropRestoredBackup = false;
     QDateTime Now; // names the backup table
     // Called before the run of a change to an existing table (true) and after a clean run
     // (false), to keep source snapshots; may be empty.

@@ -454,3 +454,75 @@ QString AdaptDefinitionStatement(const QString &sql)
     }
     return mapTypeWords(stripTableStorage(sql));
 }
+// CREATE SEQUENCE: PostgreSQL's sequences are SMALLINT, INTEGER or BIGINT (a DECIMAL one
+// becomes BIGINT), keep CACHE where HiRDB writes LOG INTERVAL, have no RD area, and take the
+// public usage as a grant of its own, made in the same step.
+QString mapSequenceStatement(const QString &sql)
+{
+    const auto options =
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+    static const QRegularExpression create(
+        QStringLiteral(R"(^\s*CREATE\s+SEQUENCE\s+()") + writtenName() + QStringLiteral(R"()(.*?)\s*;?\s*$)"),
+        options);
+    const QRegularExpressionMatch m = create.match(sql);
+    if (!m.hasMatch() || sql.contains(u'\''))
+        return sql;
+    QString clauses = m.captured(2);
+    static const QRegularExpression publicUsage(QStringLiteral(R"(\bFOR\s+PUBLIC\s+USAGE\b)"), options);
+    static const QRegularExpression decimal(
+        QStringLiteral(R"(\bAS\s+(?:DECIMAL|DEC|NUMERIC)\b(\s*\([^)]*\))?)"), options);
+    static const QRegularExpression logInterval(QStringLiteral(R"(\bLOG\s+INTERVAL\b)"), options);
+    static const QRegularExpression rdArea(
+        QStringLiteral(R"(\bIN\s+(?:"(?:[^"]|"")*"|[^\s;]+))"), options);
+    const bool isPublic = publicUsage.match(clauses).hasMatch();
+    clauses.replace(publicUsage, QString());
+    clauses.replace(decimal, QStringLiteral("AS BIGINT"));
+    clauses.replace(logInterval, QStringLiteral("CACHE"));
+    clauses.replace(rdArea, QString());
+    const QString created = QStringLiteral("CREATE SEQUENCE ") + m.captured(1) + clauses;
+    if (!isPublic)
+        return created;
+    return QStringLiteral("DO $lumara_seq$BEGIN EXECUTE '") + created +
+           QStringLiteral("'; EXECUTE 'GRANT USAGE ON SEQUENCE ") + m.captured(1) +
+           QStringLiteral(" TO PUBLIC'; END$lumara_seq$");
+}
+
+// A procedure that walks a cursor and inserts a row per row read ("FOR r AS c CURSOR FOR
+// query DO INSERT INTO t VALUES (...); END FOR;"), which HiRDB's procedure language runs and
+// PostgreSQL's does not take as written: one INSERT of the query's rows does the same. The
+// query's upper-case delimited names (its aliases) are sent as the folded names they stand for.
+QString mapCursorInsertProcedure(const QString &sql)
+{
+    static const QRegularExpression pattern(
+        QStringLiteral(R"(^\s*CREATE\s+PROCEDURE\s+()") + writtenName() +
+            QStringLiteral(R"()\s*\(\s*\)\s*BEGIN\s+FOR\s+(\w+)\s+AS\s+\w+\s+CURSOR\s+FOR\s+(.*?)\s+DO\s+INSERT\s+INTO\s+()") +
+            writtenName() +
+            QStringLiteral(R"()\s+VALUES\s*\((.*)\)\s*;\s*END\s+FOR\s*;\s*(?:COMMIT\s*;\s*)?END\s*;?\s*$)"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    const QRegularExpressionMatch m = pattern.match(sql);
+    const QString tag = QStringLiteral("$lumara_proc$");
+    if (!m.hasMatch() || sql.contains(tag))
+        return sql;
+    const QString query = m.captured(3);
+    QString folded;
+    for (const SqlRun &run : ScanSqlRuns(query)) {
+        QString text = query.mid(run.start, run.length);
+        if (run.kind == SqlRunKind::QuotedName && run.length >= 3 && text.endsWith(u'"')) {
+            const QString inner = text.mid(1, text.size() - 2);
+            static const QRegularExpression regular(QStringLiteral("^[A-Z_][A-Z0-9_]*$"));
+            if (regular.match(inner).hasMatch())
+                text = inner.toLower();
+        }
+        folded += text;
+    }
+    return QStringLiteral("CREATE PROCEDURE ") + m.captured(1) +
+           QStringLiteral("() LANGUAGE plpgsql AS ") + tag + QStringLiteral("BEGIN INSERT INTO ") +
+           m.captured(4) + QStringLiteral(" SELECT ") + m.captured(5) + QStringLiteral(" FROM (") +
+           folded + QStringLiteral(") ") + m.captured(2) + QStringLiteral("; END") + tag;
+}
+
+    // Before the routine forms, which would take the procedure as a body to carry over.
+    if (const QString procedure = mapCursorInsertProcedure(sql); procedure != sql)
+        return procedure;
+    if (const QString sequence = mapSequenceStatement(sql); sequence != sql)
+        return sequence;
