@@ -1,6 +1,7 @@
 #include "session/dhirdb.h"
 
 #include "base/globals.h"
+#include "session/compattrace.h"
 #include "session/quoting.h"
 #include "sqltext/sqlsplitter.h"
 
@@ -283,6 +284,7 @@ void HiRDBSession::ExecSQL(const QString &sql)
         qryExec.Close();
         throw;
     }
+    WriteCompatTrace(c, sql);
 }
 
 void HiRDBSession::ExecLines(const QStringList &lines, bool ignoreErrors)

@@ -28,9 +28,7 @@ QString trimSql(const QString &text)
     return text.mid(b, e - b);
 }
 
-namespace {
-
-bool isRemarkLine(const QString &line)
+bool IsRemarkLine(const QString &line)
 {
     const QString s = trimSql(line).toUpper();
     if (s.isEmpty())
@@ -41,14 +39,17 @@ bool isRemarkLine(const QString &line)
     return remark(QLatin1StringView("REM")) || remark(QLatin1StringView("REMARK"));
 }
 
-} // namespace
+void StripRemarkLines(QStringList &lines)
+{
+    while (!lines.isEmpty() && IsRemarkLine(lines.first()))
+        lines.removeFirst();
+    while (!lines.isEmpty() && IsRemarkLine(lines.last()))
+        lines.removeLast();
+}
 
 void StripSQLComments(QStringList &lines, bool cutAtSemicolon)
 {
-    while (!lines.isEmpty() && isRemarkLine(lines.first()))
-        lines.removeFirst();
-    while (!lines.isEmpty() && isRemarkLine(lines.last()))
-        lines.removeLast();
+    StripRemarkLines(lines);
 
     if (lines.isEmpty())
         return;

@@ -19,6 +19,11 @@ inline bool isSqlWhitespace(QChar c)
 // The text without tab, line feed, carriage return and space at both ends.
 QString trimSql(const QString &text);
 
+// A remark line: empty after trimming, or REM or REMARK as its first word, in any case.
+bool IsRemarkLine(const QString &line);
+// Removes leading, then trailing remark lines in place; comments stay.
+void StripRemarkLines(QStringList &lines);
+
 // Removes leading and trailing remark lines (empty, REM, REMARK), then comments, in place.
 // With cutAtSemicolon the text ends before the first semicolon outside quotes and comments.
 void StripSQLComments(QStringList &lines, bool cutAtSemicolon);
