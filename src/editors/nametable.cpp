@@ -1,6 +1,12 @@
 #include "editors/nametable.h"
 
+#include "base/globals.h"
+#include "base/luerror.h"
+#include "editors/dictrows.h"
+#include "session/dhirdb.h"
 #include "session/quoting.h"
+
+#include <QScopeGuard>
 
 namespace {
 
@@ -210,4 +216,76 @@ bool ScriptNameLeavesFolder(const QString &scriptName)
     if (name.contains(u'/') || name.contains(u'\\') || name.contains(u':'))
         return true;
     return name == QLatin1StringView("..") || name == QLatin1StringView(".");
+}
+
+const QString kNameTableNotCreatedText = QStringLiteral("テーブルが生成できませんでした。");
+const QString kNotANameTableText =
+    QStringLiteral("%1 はスクリプト名テーブル(OBJECT_SCHEMA, OBJECT_NAME, OBJECT_TYPE, "
+                   "SCRIPT_NAME)ではないため、初期データを登録できません。");
+
+QStringList LoadNameTableColumns(HiRDBSession &session, const QString &schema,
+                                 const QString &name)
+{
+    QStringList columns;
+    ForEachDictionaryRow(session, NameTableColumnsSQL(), {schema, name},
+                         [&](TluSQLQuery &q) { columns << q.AsString(0).trimmed(); });
+    return columns;
+}
+
+void RegisterInitialNameData(HiRDBSession &session, const QString &schema, const QString &name,
+                             bool allObjects, const QString &separator)
+{
+    const QStringList columns = LoadNameTableColumns(session, schema, name);
+    const bool exists = !columns.isEmpty();
+    if (exists && !IsNameTableShape(columns))
+        throw ELuError(kNotANameTableText.arg(QuoteName(schema) + u'.' + QuoteName(name)));
+    if (!exists) {
+        try {
+            QStringList create = NameTableCreateLines(schema, name, separator);
+            create.removeLast();
+            session.ExecSQL(create.join(u'\n'));
+            session.ExecSQL(QStringLiteral("COMMIT"));
+        } catch (const std::exception &e) {
+            throw ELuError(kNameTableNotCreatedText + QStringLiteral("\r\n") +
+                           QString::fromUtf8(e.what()));
+        }
+    }
+    const QString procedure = InitDataProcedureName(schema);
+    bool leftOver = false;
+    ForEachDictionaryRow(session, InitDataExistsSQL(), {schema},
+                         [&](TluSQLQuery &) { leftOver = true; });
+    if (leftOver)
+        session.ExecSQL(QStringLiteral("DROP PROCEDURE ") + procedure);
+    QStringList lines =
+        InitDataProcedureLines(schema, name, allObjects, session.ServerVersion, separator);
+    lines.removeLast();
+    session.ExecSQL(lines.join(u'\n'));
+    auto dropProcedure = [&] {
+        try {
+            session.ExecSQL(QStringLiteral("DROP PROCEDURE ") + procedure);
+            session.ExecSQL(QStringLiteral("COMMIT"));
+        } catch (const std::exception &) {
+            // A procedure left behind is dropped by the next registration.
+        }
+    };
+    // The emptying and the new rows are one transaction: a failed call keeps the old rows.
+    const bool autoCommit = Option.AutoCommit;
+    Option.AutoCommit = false;
+    auto restore = qScopeGuard([autoCommit] { Option.AutoCommit = autoCommit; });
+    try {
+        if (exists)
+            session.ExecSQL(NameTableDeleteSQL(schema, name));
+        session.ExecSQL(QStringLiteral("CALL ") + procedure + QStringLiteral("()"));
+        session.ExecSQL(QStringLiteral("COMMIT"));
+    } catch (...) {
+        try {
+            session.ExecSQL(QStringLiteral("ROLLBACK"));
+        } catch (const std::exception &) {
+        }
+        Option.AutoCommit = autoCommit;
+        dropProcedure();
+        throw;
+    }
+    Option.AutoCommit = autoCommit;
+    dropProcedure();
 }

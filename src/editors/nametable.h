@@ -53,3 +53,20 @@ QString InitDataExistsSQL();
 // A SCRIPT_NAME that would put the file outside the output folder: a path separator, a
 // ".." part, a drive or an absolute path.
 bool ScriptNameLeavesFolder(const QString &scriptName);
+
+class HiRDBSession;
+
+// The table's columns as the dictionary lists them; empty when there is no such table.
+QStringList LoadNameTableColumns(HiRDBSession &session, const QString &schema,
+                                 const QString &name);
+
+// The initial registration: fills schema.name with one row per object (only schema's without
+// allObjects), each named after the object + ".sql". The procedure is made first, so a user
+// who may not create it there loses nothing; a table that is there must have the four
+// columns and is emptied with DELETE, a missing one is created. The procedure is dropped
+// again whatever happens. Failures throw ELuError with the message to show.
+void RegisterInitialNameData(HiRDBSession &session, const QString &schema, const QString &name,
+                             bool allObjects, const QString &separator);
+
+extern const QString kNameTableNotCreatedText; // "テーブルが生成できませんでした。"
+extern const QString kNotANameTableText;
