@@ -93,7 +93,36 @@ QString AdaptStatement(const QString &sql, const QString &dbmsName)
 {
     if (!ServerNeedsAdapter(dbmsName))
         return sql;
-    return AdaptDefinitionStatement(FoldReservedNames(RemoveWithoutLock(sql)));
+    return MapTimeLiterals(AdaptDefinitionStatement(FoldReservedNames(RemoveWithoutLock(sql))));
+}
+
+QString MapTimeLiterals(const QString &sql)
+{
+    if (!sql.contains(QLatin1StringView("TIME"), Qt::CaseInsensitive))
+        return sql;
+    const QList<SqlToken> tokens = ScanSqlTokens(sql);
+    QString out;
+    qsizetype copied = 0;
+    auto is = [&](qsizetype i, SqlTokenKind kind, QChar c) {
+        return i < tokens.size() && tokens[i].kind == kind && sql[tokens[i].start] == c;
+    };
+    for (qsizetype i = 0; i + 3 < tokens.size(); ++i) {
+        const SqlToken &word = tokens[i];
+        if (word.kind != SqlTokenKind::Word)
+            continue;
+        const QString name = sql.mid(word.start, word.length).toUpper();
+        if ((name != u"TIME" && name != u"TIMESTAMP") ||
+            !is(i + 1, SqlTokenKind::Operator, u'(') || tokens[i + 2].kind != SqlTokenKind::Literal ||
+            !is(i + 3, SqlTokenKind::Operator, u')'))
+            continue;
+        out += QStringView(sql).mid(copied, word.start - copied);
+        out += QStringLiteral("CAST(") + sql.mid(tokens[i + 2].start, tokens[i + 2].length) +
+               QStringLiteral(" AS ") + name + u')';
+        copied = tokens[i + 3].end();
+        i += 3;
+    }
+    out += QStringView(sql).mid(copied);
+    return out;
 }
 
 QString FoldReservedNames(const QString &sql)

@@ -26,6 +26,10 @@ QString FoldReservedNames(const QString &sql);
 // lower case and keeps it. Labels with upper-case letters, or none at all, are unchanged.
 QStringList AdaptResultLabels(const QStringList &labels, const QString &sql);
 
+// TIME('...') and TIMESTAMP('...') of one literal, which PostgreSQL reads as a type with a
+// precision, become CAST('...' AS TIME) and CAST('...' AS TIMESTAMP); DATE('...') it reads.
+QString MapTimeLiterals(const QString &sql);
+
 // Removes every WITHOUT LOCK clause (any case, any white space between the words, with a
 // following WAIT or NOWAIT) together with the white space before it; literals, quoted
 // names and comments are left alone.
