@@ -13,6 +13,7 @@
 #include "base/usercmdorder.h"
 #include "app/workspaceview.h"
 #include "components/lumemo.h"
+#include "session/assistcatalog.h"
 #include "session/sessionwork.h"
 
 #include "sqltext/sqlformat.h"
@@ -953,6 +954,7 @@ void TfrmMain::childActivated(QMdiSubWindow *sub)
 
 void TfrmMain::BroadcastDBChange()
 {
+    InvalidateDictionaryNames();
     for (QWidget *w : ChildWindows()) {
         if (auto *form = qobject_cast<TluForm *>(w))
             RunGuarded([form] { form->DBChange(); });
@@ -961,6 +963,7 @@ void TfrmMain::BroadcastDBChange()
 
 void TfrmMain::ReloadActive()
 {
+    InvalidateDictionaryNames();
     QMdiSubWindow *sub = m_mdi->activeSubWindow();
     if (auto *form = sub ? qobject_cast<TluForm *>(sub->widget()) : nullptr)
         RunGuarded([form] { form->Reload(); });

@@ -528,6 +528,8 @@ void TfrmObject::ReloadList(bool skipSearch)
     sel.text = node->text(0);
     sel.parentText = node->parent() ? node->parent()->text(0) : QString();
     const auto scope = ScopeOfNode(sel, m_order, m_filter, m_session.UserID(), Option.ShowLevel0,
+    // A refresh of the list also refreshes the names code assist offers.
+    InvalidateDictionaryNames();
                                    Option.ShowLevel1);
     if (!scope) {
         showCount();

@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/lucolor.h"
+#include "components/lucodeassist.h"
 #include "platform/fonts.h"
 
 #include <Qsci/qscimacro.h>
@@ -10,7 +11,9 @@
 #include <QContextMenuEvent>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QMouseEvent>
 #include <QPainter>
+#include <QScrollBar>
 
 TluMacroList MacroList;
 
@@ -59,10 +62,21 @@ TluMemo::TluMemo(QWidget *parent)
     m_lexer = new TluSqlLexer(this);
     setLexer(m_lexer);
     ApplyEditorLook();
+    // Scrolling the editor closes an open code-assist pop-up.
+    connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { CloseAssist(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { CloseAssist(); });
+    // So does the focus leaving both the editor and its pop-up.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (!Assist || !now)
+            return;
+        if (now != this && now != Assist && !Assist->isAncestorOf(now))
+            CloseAssist();
+    });
 }
 
 TluMemo::~TluMemo()
 {
+    delete Assist.data();
     // An editor that goes away ends its recording; what was typed so far stays recorded.
     if (Macro && Macro->MacroState == TluMacroList::msRecording && Macro->Recorder &&
         Macro->Recorder->parent() == this)
@@ -90,6 +104,7 @@ void TluMemo::SetSharedPopupMenu(QMenu *menu)
 
 void TluMemo::ApplyEditorOptions(const TluEditorOption &e, const QStringList &reservedWords)
 {
+    m_reservedWords = reservedWords;
     m_lexer->SetWords(reservedWords);
     const QFont font = platform::fontFromSetting(e.FontName, e.FontSize);
     QColor text = WinColorToQColor(e.FontColor);
@@ -189,6 +204,55 @@ QColor TluMemo::MarkColor(const char *mark) const
 long TluMemo::position() const
 {
     return SendScintilla(SB::SCI_GETCURRENTPOS);
+}
+
+int TluMemo::caretIndexInLine(QString &lineText) const
+{
+    const long pos = position();
+    const long line = SendScintilla(SB::SCI_LINEFROMPOSITION, pos);
+    lineText = text(int(line));
+    if (SendScintilla(SB::SCI_GETSELECTIONNCARETVIRTUALSPACE, 0UL) > 0)
+        return -1;
+    const long offset = pos - SendScintilla(SB::SCI_POSITIONFROMLINE, line);
+    return int(QString::fromUtf8(lineText.toUtf8().left(offset)).size());
+}
+
+QString TluMemo::WordBeforeCaret() const
+{
+    QString line;
+    const int caret = caretIndexInLine(line);
+    return caret < 0 ? QString() : ::WordBeforeCaret(line, caret);
+}
+
+void TluMemo::CloseAssist()
+{
+    if (!Assist)
+        return;
+    TluCodeAssist *popup = Assist;
+    Assist = nullptr;
+    AssistWidth = popup->width();
+    AssistHeight = popup->height();
+    AssistColumnWidths[0] = popup->columnWidth(0);
+    AssistColumnWidths[1] = popup->columnWidth(1);
+    popup->setEnabled(false);
+    popup->hide();
+    // The pop-up may be inside its own key handler.
+    popup->deleteLater();
+    setFocus();
+}
+
+void TluMemo::ReplaceAroundCaret(int backspaces, int deletes, const QString &text)
+{
+    beginUndoAction();
+    for (int i = 0; i < backspaces; ++i)
+        SendScintilla(SB::SCI_DELETEBACKNOTLINE);
+    for (int i = 0; i < deletes; ++i)
+        SendScintilla(SB::SCI_CLEAR);
+    if (!text.isEmpty()) {
+        const QByteArray bytes = text.toUtf8();
+        SendScintilla(SB::SCI_REPLACESEL, 0UL, bytes.constData());
+    }
+    endUndoAction();
 }
 
 void TluMemo::StartMacro()
@@ -374,6 +438,49 @@ void TluMemo::keyPressEvent(QKeyEvent *event)
         return;
     }
     QsciScintilla::keyPressEvent(event);
+}
+
+void TluMemo::mousePressEvent(QMouseEvent *event)
+{
+    CloseAssist();
+    QsciScintilla::mousePressEvent(event);
+}
+
+void TluMemo::mouseReleaseEvent(QMouseEvent *event)
+{
+    if (event->button() == Qt::RightButton)
+        CloseAssist();
+    QsciScintilla::mouseReleaseEvent(event);
+}
+
+void TluMemo::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    if (event->button() != Qt::LeftButton) {
+        QsciScintilla::mouseDoubleClickEvent(event);
+        return;
+    }
+    // A word here ends at the delimiters of code assist and at ".", not at the editor's own
+    // word characters.
+    const QPoint at = event->position().toPoint();
+    const long pos = SendScintilla(SB::SCI_POSITIONFROMPOINT, ulong(at.x()), long(at.y()));
+    SendScintilla(SB::SCI_GOTOPOS, pos);
+    QString line;
+    const int caret = caretIndexInLine(line);
+    const WordSpan span = WordAtCaret(line, qMax(0, caret));
+    if (caret >= 0 && span.end > span.start) {
+        const long lineStart =
+            SendScintilla(SB::SCI_POSITIONFROMLINE, SendScintilla(SB::SCI_LINEFROMPOSITION, pos));
+        const long from = lineStart + long(line.left(span.start).toUtf8().size());
+        const long to = lineStart + long(line.left(span.end).toUtf8().size());
+        SendScintilla(SB::SCI_SETSEL, from, to);
+    }
+    event->accept();
+}
+
+void TluMemo::resizeEvent(QResizeEvent *event)
+{
+    CloseAssist();
+    QsciScintilla::resizeEvent(event);
 }
 
 void TluMemo::contextMenuEvent(QContextMenuEvent *event)

@@ -10,6 +10,7 @@
 
 class QMenu;
 class QsciMacro;
+class TluCodeAssist;
 
 // The keyboard-macro store shared by every editor, so a macro recorded in one editor can be
 // replayed in another.
@@ -61,6 +62,21 @@ public:
 
     TluSqlLexer *Lexer() const { return m_lexer; }
     TluMacroList *Macro = &MacroList;
+    // The reserved words the editor colours (code assist offers them too).
+    const QStringList &ReserveWordList() const { return m_reservedWords; }
+
+    // Code assist: the open pop-up (at most one) and the size the next one opens with.
+    QPointer<TluCodeAssist> Assist;
+    int AssistWidth = 256, AssistHeight = 150;
+    int AssistColumnWidths[2] = {125, 90};
+    // The word that ends at the caret (see WordBeforeCaret of code assist).
+    QString WordBeforeCaret() const;
+    // Keeps the pop-up's size and column widths for the next one, frees it and gives the
+    // focus back to the editor. Nothing when no pop-up is open.
+    void CloseAssist();
+    // Removes backspaces characters before the caret and deletes characters after it, then
+    // types text at the caret, as one undo step.
+    void ReplaceAroundCaret(int backspaces, int deletes, const QString &text);
 
     // Macro states: idle -> recording -> recorded -> playing -> recorded.
     virtual void StartMacro();
@@ -95,11 +111,19 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     long position() const;
+    // The caret's line and its index in that line's text, in UTF-16 units; -1 when the caret
+    // lies in virtual space beyond the line's end.
+    int caretIndexInLine(QString &lineText) const;
     void paintMarks();
 
     TluSqlLexer *m_lexer = nullptr;
+    QStringList m_reservedWords;
     QColor m_crColor, m_eofColor, m_ulColor, m_semiSpaceColor;
 };

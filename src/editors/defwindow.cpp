@@ -8,6 +8,7 @@
 #include "base/luregistry.h"
 #include "components/lusub.h"
 #include "catalogue/fobject.h"
+#include "components/lucodeassist.h"
 #include "components/lumemo.h"
 #include "editors/tablecompile.h"
 #include "platform/textfile.h"
@@ -143,6 +144,7 @@ void TfrmDefinition::addSourcePage()
     source->addWidget(txtSource);
     pagMain->addTab(tabSource, QStringLiteral("ソース"));
     connect(txtSource, &QsciScintilla::textChanged, this, [this] { markChanged(); });
+    ConnectCodeAssist(txtSource, this, [this] { return session(); });
 }
 
 void TfrmDefinition::updateCommands(bool compilable)

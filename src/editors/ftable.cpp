@@ -8,6 +8,7 @@
 #include "components/lusub.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
+#include "components/lucodeassist.h"
 #include "components/lumemo.h"
 #include "editors/defwindow.h"
 #include "editors/fddlexec.h"
@@ -342,6 +343,7 @@ void TfrmTable::buildUi()
     auto *data = new QVBoxLayout(tabData);
     fraDataPage = new TfraDataPage(tabData, m_rowCount);
     data->addWidget(fraDataPage);
+    ConnectCodeAssist(txtSource, this, [this] { return session(); });
     txtRecord = fraDataPage->txtRecord;
     btnWhere = fraDataPage->btnWhere;
     grdWhere = fraDataPage->grdWhere;

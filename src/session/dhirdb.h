@@ -1,5 +1,6 @@
 #pragma once
 
+#include "session/assistcatalog.h"
 #include "session/odsql.h"
 
 #include <QString>
@@ -98,6 +99,8 @@ public:
     bool IsDBA = false;
     int ServerVersion = 80004;
     bool HasRoutines = false;
+    // The dictionary names code assist has read on this session.
+    DictionaryNameCache NameCache;
 
     // Runs a statement with parameter parsing off and returns qryExec, open on the first
     // row; the caller reads it and closes it before the next operation. Throws.

@@ -6,6 +6,7 @@
 #include "components/lusub.h"
 #include "base/startup.h"
 #include "catalogue/fobject.h"
+#include "components/lucodeassist.h"
 #include "components/lumemo.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
@@ -174,6 +175,7 @@ void TfrmSQL::createControls()
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
     txtSQL->viewport()->installEventFilter(this);
     txtSQL->setAcceptDrops(true);
+    ConnectCodeAssist(txtSQL, this, [this] { return Session(); });
     grdParam = new QTableWidget(0, 2, m_sqlSplitter);
     grdParam->setObjectName(QStringLiteral("grdParam"));
     grdParam->setHorizontalHeaderLabels({QStringLiteral("バインド変数名"), QStringLiteral("値")});
@@ -476,6 +478,8 @@ TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement
                 RunWithCancel(session, this, [&] { rows = query.ExecSQL(); },
                               [&] { query.Cancel(); });
             }
+            // The statement may have created, dropped or rolled back dictionary names.
+            InvalidateDictionaryNames();
             notice = true;
             noticeText = kExecutedRows.arg(std::max<qint64>(rows, 0));
         }

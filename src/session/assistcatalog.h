@@ -1,0 +1,73 @@
+#pragma once
+
+#include "sqltext/codeassist.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class HiRDBSession;
+
+// ---- the dictionary statements of code assist (parameters are bound by name) ----
+
+// :OWNER, :TABLE_NAME
+QString AssistTableLookupSQL();
+QString AssistViewLookupSQL();
+// :USERNAME
+QString AssistUserLookupSQL();
+// :OWNER; the routine, type and trigger groups only with hasRoutines.
+QString AssistObjectsSQL(bool hasRoutines);
+// :OWNER, :TABLENAME
+QString AssistColumnsSQL();
+// :OWNER, :PROGRAM_NAME
+QString AssistRoutineParamsSQL();
+
+// Invalidates every session's name cache: the dictionary may have changed (DBChange, a reload,
+// a refresh of the object list, DDL run from any window). GUI thread.
+void InvalidateDictionaryNames();
+
+// The rows of the dictionary statements a session has answered, by statement and parameter
+// values. Everything it holds is dropped once InvalidateDictionaryNames has been called since
+// it was filled, or by Clear.
+class DictionaryNameCache
+{
+public:
+    using Rows = QList<QStringList>;
+    // Null when the statement with these values has not been answered since the last
+    // invalidation. The pointer is valid until the next Store or Clear.
+    const Rows *Find(const QString &sql, const QStringList &values);
+    void Store(const QString &sql, const QStringList &values, Rows rows);
+    void Clear();
+    int Size() const { return int(m_rows.size()); }
+
+private:
+    static QString key(const QString &sql, const QStringList &values);
+    void dropIfStale();
+
+    QHash<QString, Rows> m_rows;
+    quint64 m_generation = 0;
+};
+
+// The dictionary of one session, as code assist reads it. Answers from the session's name
+// cache when useCache is set; otherwise every call runs its statement.
+class SessionAssistCatalog : public AssistCatalog
+{
+public:
+    SessionAssistCatalog(HiRDBSession &session, DictionaryNameCache *cache);
+
+    bool IsTableOrView(const QString &owner, const QString &name) override;
+    bool IsUser(const QString &name) override;
+    QList<AssistCandidate> Objects(const QString &owner, bool hasRoutines) override;
+    QList<AssistCandidate> Columns(const QString &owner, const QString &table) override;
+    QList<AssistCandidate> RoutineParameters(const QString &owner,
+                                             const QString &routine) override;
+
+private:
+    // The rows of the statement with its :NAME markers bound to values in order; all columns
+    // as text.
+    DictionaryNameCache::Rows rows(const QString &sql, const QStringList &values);
+
+    HiRDBSession &m_session;
+    DictionaryNameCache *m_cache;
+};
