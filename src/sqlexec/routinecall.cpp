@@ -217,10 +217,16 @@ QStringList RunRoutineCall(TluSQLQuery &query, int kind, const QString &schema,
     query.Close();
     query.SetParamCheck(true);
     query.SetSQL(BuildCall(kind, schema, name, params, locale));
+    // The compatibility server picks a CALL's overload by its argument types: a number bound
+    // as BIGINT would miss an INTEGER parameter, while text takes the parameter's own type.
+    const bool asText = query.Connection() && query.Connection()->AdaptsStatements();
     for (int i = 0; i < query.ParamCount(); ++i) {
         const qsizetype n = query.ParamName(i).mid(3).toInt();
         const RoutineParam &p = params.value(n);
-        query.SetParamValue(i, p.image == rpInOut ? RoutineInputValue(p, locale) : QVariant());
+        QVariant value = p.image == rpInOut ? RoutineInputValue(p, locale) : QVariant();
+        if (asText && !value.isNull())
+            value = value.toString();
+        query.SetParamValue(i, value);
     }
     run([&] { query.Open(); });
 

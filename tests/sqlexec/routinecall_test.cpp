@@ -1,5 +1,7 @@
 #include "sqlexec/routinecall.h"
 
+#include "session/serveradapter.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -125,6 +127,28 @@ TEST(RoutineInputValue, bindsDecimalsAsTextAndNumbersAsNumbers)
     EXPECT_EQ(RoutineInputValue(param("A", rpInOut, "DATE", "2024/01/02"), kJapan),
               QVariant(QStringLiteral("2024-01-02")));
     EXPECT_TRUE(RoutineInputValue(param("A", rpInOut, "INTEGER", "")).isNull());
+}
+
+} // namespace
+
+namespace {
+
+// What the compatibility server receives for the time values of a call.
+TEST(MapTimeLiterals, castsTimeAndTimestampOfOneLiteralOnly)
+{
+    const struct
+    {
+        const char *sql;
+        const char *expected;
+    } cases[] = {
+        {"CALL S.P( TIME('09:05:00'), timestamp('2024-01-02 03:04:05'))",
+         "CALL S.P( CAST('09:05:00' AS TIME), CAST('2024-01-02 03:04:05' AS TIMESTAMP))"},
+        {"CALL S.P( DATE('2024-01-02'))", "CALL S.P( DATE('2024-01-02'))"},
+        {"CREATE TABLE T (A TIME(3), B TIMESTAMP (6))", "CREATE TABLE T (A TIME(3), B TIMESTAMP (6))"},
+        {"SELECT 'TIME(''x'')' FROM T -- TIME('y')", "SELECT 'TIME(''x'')' FROM T -- TIME('y')"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(MapTimeLiterals(QString::fromUtf8(c.sql)), c.expected) << c.sql;
 }
 
 } // namespace
