@@ -1,3 +1,4 @@
+#include "admin/adminactions.h"
 #include "app/fmain.h"
 #include "base/globals.h"
 #include "base/startup.h"
@@ -28,6 +29,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Lumara for HiRDB"));
     QApplication::setOrganizationName(QStringLiteral("Quorvant"));
+    QApplication::setApplicationVersion(QStringLiteral(LUMARA_VERSION));
     // Lets the desktop match the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quorvant.lumara"));
     platform::installFontSubstitutions();
@@ -38,6 +40,7 @@ int main(int argc, char **argv)
         InstallObjectList();
         InstallTableWindow();
         InstallSqlWindows();
+        InstallAdminActions();
         // User commands that ask for an SQL window open their text in a new one.
         SetSqlWindowOpener([](TfrmObject *list, const QString &text) {
             auto *form = TluForm::Create<TfrmSQL>(list);

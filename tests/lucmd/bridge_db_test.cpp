@@ -1,12 +1,12 @@
 #include "lucmd/lucmd.h"
 
 #include "platform/settingsstore.h"
+#include "analyzecount.h"
 #include "tempenv.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
-#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -76,21 +76,6 @@ protected:
     TempEnvironment env;
 };
 
-// The demo user's count of ANALYZE runs on one of its tables, read with psql (the env script's
-// logon) so the bridge is not measured by itself.
-int analyzeCount(const QString &table)
-{
-    QProcess psql;
-    psql.start(QStringLiteral("psql"),
-               {QStringLiteral("-XAtq"), QStringLiteral("-c"),
-                QStringLiteral("SELECT pg_stat_clear_snapshot(); SELECT analyze_count FROM "
-                               "pg_stat_all_tables WHERE schemaname = 'scott' AND relname = '%1'")
-                    .arg(table)});
-    psql.waitForFinished(30000);
-    const QList<QByteArray> lines = psql.readAllStandardOutput().trimmed().split('\n');
-    return lines.isEmpty() ? -1 : lines.last().trimmed().toInt();
-}
-
 } // namespace
 
 TEST_F(Bridge, runsListingCommandsAndReturnsTheirText)
@@ -142,13 +127,13 @@ TEST_F(Bridge, pdgetcstCollectsStatisticsAndNoPasswordIsLeftInAnyFile)
 {
     const QString user = qEnvironmentVariable("LUMARA_TEST_USER");
     const QString password = qEnvironmentVariable("LUMARA_TEST_PASSWORD");
-    const int before = analyzeCount(QStringLiteral("salgrade"));
+    const int before = AnalyzeCount(QStringLiteral("salgrade"));
     ASSERT_GE(before, 0);
     HandOff h{user, password, QStringLiteral("pdgetcst"),
               QStringLiteral("-u;%1;-p;%2;-a;%1;-t;SALGRADE;-c;lvl2").arg(user, password),
               QString(), QStringLiteral("-u;%1;-p;****;-a;%1;-t;SALGRADE;-c;lvl2").arg(user)};
     ASSERT_EQ(run(h), 0) << message().toStdString();
-    EXPECT_EQ(analyzeCount(QStringLiteral("salgrade")), before + 1);
+    EXPECT_EQ(AnalyzeCount(QStringLiteral("salgrade")), before + 1);
 
     // A table that does not exist is the command's error.
     h.param = QStringLiteral("-u;%1;-p;%2;-a;%1;-t;NO_SUCH_TABLE").arg(user, password);

@@ -1,0 +1,18 @@
+#include "admin/adminactions.h"
+
+#include "admin/fanalyze.h"
+#include "admin/fsupport.h"
+#include "base/mainwindow.h"
+#include "catalogue/fobject.h"
+#include "components/lusub.h"
+
+void InstallAdminActions()
+{
+    RegisterObjectAction(QStringLiteral("ObjectAnalyze"), [](TfrmObject *list) {
+        TfrmAnalyze dialog(list, MainWidget());
+        dialog.exec();
+    });
+    if (TluMainWindow *main = MainWindow())
+        main->SetActionHandler(QStringLiteral("HelpSupport"),
+                               [] { RunGuarded([] { ShowSupportInformation(); }); });
+}

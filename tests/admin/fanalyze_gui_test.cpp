@@ -1,0 +1,83 @@
+#include "admin/fanalyze.h"
+#include "admin/servercommand.h"
+
+#include "analyzecount.h"
+#include "mainwindowfixture.h"
+
+#include <QGroupBox>
+#include <QRadioButton>
+#include <QTreeWidget>
+
+// The statistics dialog on an object list of the demo database.
+
+namespace {
+
+class AnalyzeDialog : public MainWindowFixture<>
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        list = logOn();
+        ASSERT_NE(list, nullptr);
+        ASSERT_TRUE(list->SelectNode({QStringLiteral("SCOTT")}));
+        list->ReloadList(false);
+        list->lstObject->clearSelection();
+    }
+
+    QTreeWidgetItem *row(const QString &name) const
+    {
+        const auto found = list->lstObject->findItems(name, Qt::MatchExactly, 0);
+        return found.isEmpty() ? nullptr : found.first();
+    }
+
+    TfrmObject *list = nullptr;
+};
+
+} // namespace
+
+TEST_F(AnalyzeDialog, collectsForSelectedTablesSkipsOtherKindsAndStaysOpenWhileRowsRemain)
+{
+    QTreeWidgetItem *table = row(QStringLiteral("SALGRADE"));
+    QTreeWidgetItem *view = row(QStringLiteral("V_EMP"));
+    ASSERT_TRUE(table && view);
+    table->setSelected(true);
+    view->setSelected(true);
+    const int before = AnalyzeCount(QStringLiteral("salgrade"));
+    ASSERT_GE(before, 0);
+
+    TfrmAnalyze dialog(list, main);
+    EXPECT_TRUE(dialog.rdoCollect->isChecked());
+    EXPECT_TRUE(dialog.rdoLvl2->isChecked());
+    dialog.btnStartClick();
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("最適化情報の収集が完了しました。")});
+    EXPECT_EQ(AnalyzeCount(QStringLiteral("salgrade")), before + 1);
+    EXPECT_FALSE(table->isSelected());
+    EXPECT_TRUE(view->isSelected());
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+}
+
+TEST_F(AnalyzeDialog, levelFollowsTheKindAndFailuresAndEmptySelectionsAreReported)
+{
+    TfrmAnalyze dialog(list, main);
+    dialog.rdoDelete->setChecked(true);
+    EXPECT_FALSE(dialog.grpLevel->isEnabled());
+    dialog.rdoCollect->setChecked(true);
+    EXPECT_TRUE(dialog.grpLevel->isEnabled());
+
+    dialog.btnStartClick();
+    ASSERT_EQ(prompter.messages, QStringList{QStringLiteral("テーブルが指定されていません。")});
+
+    // The compatibility server cannot delete optimizer information: the run stops at the
+    // failure, with the command failure message and no completion message.
+    prompter.messages.clear();
+    QTreeWidgetItem *table = row(QStringLiteral("DEPT"));
+    ASSERT_NE(table, nullptr);
+    table->setSelected(true);
+    dialog.rdoDelete->setChecked(true);
+    dialog.btnStartClick();
+    EXPECT_EQ(prompter.messages, QStringList{kCommandFailedMessage});
+    EXPECT_TRUE(table->isSelected());
+}
