@@ -21,12 +21,6 @@
 
 namespace {
 
-const QStringList kStorageKinds{QStringLiteral("標準"),
-                                QStringLiteral("キーレンジ分割"),
-                                QStringLiteral("境界値指定"),
-                                QStringLiteral("マトリクス分割"),
-                                QStringLiteral("ハッシュ混在マトリクス分割"),
-                                QStringLiteral("ハッシュ分割")};
 const QStringList kHashFunctions{"HASH1", "HASH2", "HASH3", "HASH4", "HASH5", "HASH6", "HASH0",
                                  "HASHA", "HASHB", "HASHC", "HASHD", "HASHE", "HASHF"};
 // The hash matrix offers fewer functions than hash partitioning.
@@ -182,7 +176,7 @@ TfraStorage::TfraStorage(QWidget *parent)
     auto *kind = new QHBoxLayout;
     kind->addWidget(new QLabel(QStringLiteral("格納方法"), this));
     cmbStorageType = new QComboBox(this);
-    cmbStorageType->addItems(kStorageKinds);
+    cmbStorageType->addItems(StorageKindTexts());
     kind->addWidget(cmbStorageType);
     kind->addStretch();
     layout->addLayout(kind);
@@ -449,7 +443,8 @@ void TfraStorage::SetStorage(const TableStorage &s)
 {
     const bool loading = m_loading;
     m_loading = true;
-    cmbStorageType->setCurrentIndex(s.Kind >= 0 && s.Kind < kStorageKinds.size() ? s.Kind : 0);
+    const bool knownKind = s.Kind >= 0 && s.Kind < StorageKindTexts().size();
+    cmbStorageType->setCurrentIndex(knownKind ? s.Kind : 0);
     cmbTBS->setCurrentText(s.RdArea);
     cmbRdAreaPk->setCurrentText(s.RdAreaPk);
     txtPctFree->setText(s.PctFree);

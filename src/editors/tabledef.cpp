@@ -216,6 +216,17 @@ void loadStorage(HiRDBSession &session, const QString &schema, const QString &na
 
 } // namespace
 
+const QStringList &StorageKindTexts()
+{
+    static const QStringList kinds{QStringLiteral("標準"),
+                                   QStringLiteral("キーレンジ分割"),
+                                   QStringLiteral("境界値指定"),
+                                   QStringLiteral("マトリクス分割"),
+                                   QStringLiteral("ハッシュ混在マトリクス分割"),
+                                   QStringLiteral("ハッシュ分割")};
+    return kinds;
+}
+
 const QStringList &DataTypeList()
 {
     static const QStringList list{QStringLiteral("BINARY"),

@@ -43,6 +43,8 @@ enum TableStorageKind : int {
     skHashMatrix = 4,
     skHash = 5
 };
+// The storage kind combo's texts, by kind ("標準", ..., "ハッシュ分割").
+const QStringList &StorageKindTexts();
 // Lock units of the storage frame.
 enum TableLockUnit : int { luRow = 0, luPage = 1, luNone = 2 };
 
