@@ -17,7 +17,6 @@
 #include <langinfo.h>
 
 #include <algorithm>
-#include <clocale>
 #include <cstring>
 #include <utility>
 
@@ -1084,6 +1083,30 @@ TluCell TluSQLQuery::Cell(int column) const
         break;
     }
     return cell;
+}
+
+TluCell::Kind TluSQLQuery::CellKind(int column) const
+{
+    if (column < 0 || column >= m_fields.size())
+        return TluCell::Null;
+    switch (m_columns[size_t(column)]->cType) {
+    case SQL_C_SBIGINT:
+        return TluCell::Integer;
+    case SQL_C_DOUBLE:
+        return TluCell::Float;
+    case SQL_C_TYPE_DATE:
+        return TluCell::Date;
+    case SQL_C_TYPE_TIME:
+        return TluCell::Time;
+    case SQL_C_TYPE_TIMESTAMP:
+        return TluCell::TimeStamp;
+    case SQL_C_BINARY:
+        return TluCell::Binary;
+    case SQL_C_CHAR:
+        return TluCell::Utf8;
+    default:
+        return TluCell::Utf16;
+    }
 }
 
 QVariant TluSQLQuery::Value(const QString &name) const

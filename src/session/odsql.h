@@ -221,6 +221,8 @@ public:
     // The value of the current row in place, without a QVariant (values read in pieces
     // included). Null for a column out of range.
     TluCell Cell(int column) const;
+    // The kind of the column's cells when not Null (Utf16 for values read in pieces as text).
+    TluCell::Kind CellKind(int column) const;
     // The value as an SQL literal that gives it back exactly: NULL, numbers as written,
     // text through QuoteStr, 'YYYY-MM-DD', 'HH:MM:SS', time stamps with every fractional
     // digit the driver gives, binary as X'hex'.

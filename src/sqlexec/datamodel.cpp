@@ -5,8 +5,6 @@
 
 #include <QBrush>
 #include <QCoreApplication>
-#include <QDate>
-#include <QDateTime>
 
 namespace {
 
@@ -25,25 +23,6 @@ enum : int {
     kVarBinary = -3,
     kLongVarBinary = -4,
 };
-
-QString valueText(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = v.toDateTime();
-        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
-    case QMetaType::QDate:
-        return v.toDate().toString(QStringLiteral("yyyy-MM-dd"));
-    case QMetaType::QTime:
-        return v.toTime().toString(QStringLiteral("HH:mm:ss"));
-    case QMetaType::Double:
-        return QString::number(v.toDouble(), 'g', 15);
-    default:
-        return v.toString();
-    }
-}
 
 } // namespace
 
@@ -109,12 +88,10 @@ bool TluDataModel::IsBlobType(int t)
 
 QString TluDataModel::DisplayText(int row, int column) const
 {
-    const QVariant &v = m_cache.Value(row, column);
-    if (v.isNull())
+    if (m_cache.IsNull(row, column))
         return Option.ShowNull ? QStringLiteral("(NULL)") : QString();
-    if (IsBlobType(m_cache.Fields().value(column).SqlType))
-        return QString::fromLatin1(v.toByteArray().toHex()).toUpper();
-    QString text = valueText(v);
+    // Read from the compact store: no QVariant per cell; blobs come as upper-case hex.
+    QString text = m_cache.Text(row, column);
     if (IsNumericType(m_cache.Fields().value(column).SqlType) && text.startsWith(QLatin1Char('.')))
         text.prepend(QLatin1Char('0'));
     return text;
@@ -122,10 +99,9 @@ QString TluDataModel::DisplayText(int row, int column) const
 
 QString TluDataModel::CopyText(int row, int column) const
 {
-    const QVariant &v = m_cache.Value(row, column);
-    if (v.isNull() || IsBlobType(m_cache.Fields().value(column).SqlType))
+    if (m_cache.IsNull(row, column) || IsBlobType(m_cache.Fields().value(column).SqlType))
         return QString();
-    return valueText(v);
+    return m_cache.Text(row, column);
 }
 
 void TluDataModel::InsertRecord(int row)
@@ -185,7 +161,7 @@ QVariant TluDataModel::data(const QModelIndex &index, int role) const
     case Qt::EditRole:
         return CopyText(row, column);
     case Qt::ForegroundRole:
-        if (m_cache.Value(row, column).isNull())
+        if (m_cache.IsNull(row, column))
             return QBrush(Qt::blue);
         return {};
     case Qt::TextAlignmentRole: {
@@ -225,7 +201,7 @@ bool TluDataModel::setData(const QModelIndex &index, const QVariant &value, int 
         return false;
     const QString text = value.toString();
     if (text == CopyText(index.row(), index.column()) &&
-        !m_cache.Value(index.row(), index.column()).isNull())
+        !m_cache.IsNull(index.row(), index.column()))
         return false;
     m_cache.SetValue(index.row(), index.column(), text);
     emit dataChanged(index, index);

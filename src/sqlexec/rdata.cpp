@@ -328,6 +328,8 @@ void TfraData::createControls()
             row = 0;
         else if (where == 3) {
             FetchAll();
+            // The rows just read are laid out first, or the grid scrolls within the old range.
+            grid->doItemsLayout();
             row = RowCount() - 1;
         } else {
             row = std::clamp(row + (where == 1 ? -1 : 1), 0, RowCount() - 1);

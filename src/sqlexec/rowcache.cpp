@@ -1,10 +1,13 @@
 #include "sqlexec/rowcache.h"
 
+#include <algorithm>
+
 void TluRowCache::Attach(TluSQLQuery *query)
 {
     Clear();
     m_query = query;
     m_fields = query->Fields();
+    m_store.Reset(*query);
     m_open = true;
 }
 
@@ -13,7 +16,10 @@ void TluRowCache::Clear()
     m_query = nullptr;
     m_open = false;
     m_fields.clear();
-    m_rows.clear();
+    m_store.Clear();
+    m_order = {};
+    m_edits.clear();
+    m_lastInserted = 0;
     m_deleted.clear();
     m_hidden = 0;
 }
@@ -23,15 +29,12 @@ int TluRowCache::FetchMore(int maxRows, bool reveal)
     Reveal();
     if (!m_query || !m_query->Active())
         return 0;
-    const int columns = FieldCount();
     int read = 0;
     try {
         while (read < maxRows && !m_query->Eof()) {
-            Row row;
-            row.values.reserve(columns);
-            for (int c = 0; c < columns; ++c)
-                row.values.append(m_query->Value(c));
-            m_rows.push_back(std::move(row));
+            m_store.AppendRow(*m_query);
+            if (!m_order.empty())
+                m_order.push_back(qint32(m_store.RowCount() - 1));
             ++read;
             m_query->Next();
         }
@@ -45,90 +48,176 @@ int TluRowCache::FetchMore(int maxRows, bool reveal)
     return read;
 }
 
-const QVariant &TluRowCache::Value(int row, int column) const
+const TluRowCache::Edit *TluRowCache::editOf(int row) const
 {
-    static const QVariant none;
-    if (row < 0 || row >= RowCount())
-        return none;
-    const QVariantList &values = m_rows[size_t(row)].values;
-    return column >= 0 && column < values.size() ? values[column] : none;
+    if (m_edits.empty())
+        return nullptr;
+    const auto it = m_edits.find(idOf(row));
+    return it == m_edits.end() ? nullptr : &it->second;
+}
+
+QVariant TluRowCache::Value(int row, int column) const
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= FieldCount())
+        return QVariant();
+    if (const Edit *e = editOf(row))
+        return e->current[column];
+    return m_store.Value(idOf(row), column);
+}
+
+bool TluRowCache::IsNull(int row, int column) const
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= FieldCount())
+        return true;
+    if (const Edit *e = editOf(row))
+        return e->current[column].isNull();
+    return m_store.IsNull(idOf(row), column);
+}
+
+QString TluRowCache::Text(int row, int column) const
+{
+    if (row < 0 || row >= RowCount() || column < 0 || column >= FieldCount())
+        return QString();
+    if (const Edit *e = editOf(row)) {
+        const QVariant &v = e->current[column];
+        return v.isNull() ? QString() : ResultValueText(v);
+    }
+    return m_store.DisplayText(idOf(row), column);
+}
+
+QVariantList TluRowCache::storedValues(qint32 id) const
+{
+    QVariantList values;
+    values.reserve(FieldCount());
+    for (int c = 0; c < FieldCount(); ++c)
+        values.append(m_store.ExactValue(id, c));
+    return values;
+}
+
+QVariantList TluRowCache::RowValues(int row) const
+{
+    if (const Edit *e = editOf(row))
+        return e->current;
+    return storedValues(idOf(row));
+}
+
+void TluRowCache::detachOrder()
+{
+    if (!m_order.empty() || rowsRead() == 0)
+        return;
+    m_order.resize(size_t(m_store.RowCount()));
+    for (size_t i = 0; i < m_order.size(); ++i)
+        m_order[i] = qint32(i);
 }
 
 void TluRowCache::SetValue(int row, int column, const QVariant &value)
 {
-    Row &r = m_rows[size_t(row)];
-    if (!r.edit) {
-        r.edit = std::make_unique<Edit>();
-        r.edit->original = r.values;
-        r.edit->changed = QList<bool>(FieldCount(), false);
+    const qint32 id = idOf(row);
+    auto it = m_edits.find(id);
+    if (it == m_edits.end()) {
+        Edit e;
+        e.original = storedValues(id);
+        e.current = e.original;
+        e.changed = QList<bool>(FieldCount(), false);
+        it = m_edits.emplace(id, std::move(e)).first;
     }
-    r.values[column] = value;
-    r.edit->changed[column] = true;
+    it->second.current[column] = value;
+    it->second.changed[column] = true;
+    it->second.pending = true;
 }
 
 void TluRowCache::InsertRow(int at)
 {
-    Row row;
-    row.values = QVariantList(FieldCount());
-    row.edit = std::make_unique<Edit>();
-    row.edit->original = row.values;
-    row.edit->changed = QList<bool>(FieldCount(), false);
-    row.edit->inserted = true;
+    Edit e;
+    e.current = QVariantList(FieldCount());
+    e.original = e.current;
+    e.changed = QList<bool>(FieldCount(), false);
+    e.inserted = true;
     at = std::clamp(at, 0, RowCount());
-    m_rows.insert(m_rows.begin() + at, std::move(row));
+    detachOrder();
+    const qint32 id = --m_lastInserted;
+    m_edits.emplace(id, std::move(e));
+    m_order.insert(m_order.begin() + at, id);
 }
 
 void TluRowCache::DeleteRow(int row)
 {
-    Row &r = m_rows[size_t(row)];
-    if (!r.edit || !r.edit->inserted)
-        m_deleted << (r.edit ? r.edit->original : r.values);
-    m_rows.erase(m_rows.begin() + row);
+    const qint32 id = idOf(row);
+    const auto it = m_edits.find(id);
+    if (it == m_edits.end())
+        m_deleted << storedValues(id);
+    else if (!it->second.inserted)
+        m_deleted << it->second.original;
+    if (it != m_edits.end())
+        m_edits.erase(it);
+    detachOrder();
+    m_order.erase(m_order.begin() + row);
 }
 
 TluRowCache::TRowState TluRowCache::RowState(int row) const
 {
-    const Row &r = m_rows[size_t(row)];
-    if (!r.edit)
+    const Edit *e = editOf(row);
+    if (!e || !e->pending)
         return rsUnchanged;
-    return r.edit->inserted ? rsInserted : rsModified;
+    return e->inserted ? rsInserted : rsModified;
 }
 
 QVariantList TluRowCache::OriginalValues(int row) const
 {
-    const Row &r = m_rows[size_t(row)];
-    return r.edit ? r.edit->original : r.values;
+    if (const Edit *e = editOf(row))
+        return e->original;
+    return storedValues(idOf(row));
 }
 
 QList<bool> TluRowCache::ChangedFields(int row) const
 {
-    const Row &r = m_rows[size_t(row)];
-    return r.edit ? r.edit->changed : QList<bool>(FieldCount(), false);
+    const Edit *e = editOf(row);
+    return e && e->pending ? e->changed : QList<bool>(FieldCount(), false);
 }
 
 QList<int> TluRowCache::PendingRows() const
 {
     QList<int> rows;
-    for (size_t i = 0; i < m_rows.size(); ++i)
-        if (m_rows[i].edit)
+    if (m_edits.empty())
+        return rows;
+    if (m_order.empty()) {
+        for (const auto &[id, edit] : m_edits)
+            if (edit.pending)
+                rows << int(id);
+        std::sort(rows.begin(), rows.end());
+        return rows;
+    }
+    for (size_t i = 0; i < m_order.size(); ++i)
+        if (const auto it = m_edits.find(m_order[i]); it != m_edits.end() && it->second.pending)
             rows << int(i);
     return rows;
 }
 
 void TluRowCache::AcceptRow(int row)
 {
-    m_rows[size_t(row)].edit.reset();
+    // The row as written stays an edit whose values are its values as read from now on.
+    const auto it = m_edits.find(idOf(row));
+    if (it == m_edits.end())
+        return;
+    Edit &e = it->second;
+    e.original = e.current;
+    e.changed = QList<bool>(FieldCount(), false);
+    e.inserted = false;
+    e.pending = false;
 }
 
 void TluRowCache::RevertRow(int row)
 {
-    Row &r = m_rows[size_t(row)];
-    if (!r.edit)
+    const auto it = m_edits.find(idOf(row));
+    if (it == m_edits.end())
         return;
-    if (r.edit->inserted) {
-        m_rows.erase(m_rows.begin() + row);
+    Edit &e = it->second;
+    if (e.inserted) {
+        m_edits.erase(it);
+        m_order.erase(m_order.begin() + row);
         return;
     }
-    r.values = r.edit->original;
-    r.edit.reset();
+    e.current = e.original;
+    e.changed = QList<bool>(FieldCount(), false);
+    e.pending = false;
 }

@@ -1,16 +1,18 @@
 #pragma once
 
 #include "session/odsql.h"
+#include "sqlexec/resultstore.h"
 
 #include <QList>
 #include <QVariant>
 
-#include <memory>
+#include <unordered_map>
 #include <vector>
 
-// The client-side rows of one result: read from an open query in blocks on demand, edited in
-// place, with the original values of every changed row kept for the write-back. Not
-// thread-safe; the query must not be used elsewhere while the cache reads from it.
+// The client-side rows of one result: read from an open query in blocks on demand into a
+// compact store, edited through an overlay that keeps the original values of every changed
+// row for the write-back. Not thread-safe; the query must not be used elsewhere while the
+// cache reads from it.
 class TluRowCache
 {
 public:
@@ -29,11 +31,17 @@ public:
     // Stops reading: rows not fetched yet are not wanted any more.
     void Detach() { m_query = nullptr; }
 
-    int RowCount() const { return int(m_rows.size()) - m_hidden; }
+    int RowCount() const { return rowsRead() - m_hidden; }
     int FieldCount() const { return int(m_fields.size()); }
     const QList<TluFieldDef> &Fields() const { return m_fields; }
-    const QVariant &Value(int row, int column) const;
-    QVariantList RowValues(int row) const { return m_rows[size_t(row)].values; }
+    // The cell: its edited value, else as read (TluResultStore::Value); null out of range.
+    QVariant Value(int row, int column) const;
+    bool IsNull(int row, int column) const;
+    // The cell as the grid and the outputs show it (TluResultStore::DisplayText, edited
+    // values through ResultValueText); a null QString for NULL and out of range.
+    QString Text(int row, int column) const;
+    // The row's values with the edits, time stamps exact (TluResultStore::ExactValue).
+    QVariantList RowValues(int row) const;
 
     // Editing. SetValue keeps the value as read the first time a row changes.
     void SetValue(int row, int column, const QVariant &value);
@@ -59,20 +67,29 @@ public:
 private:
     struct Edit
     {
+        QVariantList current;
         QVariantList original;
         QList<bool> changed;
         bool inserted = false;
+        bool pending = true; // off once written: the values stay, as read from then on
     };
-    struct Row
-    {
-        QVariantList values;
-        std::unique_ptr<Edit> edit;
-    };
+
+    int rowsRead() const { return m_order.empty() ? m_store.RowCount() : int(m_order.size()); }
+    // A row's identity: >= 0 a row of the store, < 0 an inserted row.
+    qint32 idOf(int row) const { return m_order.empty() ? qint32(row) : m_order[size_t(row)]; }
+    const Edit *editOf(int row) const;
+    // The store's row as exact values.
+    QVariantList storedValues(qint32 id) const;
+    // The rows stop being the store's rows in order (an insert or a delete).
+    void detachOrder();
 
     TluSQLQuery *m_query = nullptr;
     bool m_open = false;
     QList<TluFieldDef> m_fields;
-    std::vector<Row> m_rows;
+    TluResultStore m_store;
+    std::vector<qint32> m_order; // the cache's rows by identity; empty: the store's in order
+    std::unordered_map<qint32, Edit> m_edits;
+    qint32 m_lastInserted = 0;
     QList<QVariantList> m_deleted;
     int m_hidden = 0; // rows read but not yet counted, at the end
 };

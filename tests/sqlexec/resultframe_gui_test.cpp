@@ -1,0 +1,176 @@
+#include "base/globals.h"
+#include "components/lusub.h"
+#include "session/dhirdb.h"
+#include "sqlexec/datamodel.h"
+#include "sqlexec/rdata.h"
+
+#include "recordingprompter.h"
+
+#include <QApplication>
+#include <QScrollBar>
+#include <QTableView>
+#include <QToolButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString env(const char *name)
+{
+    return qEnvironmentVariable(name);
+}
+
+// The result frame on a real session: values as the compact storage keeps them, shown,
+// copied and written back.
+class ResultFrameDb : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (env("LUMARA_TEST_DSN").isEmpty())
+            GTEST_SKIP() << "LUMARA_TEST_DSN is not set: the compatibility database is not running";
+        InitGlobals();
+        previous = SetPrompter(&prompter);
+        started = true;
+        session.Open({env("LUMARA_TEST_USER"), env("LUMARA_TEST_PASSWORD"), env("LUMARA_TEST_DSN"),
+                      {}, {}});
+        dropTable();
+    }
+    void TearDown() override
+    {
+        if (!started)
+            return;
+        if (session.IsOpen())
+            dropTable();
+        session.Close();
+        SetPrompter(previous);
+        FreeGlobals();
+    }
+
+    void dropTable()
+    {
+        try {
+            session.ExecSQL(QStringLiteral("DROP TABLE SCOTT.LMRF_EXACT"));
+            session.ExecSQL(QStringLiteral("COMMIT"));
+        } catch (const ELuError &) {
+        }
+    }
+
+    QStringList readBack(const QString &sql)
+    {
+        QStringList rows;
+        TluSQLQuery &q = session.OpenSQL(sql);
+        for (; !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int c = 0; c < q.FieldCount(); ++c)
+                values << q.SqlLiteral(c);
+            rows << values.join(u'|');
+        }
+        q.Close();
+        return rows;
+    }
+
+    HiRDBSession session;
+    RecordingPrompter prompter;
+    TluPrompter *previous = nullptr;
+    bool started = false;
+};
+
+TEST_F(ResultFrameDb, valuesAreShownAndCopiedWithEveryDigitTheyHave)
+{
+    TfraData frame;
+    frame.SetSession(&session);
+    frame.SetUpdateMode(false);
+    ASSERT_TRUE(frame.OpenSQL(QStringLiteral(
+        "SELECT 1::integer AS I, -9999999999999999999999999999.999::numeric(31,3) AS D, "
+        "0.0000000000000000000000000000001::numeric(31,31) AS F, "
+        "TIMESTAMP '2024-02-29 12:34:56.123456' AS TS, TIMESTAMP '2024-02-29 12:34:56.5' AS H, "
+        "'日本語𠮷'::varchar(10) AS J, ''::varchar(5) AS E, NULL::varchar(5) AS N, "
+        "'\\x00ff41'::bytea AS B, .5::numeric(3,2) AS P")));
+    ASSERT_EQ(frame.RowCount(), 1);
+    const QStringList shown = {"1",
+                               "-9999999999999999999999999999.999",
+                               "0.0000000000000000000000000000001",
+                               "2024-02-29 12:34:56.123456",
+                               "2024-02-29 12:34:56.500",
+                               "日本語𠮷",
+                               "",
+                               Option.ShowNull ? "(NULL)" : "",
+                               "00FF41",
+                               "0.50"};
+    for (int c = 0; c < frame.FieldCount(); ++c)
+        EXPECT_EQ(frame.DisplayText(0, c), shown[c]) << "column " << c;
+    EXPECT_EQ(frame.RecordText({0}),
+              QStringLiteral("1\t-9999999999999999999999999999.999\t"
+                             "0.0000000000000000000000000000001\t2024-02-29 12:34:56.123456\t"
+                             "2024-02-29 12:34:56.500\t日本語𠮷\t\t\t\t0.50\r\n"));
+}
+
+TEST_F(ResultFrameDb, aRowIsEditedAndWrittenBackWhereItsValuesAreFinerThanMilliseconds)
+{
+    // No key: the row is found by every column as read, the time stamp's microseconds and
+    // the DECIMAL's 31 digits included.
+    session.ExecSQL(QStringLiteral(
+        "CREATE TABLE SCOTT.LMRF_EXACT (ID INTEGER, TS TIMESTAMP(6), D DECIMAL(31,10), "
+        "V VARCHAR(20))"));
+    session.ExecSQL(QStringLiteral(
+        "INSERT INTO SCOTT.LMRF_EXACT VALUES (1, '2024-02-29 12:34:56.123456', "
+        "123456789012345678901.0123456789, '日本語'), (2, '2024-03-01 00:00:00.000001', "
+        "-0.0000000001, NULL)"));
+    session.ExecSQL(QStringLiteral("COMMIT"));
+    TfraData frame;
+    frame.SetSession(&session);
+    frame.SetUpdateMode(true);
+    ASSERT_TRUE(frame.OpenSQL(QStringLiteral("SELECT * FROM SCOTT.LMRF_EXACT ORDER BY ID")));
+    ASSERT_TRUE(frame.Writable());
+
+    frame.SetValue(0, 3, QStringLiteral("変更"));
+    frame.SetValue(1, 3, QStringLiteral("set"));
+    EXPECT_TRUE(frame.ApplyUpdates()) << prompter.messages.join(u'\n').toStdString();
+    EXPECT_EQ(frame.DisplayText(0, 3), QStringLiteral("変更"));
+    frame.InsertRow(2);
+    frame.SetValue(2, 0, QStringLiteral("3"));
+    frame.SetValue(2, 1, QStringLiteral("2024-03-02 01:02:03.654321"));
+    frame.SetValue(2, 2, QStringLiteral("-99999999999999999999.9999999999"));
+    EXPECT_TRUE(frame.ApplyUpdates()) << prompter.messages.join(u'\n').toStdString();
+    // A row written before is changed again: it is found by its values as written.
+    frame.SetValue(0, 0, QStringLiteral("10"));
+    EXPECT_TRUE(frame.ApplyUpdates()) << prompter.messages.join(u'\n').toStdString();
+    frame.DeleteRows({1});
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'\n').toStdString();
+    EXPECT_EQ(readBack(QStringLiteral("SELECT * FROM SCOTT.LMRF_EXACT ORDER BY ID")),
+              (QStringList{"3|'2024-03-02 01:02:03.654321'|-99999999999999999999.9999999999|NULL",
+                           "10|'2024-02-29 12:34:56.123456'|123456789012345678901.0123456789|'変更'"}));
+}
+
+TEST_F(ResultFrameDb, aGridOfAMillionRowsScrollsToItsEnd)
+{
+    TfraData frame;
+    frame.resize(800, 600);
+    frame.show();
+    frame.SetSession(&session);
+    frame.SetUpdateMode(false);
+    ASSERT_TRUE(frame.OpenSQL(QStringLiteral(
+        "SELECT G AS ID, 'R' || G AS NAME, TIMESTAMP '2020-01-01 00:00:00' + G * INTERVAL "
+        "'1 microsecond' AS TS FROM generate_series(1, 1000000) G")));
+    QApplication::processEvents();
+    EXPECT_EQ(frame.RowCount(), TluDataModel::FetchBlock); // the first block only
+
+    frame.findChild<QToolButton *>(QStringLiteral("btnLast"))->click();
+    QApplication::processEvents();
+    ASSERT_EQ(frame.RowCount(), 1000000);
+    EXPECT_TRUE(frame.AllFetched());
+    QTableView *grid = frame.Grid();
+    EXPECT_EQ(grid->currentIndex().row(), 999999);
+    EXPECT_EQ(grid->verticalScrollBar()->value(), grid->verticalScrollBar()->maximum());
+    const int lastShown = grid->rowAt(grid->viewport()->height() - 2);
+    EXPECT_TRUE(lastShown == 999999 || lastShown == -1) << lastShown;
+    EXPECT_FALSE(grid->viewport()->grab().isNull()); // the last rows paint
+    EXPECT_EQ(frame.DisplayText(999999, 0), QStringLiteral("1000000"));
+    EXPECT_EQ(frame.DisplayText(999999, 1), QStringLiteral("R1000000"));
+    EXPECT_EQ(frame.DisplayText(999999, 2), QStringLiteral("2020-01-01 00:00:01"));
+    EXPECT_EQ(frame.DisplayText(123455, 2), QStringLiteral("2020-01-01 00:00:00.123456"));
+    frame.Close();
+}
+
+} // namespace
