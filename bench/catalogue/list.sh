@@ -15,28 +15,7 @@ compat/postgres/start
 eval "$(compat/postgres/env)"
 . compat/postgres/common.sh
 
-# A user BENCH with 10,000 tables, made once by the server account (the demo DBA may not create
-# users).
-have=$(psql -X -At -c "SELECT count(*) FROM pg_tables WHERE schemaname = 'bench'")
-if [ "$have" -lt 10000 ]; then
-  echo "list.sh: creating 10,000 tables in schema BENCH (once)"
-  admin_psql -d "$PG_DATABASE" <<'SQL'
-DO $$ BEGIN
-  IF NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'BENCH') THEN
-    CREATE ROLE "BENCH" LOGIN;
-  END IF;
-END $$;
-CREATE SCHEMA IF NOT EXISTS bench AUTHORIZATION "BENCH";
-SET ROLE "BENCH";
-DO $$ BEGIN
-  FOR i IN 1..10000 LOOP
-    EXECUTE format('CREATE TABLE IF NOT EXISTS bench.t%s (id integer, name varchar(20))',
-                   lpad(i::text, 5, '0'));
-    IF i % 500 = 0 THEN COMMIT; END IF;
-  END LOOP;
-END $$;
-SQL
-fi
+compat/postgres/benchschema
 
 out=$("$bench" "$LUMARA_TEST_DSN" "$LUMARA_TEST_DBA_USER" "$LUMARA_TEST_DBA_PASSWORD" BENCH "$runs")
 statement=$(sed -n 's/^statement=//p' <<<"$out" | sed 's/ WITHOUT LOCK *$//')
