@@ -14,6 +14,7 @@
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/findex.h"
+#include "editors/fconst.h"
 #include "editors/objectactions.h"
 #include "editors/rdatapage.h"
 #include "editors/rstorage.h"
@@ -892,8 +893,11 @@ void TfrmTable::constNew()
         OpenNewIndexWindow(list, m_schema, m_name); // starts with this table and its columns
         return;
     }
-    const int kind = group == 0 ? okConstraint : okTrigger;
-    OpenObjectWindow(list, kind, m_schema, QString(), 0);
+    if (group == 0) {
+        OpenNewConstraintWindow(list, m_schema, m_name); // starts with this table
+        return;
+    }
+    OpenObjectWindow(list, okTrigger, m_schema, QString(), 0);
 }
 
 void TfrmTable::constDelete()

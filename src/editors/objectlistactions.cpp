@@ -8,9 +8,11 @@
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "editors/ddlrun.h"
+#include "editors/fconst.h"
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/fscriptoption.h"
+#include "editors/fseq.h"
 #include "editors/indexddl.h"
 #include "editors/findex.h"
 #include "editors/ftable.h"
@@ -271,28 +273,7 @@ TableCompileResult DropTableConstraint(TfrmObject *list, const QString &schema,
                                        const QString &constraint, const QString &table,
                                        TableCompileHost &host)
 {
-    HiRDBSession &session = list->Session();
-    const std::optional<TableDefinition> loaded = LoadTableDefinition(session, schema, table);
-    if (!loaded)
-        throw ELuError(QStringLiteral("定義情報を読み込めませんでした。"));
-    TableDefinition current = *loaded;
-    const qsizetype before = current.Constraints.size();
-    current.Constraints.removeIf(
-        [&](const TableNode &node) { return node.Name == constraint; });
-    if (current.Constraints.size() == before)
-        throw ELuError(QStringLiteral("定義情報を読み込めませんでした。"));
-    TableCompileRequest request;
-    request.Loaded = *loaded;
-    request.Current = current;
-    request.ConstraintsChanged = true;
-    request.Page = TablePage::Definition;
-    request.Options.SchemaPrefix = QuoteName(schema) + u'.';
-    request.Options.Separator = Option.Separator;
-    request.Options.StorageClauses = Option.ShowStorageSource;
-    request.BackupData = true; // the rows always go through a backup
-    request.Now = QDateTime::currentDateTime();
-    request.Snapshot = TableSnapshot(list, schema, table, *loaded);
-    return CompileTable(session, request, host);
+    return TfrmConst::DropConstraint(list, schema, constraint, table, host);
 }
 
 QStringList WriteTableScript(TfrmObject *list, const QString &schema, const QString &name)
@@ -466,6 +447,8 @@ void InstallObjectListActions()
     RegisterObjectScript(okIndex, WriteIndexScript);
     InstallViewWindow();
     InstallIndexWindow();
+    InstallConstraintWindow();
+    InstallSequenceWindow();
     RegisterObjectAction(QStringLiteral("ObjectScript"), [](TfrmObject *list) {
         if (list->SelectedObjects().isEmpty())
             return;
