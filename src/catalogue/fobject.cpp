@@ -1370,6 +1370,29 @@ TfrmObject *CreateObjectList(const LogonValues &logon)
 void InstallObjectList()
 {
     TluMainWindow *main = MainWindow();
+namespace {
+
+ObjectExecutor &objectExecutor()
+{
+    static ObjectExecutor executor;
+    return executor;
+}
+
+} // namespace
+
+void SetObjectExecutor(ObjectExecutor executor)
+{
+    objectExecutor() = std::move(executor);
+}
+
+void TfrmObject::ExecObject(int kind, const QString &schema, const QString &name)
+{
+    if (objectExecutor())
+        objectExecutor()(this, kind, schema, name);
+    else
+        ShowMsg(kNotAvailable, mfOk | mfIconInformation);
+}
+
     if (!main)
         return;
     const SessionOpener open = [](const LogonValues &logon) { CreateObjectList(logon); };

@@ -51,6 +51,8 @@ public:
                     int rowCount = 0) override;
     void SetReportStyle(bool report) override;
     void NewObject(int kind) override;
+    // Runs a procedure or function through the executor set with SetObjectExecutor.
+    void ExecObject(int kind, const QString &schema, const QString &name) override;
 
     // TluForm
     void Reload() override { ReloadList(false); }
@@ -198,6 +200,12 @@ int OpenDefinitionOfName(TfrmObject *session, const QString &selected);
 
 // Wires the logon to the main window: "データベース接続(&L)" and the first logon at start-up
 // with the values of the command line.
+// Runs a procedure or function ("実行(&E)" of the work space); set by the subsystem that
+// owns the stored program window.
+using ObjectExecutor = std::function<void(TfrmObject *session, int kind, const QString &schema,
+                                          const QString &name)>;
+void SetObjectExecutor(ObjectExecutor executor);
+
 void InstallObjectList();
 
 // Creates the object list window for a logon; throws the driver's error when the

@@ -12,6 +12,8 @@
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
 #include "sqlexec/checkmessage.h"
+#include "sqlexec/fexecprc.h"
+#include "sqlexec/fexecscr.h"
 #include "sqlexec/fsqllog.h"
 #include "sqlexec/rdata.h"
 #include "sqlexec/runworker.h"
@@ -77,6 +79,8 @@ bool linesFollow(const QStringList &lines, int after)
 
 void InstallSqlWindows()
 {
+    InstallScriptWindow();
+    InstallExecProcedure();
     MainWindow()->SetActionHandler(QStringLiteral("ViewSQL"), [] {
         RunGuarded([] {
             SessionWindow *session = MainWindow()->CurrentSession();

@@ -18,7 +18,8 @@ class QToolButton;
 class TfraData;
 class TluMemo;
 
-// Makes the main window's SQL command open a TfrmSQL on the current session.
+// Makes the main window's SQL command open a TfrmSQL on the current session, and wires the
+// script execution and stored program windows.
 void InstallSqlWindows();
 
 // The SQL window: the user types statements separated by separator lines and runs them

@@ -1,0 +1,168 @@
+// The script execution, stored program and explain-plan windows on the compatibility database.
+
+#include "components/lumemo.h"
+#include "sqlexec/checkmessage.h"
+#include "sqlexec/fexecprc.h"
+#include "sqlexec/fexecscr.h"
+
+#include "mainwindowfixture.h"
+
+#include <QFile>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QTest>
+#include <QTreeWidget>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class ExecWindowsDb : public MainWindowFixture<>
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        list = logOn();
+        ASSERT_NE(list, nullptr);
+        dropTables();
+        SetCheckMessageHandler([this](const QString &text, int, QList<TluInputOption> &options) {
+            questions << text;
+            for (qsizetype i = 0; i < options.size() && i < ticks.size(); ++i)
+                options[i].Checked = ticks[i];
+            return int(mrYes);
+        });
+    }
+    void TearDown() override
+    {
+        SetCheckMessageHandler(nullptr);
+        if (list)
+            dropTables();
+        MainWindowFixture::TearDown();
+    }
+    void dropTables()
+    {
+        try {
+            list->Session().ExecSQL("DROP TABLE SCOTT.LMSC_T");
+        } catch (const std::exception &) {
+        }
+        list->Session().ExecSQL("COMMIT");
+    }
+    QString writeFile(const QString &name, const QByteArray &bytes)
+    {
+        QFile f(dir.filePath(name));
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        return f.fileName();
+    }
+    int rows()
+    {
+        TluSQLQuery &q = list->Session().OpenSQL("SELECT COUNT(*) FROM SCOTT.LMSC_T");
+        const int n = q.AsString(0).toInt();
+        q.Close();
+        return n;
+    }
+
+    QPointer<TfrmObject> list;
+    QTemporaryDir dir;
+    QStringList questions;
+    QList<bool> ticks;
+};
+
+TEST_F(ExecWindowsDb, scriptRunLogsEachStatementAndKeepsOnlyFailedScripts)
+{
+    const QString first = writeFile(
+        "1_create.sql", "REM the table\nCREATE TABLE SCOTT.LMSC_T (A INTEGER)\n ; \n"
+                        "INSERT INTO SCOTT.LMSC_T VALUES (1)\n;\n");
+    const QString second = writeFile(
+        "2_fill.sql", "INSERT INTO SCOTT.LMSC_T VALUES (2)\n;\nINSERT INTO SCOTT.LMSC_NONE\n"
+                      "VALUES (1)\n;;\n-- still the same statement\nVALUES (2)\n;\n"
+                      "INSERT INTO SCOTT.LMSC_T VALUES (3)\n");
+    // Shift_JIS, detected as every text file is.
+    const QString third = writeFile(
+        "3_sjis.sql", QStringEncoder("Shift_JIS")(QStringLiteral(
+                          "-- 最後の行\nINSERT INTO SCOTT.LMSC_T VALUES (4)\n")));
+    auto *form = TluForm::Create<TfrmExecScript>(list.data());
+    main->AddChild(form);
+    form->show();
+    form->AddFiles({third, second, first});
+    ASSERT_EQ(form->Files(), (QStringList{first, second, third}));
+
+    ticks = {true, false}; // remove the successful scripts; go on after errors
+    form->actExecExecute();
+
+    EXPECT_EQ(questions.value(0), "スクリプトを実行しますか？");
+    EXPECT_EQ(rows(), 4);
+    const QString log = form->Log()->text();
+    EXPECT_EQ(log.count("《正常終了》"), 5) << log.toStdString();
+    EXPECT_EQ(log.count("《エラー》"), 1) << log.toStdString();
+    EXPECT_TRUE(log.contains("スクリプト実行 [ " + second + " ]\n《正常終了》\n《エラー》\n"
+                             "INSERT INTO SCOTT.LMSC_NONE\nVALUES (1)\n;;\n  -- (中略) --\n"
+                             "VALUES (2)\n"))
+        << log.toStdString();
+    EXPECT_EQ(form->Files(), QStringList{second});
+    EXPECT_EQ(prompter.messages.value(0),
+              "スクリプトの実行を終了しました。\r\n( 1個のエラーが発生しました )");
+    // The last statement's work stays in the open transaction.
+    list->Session().ExecSQL("ROLLBACK");
+    EXPECT_EQ(rows(), 3);
+}
+
+TEST_F(ExecWindowsDb, scriptRunStopsAtTheFirstErrorWhenAsked)
+{
+    const QString bad = writeFile("1_bad.sql", "INSERT INTO SCOTT.LMSC_NONE VALUES (1)\n");
+    const QString good = writeFile("2_good.sql", "CREATE TABLE SCOTT.LMSC_T (A INTEGER)\n");
+    auto *form = TluForm::Create<TfrmExecScript>(list.data());
+    main->AddChild(form);
+    form->AddFiles({bad, good});
+    ticks = {true, true};
+    form->actExecExecute();
+    EXPECT_EQ(form->Files(), (QStringList{bad, good}));
+    EXPECT_FALSE(form->Log()->text().contains("2_good.sql"));
+    EXPECT_TRUE(Option.ScriptErrStop);
+}
+
+TEST_F(ExecWindowsDb, functionRunShowsTheResultAndTypedValuesStay)
+{
+    TfrmExecProc *form = OpenExecProcedure(list, 52, "SCOTT", "GET_DEPT_NAME");
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->ParamList()->topLevelItemCount(), 2);
+    EXPECT_EQ(form->ParamList()->topLevelItem(0)->text(0), "RESULT");
+    // Typing goes through the in-place editor of the selected node.
+    form->ParamList()->setCurrentItem(form->ParamList()->topLevelItem(1));
+    ASSERT_TRUE(form->ParamEditor()->isVisible());
+    QTest::keyClicks(form->ParamEditor(), "10");
+    form->btnExecClick();
+    EXPECT_EQ(form->RunState(), 1);
+    EXPECT_EQ(form->Output()->toPlainText(),
+              "【 実行結果 】\n正常終了\n【 実行後パラメータ値 】\nRESULT : 経理部\nP_DEPTNO : 10");
+    EXPECT_EQ(form->ParamList()->topLevelItem(0)->text(2), "経理部");
+    EXPECT_EQ(prompter.messages.value(0), "プログラムを実行しました。");
+}
+
+TEST_F(ExecWindowsDb, emptyValuesAskOnceAndErrorsAreReported)
+{
+    TfrmExecProc *form = OpenExecProcedure(list, 51, "SCOTT", "RAISE_SALARY");
+    ASSERT_NE(form, nullptr);
+    prompter.answers = {mrNo};
+    form->btnExecClick();
+    EXPECT_EQ(prompter.messages, QStringList{"未入力の項目が有りますが処理を続けますか？"});
+    EXPECT_EQ(form->RunState(), 0);
+
+    form->SetValue(0, "10");
+    form->SetValue(1, "'not a number'");
+    prompter.messages.clear();
+    form->btnExecClick();
+    EXPECT_EQ(form->RunState(), 2);
+    EXPECT_TRUE(form->Output()->toPlainText().endsWith("エラーが発生しました。"));
+    EXPECT_EQ(prompter.messages.size(), 1); // the error box, no question
+    list->Session().ExecSQL("ROLLBACK");
+}
+
+} // namespace
