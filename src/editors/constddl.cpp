@@ -132,16 +132,16 @@ QStringList LoadTableColumnNames(HiRDBSession &session, const QString &schema,
 
 std::optional<QString> CheckForeignColumns(const ConstraintDefinition &c)
 {
-    int pairs = 0;
-    for (qsizetype i = 0; i < qMax(c.Columns.size(), c.RefColumns.size()); ++i) {
-        const bool mine = !isBlank(c.Columns.value(i));
-        const bool theirs = !isBlank(c.RefColumns.value(i));
-        if (mine != theirs)
-            return QStringLiteral("外部キーの列と親テーブルの列の数が一致しません。");
-        pairs += mine ? 1 : 0;
-    }
-    if (pairs == 0)
+    const auto filled = [](const QStringList &cells) {
+        return std::count_if(cells.begin(), cells.end(),
+                             [](const QString &cell) { return !isBlank(cell); });
+    };
+    if (filled(c.Columns) == 0 || filled(c.RefColumns) == 0)
         return QStringLiteral("外部キーの列を設定して下さい。");
+    for (qsizetype i = 0; i < qMax(c.Columns.size(), c.RefColumns.size()); ++i) {
+        if (isBlank(c.Columns.value(i)) != isBlank(c.RefColumns.value(i)))
+            return QStringLiteral("外部キーの列と親テーブルの列の数が一致しません。");
+    }
     return std::nullopt;
 }
 
