@@ -332,34 +332,6 @@ QString WhereHistoryFileName(const QString &schema, const QString &name)
     return ObjectIniFileName(schema + QLatin1Char('.') + name);
 }
 
-QString ClipboardValue(const QString &value, QChar separator)
-{
-    bool quote = false;
-    for (QChar c : value) {
-        if (c == separator || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
-            c == QLatin1Char('\r') || c == QLatin1Char('"')) {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote)
-        return value;
-    QString v = value;
-    v.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    v.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    v.replace(QStringLiteral("\""), QStringLiteral("\"\""));
-    return QLatin1Char('"') + v + QLatin1Char('"');
-}
-
-QString ClipboardLine(const QStringList &values, QChar separator)
-{
-    QStringList out;
-    out.reserve(values.size());
-    for (const QString &v : values)
-        out << ClipboardValue(v, separator);
-    return out.join(separator) + QStringLiteral("\r\n");
-}
-
 bool SelectTargetTable(const QString &sql, QString &schema, QString &name)
 {
     const QStringList t = roughTokens(sql);

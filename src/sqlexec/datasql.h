@@ -58,11 +58,6 @@ QString ObjectIniFileName(const QString &objectName);
 // The WHERE history file name of a table or view.
 QString WhereHistoryFileName(const QString &schema, const QString &name);
 
-// Clipboard text: values holding the separator, a tab, a quote or a line break are quoted
-// (line breaks made line feeds, quotes doubled); lines end with CR LF.
-QString ClipboardValue(const QString &value, QChar separator);
-QString ClipboardLine(const QStringList &values, QChar separator);
-
 // The table a result is written back to and how a row is identified.
 struct TluWriteTarget
 {

@@ -1,5 +1,6 @@
 #include "sqlexec/rdata.h"
 
+#include "base/csvtext.h"
 #include "base/mainwindow.h"
 #include "base/globals.h"
 #include "components/lusub.h"
@@ -766,7 +767,7 @@ void TfraData::CopyToClipboard()
                 head = ColumnHeading(FieldName(c));
             heads << (head.isEmpty() ? FieldName(c) : head);
         }
-        text = ClipboardLine(heads, sep);
+        text = CsvLine(heads, sep);
     }
     ResetEscape();
     const SessionWorkScope work(m_session, this);
@@ -790,7 +791,7 @@ void TfraData::CopyToClipboard()
         values.reserve(FieldCount());
         for (int c = 0; c < FieldCount(); ++c)
             values << m_model->CopyText(row, c);
-        text += ClipboardLine(values, sep);
+        text += CsvLine(values, sep);
     }
     if (main)
         main->SetStatusText(2, QString());
@@ -920,7 +921,7 @@ QString TfraData::RecordText(const QList<int> &rows) const
         QStringList values;
         for (int c = 0; c < FieldCount(); ++c)
             values << m_model->CopyText(row, c);
-        text += ClipboardLine(values, QLatin1Char('\t'));
+        text += CsvLine(values, QLatin1Char('\t'));
     }
     return text;
 }

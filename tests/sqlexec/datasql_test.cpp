@@ -198,26 +198,6 @@ TEST(WhereHistoryFileName, dropsCharactersThatCouldLeaveTheFolder)
     EXPECT_EQ(WhereHistoryFileName("A/..", "B\\:*?\"<>|C"), "A...BC.ini");
 }
 
-TEST(ClipboardText, quotesValuesThatWouldBreakTheLayout)
-{
-    const struct
-    {
-        QString value;
-        QChar sep;
-        QString expected;
-    } cases[] = {
-        {"plain", '\t', "plain"},
-        {"a\tb", '\t', "\"a\tb\""},
-        {"say \"hi\"", '\t', "\"say \"\"hi\"\"\""},
-        {"l1\r\nl2\rl3", '\t', "\"l1\nl2\nl3\""},
-        {"1,5", ',', "\"1,5\""},
-        {"1,5", '\t', "1,5"},
-    };
-    for (const auto &c : cases)
-        EXPECT_EQ(ClipboardValue(c.value, c.sep), c.expected) << c.value.toStdString();
-    EXPECT_EQ(ClipboardLine({"A", "b,c", ""}, ','), "A,\"b,c\",\r\n");
-}
-
 TEST(SelectTargetTable, findsTheOneTableOfASimpleQuery)
 {
     const struct
