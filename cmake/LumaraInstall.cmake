@@ -13,8 +13,9 @@ if(TARGET lucmd)
     install(TARGETS lucmd LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR})
 endif()
 
-# Shipped data: the form workbooks and the routine samples.
-file(GLOB lumara_forms ${PROJECT_SOURCE_DIR}/resources/xlsdef/*.xlsx)
+# Shipped data: the form workbooks, the example report definitions and the routine samples.
+file(GLOB lumara_forms ${PROJECT_SOURCE_DIR}/resources/xlsdef/*.xlsx
+    ${PROJECT_SOURCE_DIR}/resources/xlsdef/*.def)
 install(FILES ${lumara_forms} DESTINATION ${lumara_datadir}/xlsdef)
 if(EXISTS ${PROJECT_SOURCE_DIR}/resources/sample)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/sample/ DESTINATION ${lumara_datadir}/sample)
@@ -39,7 +40,7 @@ install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/lumara.svg
 install(FILES ${PROJECT_SOURCE_DIR}/resources/desktop/lumara.1
     ${PROJECT_SOURCE_DIR}/resources/desktop/lumara-format.1
     DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
-install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DOCDIR})
+install(FILES ${PROJECT_SOURCE_DIR}/README.md DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/lumara)
 
 # The Debian package.
 set(CPACK_GENERATOR DEB)
