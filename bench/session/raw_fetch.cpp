@@ -13,7 +13,9 @@
 // (2000 unless given). Without --bind no column is bound, so no value is converted. With
 // --bind every column is bound, its C type chosen by the class of its SQL type from LIST,
 // e.g. "text=char,int=native,dec=char,ts=native": text and dec take char or wchar, int takes
-// native (SQL_C_SBIGINT), long (SQL_C_SLONG), char or wchar, ts takes native, char or wchar.
+// native (SQL_C_SBIGINT), long (SQL_C_SLONG), char or wchar, ts takes native, char, wchar or
+// binary;
+// any of them takes none (left unbound), to weigh one class of columns alone.
 // No value is read: what the conversions alone cost. Logs on like bench_session_fetch.
 namespace {
 
@@ -42,6 +44,7 @@ struct Bound
 
 Bound bindingFor(const std::string &list, SQLSMALLINT sqlType, SQLULEN size)
 {
+    auto none = [&](const char *key) { return option(list, key, "") == "none"; };
     auto text = [&](SQLSMALLINT c, SQLULEN chars) {
         const SQLLEN unit = c == SQL_C_WCHAR ? 2 : 4; // UTF-8: up to 4 bytes a character
         return Bound{c, SQLLEN((chars + 1) * unit + 7) & ~SQLLEN(7)};
@@ -51,6 +54,8 @@ Bound bindingFor(const std::string &list, SQLSMALLINT sqlType, SQLULEN size)
     case SQL_SMALLINT:
     case SQL_INTEGER:
     case SQL_BIGINT: {
+        if (none("int"))
+            return {0, 0};
         const std::string how = option(list, "int", "native");
         if (how == "native")
             return {SQL_C_SBIGINT, 8};
@@ -60,14 +65,22 @@ Bound bindingFor(const std::string &list, SQLSMALLINT sqlType, SQLULEN size)
     }
     case SQL_DECIMAL:
     case SQL_NUMERIC:
+        if (none("dec"))
+            return {0, 0};
         return text(textType(option(list, "dec", "wchar")), size + 3);
     case SQL_TYPE_TIMESTAMP: {
+        if (none("ts"))
+            return {0, 0};
         const std::string how = option(list, "ts", "native");
         if (how == "native")
             return {SQL_C_TYPE_TIMESTAMP, SQLLEN(sizeof(SQL_TIMESTAMP_STRUCT))};
+        if (how == "binary")
+            return {SQL_C_BINARY, 40};
         return text(textType(how), 32);
     }
     default:
+        if (none("text"))
+            return {0, 0};
         return text(textType(option(list, "text", "wchar")), size ? size : 255);
     }
 }
@@ -135,6 +148,8 @@ int main(int argc, char **argv)
         SQLULEN size = 0;
         SQLDescribeCol(hstmt, c, nullptr, 0, nullptr, &type, &size, &decimals, &nullable);
         const Bound b = bindingFor(bind, type, size);
+        if (b.cType == 0)
+            continue;
         buffers.emplace_back(size_t(b.width) * block);
         indicators.emplace_back(block);
         if (!SQL_SUCCEEDED(SQLBindCol(hstmt, c, b.cType, buffers.back().data(), b.width,

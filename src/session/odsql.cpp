@@ -1085,6 +1085,35 @@ TluCell TluSQLQuery::Cell(int column) const
     return cell;
 }
 
+int TluSQLQuery::BoundRowsLeft() const
+{
+    if (!m_active || m_eof || m_rowWise || !m_pieces.isEmpty() || m_rowsFetched <= m_row)
+        return 0;
+    return int(m_rowsFetched - m_row);
+}
+
+TluBoundColumn TluSQLQuery::BoundColumn(int column) const
+{
+    static_assert(sizeof(SQLLEN) == sizeof(qint64) && SQL_NULL_DATA == -1);
+    TluBoundColumn b;
+    if (BoundRowsLeft() == 0 || column < 0 || column >= m_fields.size())
+        return b;
+    const Column &c = *m_columns[size_t(column)];
+    b.kind = CellKind(column);
+    b.width = qsizetype(c.width);
+    b.data = c.data.data() + size_t(c.width) * m_row;
+    b.lengths = reinterpret_cast<const qint64 *>(c.ind.data() + m_row);
+    return b;
+}
+
+void TluSQLQuery::Skip(int rows)
+{
+    if (!m_active || m_eof || rows <= 0)
+        return;
+    m_row += quint64(rows) - 1;
+    Next();
+}
+
 TluCell::Kind TluSQLQuery::CellKind(int column) const
 {
     if (column < 0 || column >= m_fields.size())

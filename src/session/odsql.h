@@ -159,6 +159,17 @@ struct TluCell
     qsizetype size = 0;         // bytes, or char16_t units for Utf16
 };
 
+// One column of the current block as the driver filled it, from the current row on: for
+// readers that take rows in bulk. Row i's value is at data + i * width; lengths[i] is its
+// length in bytes, -1 for NULL. Valid until Skip, Next or Close.
+struct TluBoundColumn
+{
+    TluCell::Kind kind = TluCell::Null;
+    const char *data = nullptr;
+    qsizetype width = 0;
+    const qint64 *lengths = nullptr;
+};
+
 // A statement on a connection: text, optional :NAME parameters, and a forward-only result
 // read in blocks. Values come back as QVariant: integers as qlonglong, floating point as
 // double, dates and times as QDate/QTime/QDateTime, binary as QByteArray, everything else
@@ -223,6 +234,12 @@ public:
     TluCell Cell(int column) const;
     // The kind of the column's cells when not Null (Utf16 for values read in pieces as text).
     TluCell::Kind CellKind(int column) const;
+    // Rows from the current one to the end of the block that BoundColumn reads: 0 when the
+    // columns are not bound or a value of the block was read in pieces (use Cell then).
+    int BoundRowsLeft() const;
+    TluBoundColumn BoundColumn(int column) const;
+    // Next, rows times (at most BoundRowsLeft); reads the next block when this one ends.
+    void Skip(int rows);
     // The value as an SQL literal that gives it back exactly: NULL, numbers as written,
     // text through QuoteStr, 'YYYY-MM-DD', 'HH:MM:SS', time stamps with every fractional
     // digit the driver gives, binary as X'hex'.

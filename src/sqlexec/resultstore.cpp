@@ -9,6 +9,9 @@
 #include <QRegularExpression>
 #include <QTime>
 
+#include <sql.h>
+#include <sqlext.h>
+
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -18,14 +21,13 @@ namespace {
 const QString kValueTooLarge = QStringLiteral("結果の値が大きすぎるため、保持できません。");
 const QString kCellKindMismatch = QStringLiteral("結果の列 %1 の値の型が列の型と異なります。");
 
-// ODBC SQL type codes (sql.h), kept here so the store needs no driver header.
 enum : int {
-    kNumeric = 2,
-    kDecimal = 3,
-    kInteger = 4,
-    kSmallInt = 5,
-    kTinyInt = -6,
-    kBit = -7,
+    kNumeric = SQL_NUMERIC,
+    kDecimal = SQL_DECIMAL,
+    kInteger = SQL_INTEGER,
+    kSmallInt = SQL_SMALLINT,
+    kTinyInt = SQL_TINYINT,
+    kBit = SQL_BIT,
 };
 
 constexpr qint64 kMicrosPerSecond = 1000000;
@@ -148,23 +150,152 @@ void TluResultStore::AppendRow(const TluSQLQuery &query)
     AppendRow(std::span<const TluCell>(row, size_t(columns)));
 }
 
+void TluResultStore::startBlockIfDue()
+{
+    if ((m_rows & (kBlockRows - 1)) != 0)
+        return;
+    for (Column &c : m_columns) {
+        Block b;
+        if (c.width) {
+            b.fixed.resize(size_t(kBlockRows) * size_t(c.width));
+        } else {
+            b.ends.resize(kBlockRows);
+            // The block before tells how much the next one needs: no growth by doubling.
+            if (!c.blocks.empty())
+                b.arena.reserve(c.blocks.back().arena.size());
+        }
+        c.blocks.push_back(std::move(b));
+    }
+}
+
+int TluResultStore::AppendRows(const TluSQLQuery &query, int maxRows)
+{
+    const int inBlock = kBlockRows - (m_rows & (kBlockRows - 1));
+    const int rows = std::min({maxRows, query.BoundRowsLeft(), inBlock});
+    if (rows <= 0 || ColumnCount() != query.FieldCount()) {
+        AppendRow(query);
+        return 1;
+    }
+    std::vector<TluBoundColumn> bound(m_columns.size());
+    for (size_t i = 0; i < m_columns.size(); ++i) {
+        bound[i] = query.BoundColumn(int(i));
+        const Column &c = m_columns[i];
+        const bool text = c.kind == Kind::Text || c.kind == Kind::Decimal;
+        if (!(c.kind == KindFor(0, bound[i].kind) || (text && isText(bound[i].kind)))) {
+            AppendRow(query);
+            return 1;
+        }
+        if (c.width)
+            continue;
+        // Room first, so that a block that does not fit leaves nothing half written.
+        quint64 bytes = 0;
+        for (int r = 0; r < rows; ++r)
+            bytes += quint64(std::max<qint64>(0, bound[i].lengths[r]));
+        if (bound[i].kind == TluCell::Utf16)
+            bytes = bytes / 2 * 3;
+        const quint64 used =
+            c.blocks.empty() || inBlock == kBlockRows ? 0 : c.blocks.back().arena.size();
+        if (used + bytes > std::numeric_limits<quint32>::max()) {
+            AppendRow(query);
+            return 1;
+        }
+    }
+    startBlockIfDue();
+    for (size_t i = 0; i < m_columns.size(); ++i)
+        appendBound(m_columns[i], bound[i], rows);
+    m_rows += rows;
+    if ((m_rows & (kBlockRows - 1)) == 0) {
+        for (Column &c : m_columns)
+            if (!c.width)
+                c.blocks.back().arena.shrink_to_fit();
+    }
+    return rows;
+}
+
+void TluResultStore::appendBound(Column &c, const TluBoundColumn &b, int rows)
+{
+    Block &block = c.blocks.back();
+    const int first = m_rows & (kBlockRows - 1);
+    for (int i = 0; i < rows; ++i) {
+        const int r = first + i;
+        const char *p = b.data + qsizetype(i) * b.width;
+        const qint64 length = b.lengths[i];
+        if (length == SQL_NULL_DATA) {
+            if (block.nulls.empty())
+                block.nulls.assign(kBlockRows / 64, 0);
+            block.nulls[size_t(r) >> 6] |= quint64(1) << (r & 63);
+            if (!c.width)
+                block.ends[size_t(r)] = r ? block.ends[size_t(r) - 1] : 0;
+            continue;
+        }
+        char *out = c.width ? block.fixed.data() + size_t(r) * size_t(c.width) : nullptr;
+        switch (c.kind) {
+        case Kind::Integer: {
+            SQLBIGINT v;
+            std::memcpy(&v, p, sizeof v);
+            if (c.width == 4) {
+                if (v < std::numeric_limits<qint32>::min() ||
+                    v > std::numeric_limits<qint32>::max()) {
+                    const int at = m_rows;
+                    m_rows += i; // widen keeps the rows written so far
+                    widen(c);
+                    m_rows = at;
+                    appendBound(c, b, rows);
+                    return;
+                }
+                const qint32 narrow = qint32(v);
+                std::memcpy(out, &narrow, 4);
+            } else {
+                std::memcpy(out, &v, 8);
+            }
+            break;
+        }
+        case Kind::Float:
+            std::memcpy(out, p, 8);
+            break;
+        case Kind::Date: {
+            SQL_DATE_STRUCT d;
+            std::memcpy(&d, p, sizeof d);
+            const qint32 v = packDate(d.year, d.month, d.day);
+            std::memcpy(out, &v, 4);
+            break;
+        }
+        case Kind::Time: {
+            SQL_TIME_STRUCT t;
+            std::memcpy(&t, p, sizeof t);
+            const qint32 v = t.hour * 3600 + t.minute * 60 + t.second;
+            std::memcpy(out, &v, 4);
+            break;
+        }
+        case Kind::TimeStamp: {
+            SQL_TIMESTAMP_STRUCT ts;
+            std::memcpy(&ts, p, sizeof ts);
+            const qint64 seconds = qint64(packDate(ts.year, ts.month, ts.day)) * kSecondsPerDay +
+                                   ts.hour * 3600 + ts.minute * 60 + ts.second;
+            const qint64 v = seconds * kMicrosPerSecond + ts.fraction / 1000;
+            std::memcpy(out, &v, 8);
+            if (ts.fraction % 1000)
+                c.subMicros.emplace_back(m_rows + i, quint16(ts.fraction % 1000));
+            break;
+        }
+        default: {
+            const int at = m_rows;
+            m_rows += i; // the helpers write the row m_rows stands on
+            if (b.kind == TluCell::Utf16)
+                appendUtf16(c, reinterpret_cast<const char16_t *>(p), qsizetype(length) / 2);
+            else
+                appendBytes(c, p, qsizetype(length));
+            m_rows = at;
+            break;
+        }
+        }
+    }
+}
+
 void TluResultStore::AppendRow(std::span<const TluCell> cells)
 {
     const int columns = ColumnCount();
-    if ((m_rows & (kBlockRows - 1)) == 0) {
-        for (Column &c : m_columns) {
-            Block b;
-            if (c.width)
-                b.fixed.resize(size_t(kBlockRows) * size_t(c.width));
-            else {
-                b.ends.resize(kBlockRows);
-                // The block before tells how much the next one needs: no growth by doubling.
-                if (!c.blocks.empty())
-                    b.arena.reserve(c.blocks.back().arena.size());
-            }
-            c.blocks.push_back(std::move(b));
-        }
-    }
+    startBlockIfDue();
     int done = 0;
     try {
         for (; done < columns; ++done) {

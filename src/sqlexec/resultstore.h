@@ -34,6 +34,10 @@ public:
     // throws is not added.
     void AppendRow(const TluSQLQuery &query);
     void AppendRow(std::span<const TluCell> cells);
+    // Appends up to maxRows rows of the query from its current one, column by column from
+    // the driver's buffers where it can (else one row); returns how many. The query stays
+    // where it is: the caller moves it on (TluSQLQuery::Skip).
+    int AppendRows(const TluSQLQuery &query, int maxRows);
 
     int RowCount() const { return m_rows; }
     int ColumnCount() const { return int(m_columns.size()); }
@@ -83,6 +87,8 @@ private:
         std::vector<std::pair<int, quint16>> subMicros; // (row, nanoseconds below the µs)
     };
 
+    void startBlockIfDue();
+    void appendBound(Column &c, const TluBoundColumn &b, int rows);
     void append(Column &c, const TluCell &cell);
     void rollBack(int columns);
     void appendBytes(Column &c, const char *data, qsizetype size);

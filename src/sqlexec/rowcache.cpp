@@ -32,11 +32,11 @@ int TluRowCache::FetchMore(int maxRows, bool reveal)
     int read = 0;
     try {
         while (read < maxRows && !m_query->Eof()) {
-            m_store.AppendRow(*m_query);
-            if (!m_order.empty())
-                m_order.push_back(qint32(m_store.RowCount() - 1));
-            ++read;
-            m_query->Next();
+            const int rows = m_store.AppendRows(*m_query, maxRows - read);
+            for (int i = rows; !m_order.empty() && i > 0; --i)
+                m_order.push_back(qint32(m_store.RowCount() - i));
+            read += rows;
+            m_query->Skip(rows);
         }
     } catch (...) {
         if (!reveal)

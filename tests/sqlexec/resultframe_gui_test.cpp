@@ -7,6 +7,7 @@
 #include "recordingprompter.h"
 
 #include <QApplication>
+#include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
 #include <QToolButton>
@@ -104,6 +105,46 @@ TEST_F(ResultFrameDb, valuesAreShownAndCopiedWithEveryDigitTheyHave)
               QStringLiteral("1\t-9999999999999999999999999999.999\t"
                              "0.0000000000000000000000000000001\t2024-02-29 12:34:56.123456\t"
                              "2024-02-29 12:34:56.500\t日本語𠮷\t\t\t\t0.50\r\n"));
+}
+
+TEST_F(ResultFrameDb, rowsReadInBulkKeepEveryValueUnderEachBinding)
+{
+    // Several blocks of the driver and of the store, NULLs scattered in every column.
+    const QString sql = QStringLiteral(
+        "SELECT G, CASE WHEN G % 3 = 0 THEN NULL ELSE repeat('語', G % 5) || G END AS T, "
+        "CASE WHEN G % 4 = 0 THEN NULL ELSE G * 1000000000000 END AS BIG, "
+        "CASE WHEN G % 5 = 0 THEN NULL ELSE TIMESTAMP '2020-01-01 00:00:00' + G * INTERVAL "
+        "'1 microsecond' END AS TS, (G * 0.5)::numeric(10,1) AS D "
+        "FROM generate_series(1, 20000) G");
+    const TluBindPolicy policies[] = {{false, false, 2000}, {true, true, 2000}, {true, false, 7}};
+    const QString null = Option.ShowNull ? QStringLiteral("(NULL)") : QString();
+    for (const TluBindPolicy &policy : policies) {
+        SCOPED_TRACE(testing::Message() << "utf8 " << policy.Utf8Text << policy.Utf8Decimal
+                                        << ", block " << policy.MaxBlockRows);
+        session.dmHiRDB->Connection.SetBindPolicy(policy);
+        TfraData frame;
+        frame.SetSession(&session);
+        frame.SetUpdateMode(false);
+        ASSERT_TRUE(frame.OpenSQL(sql));
+        frame.FetchAll();
+        ASSERT_EQ(frame.RowCount(), 20000);
+        for (int r = 0; r < 20000; ++r) {
+            const qint64 g = r + 1;
+            const QString ts = QStringLiteral("2020-01-01 00:00:00.%1")
+                                   .arg(g, 6, 10, QLatin1Char('0'))
+                                   .replace(QRegularExpression(QStringLiteral("0+$")), "");
+            const QStringList expected = {
+                QString::number(g),
+                g % 3 == 0 ? null : QString(g % 5, u'語') + QString::number(g),
+                g % 4 == 0 ? null : QString::number(g * 1000000000000),
+                g % 5 == 0 ? null : (ts.size() < 23 ? ts.leftJustified(23, u'0') : ts),
+                QStringLiteral("%1.%2").arg(g / 2).arg(g % 2 * 5),
+            };
+            for (int c = 0; c < 5; ++c)
+                ASSERT_EQ(frame.DisplayText(r, c), expected[c]) << "row " << r << " column " << c;
+        }
+        frame.Close();
+    }
 }
 
 TEST_F(ResultFrameDb, aRowIsEditedAndWrittenBackWhereItsValuesAreFinerThanMilliseconds)
