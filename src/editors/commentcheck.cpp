@@ -1,0 +1,155 @@
+#include "editors/commentcheck.h"
+
+#include "base/csvtext.h"
+#include "editors/dictrows.h"
+#include "editors/sourcelines.h"
+#include "session/dhirdb.h"
+#include "sqltext/sqlscanner.h"
+
+namespace {
+
+struct LineRange
+{
+    qsizetype start;
+    qsizetype end; // exclusive, before the break
+};
+
+QList<LineRange> lineRanges(const QString &text)
+{
+    QList<LineRange> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] != u'\r' && text[i] != u'\n')
+            continue;
+        lines.append({start, i});
+        if (text[i] == u'\r' && i + 1 < text.size() && text[i + 1] == u'\n')
+            ++i;
+        start = i + 1;
+    }
+    // A final comment after the last break is a line too.
+    if (start < text.size() || lines.isEmpty())
+        lines.append({start, text.size()});
+    return lines;
+}
+
+bool isComment(SqlRunKind kind)
+{
+    return kind == SqlRunKind::LineComment || kind == SqlRunKind::BlockComment;
+}
+
+} // namespace
+
+QList<CommentLine> ScanCommentLines(const QString &source)
+{
+    const QList<SqlRun> runs = ScanSqlRuns(source);
+    QList<CommentLine> listed;
+    int number = 0;
+    qsizetype first = 0; // runs are consecutive: the first one that reaches the line
+    for (const LineRange &line : lineRanges(source)) {
+        ++number;
+        while (first < runs.size() && runs[first].start + runs[first].length <= line.start)
+            ++first;
+        bool commented = false;
+        bool inBlock = false;
+        for (qsizetype k = first; k < runs.size() && runs[k].start <= line.end; ++k) {
+            const SqlRun &run = runs[k];
+            if (!isComment(run.kind))
+                continue;
+            const qsizetype runEnd = run.start + run.length;
+            const bool coversText = run.start < line.end && runEnd > line.start;
+            const bool spansLine = run.start < line.start && runEnd > line.end; // an empty line
+            if (coversText || spansLine)
+                commented = true;
+            if (run.start < line.start && runEnd > line.start)
+                inBlock = run.kind == SqlRunKind::BlockComment;
+        }
+        if (!commented)
+            continue;
+        const QString text = source.mid(line.start, line.end - line.start);
+        const qsizetype copies = std::max<qsizetype>(1, text.count(QStringLiteral("/*")));
+        for (qsizetype i = 0; i < copies; ++i)
+            listed.append({number, text, inBlock});
+    }
+    return listed;
+}
+
+QList<CommentSpan> CommentSpans(const QString &line, bool startsInBlock)
+{
+    // A line that begins inside a block comment is read as if its opening mark stood before it.
+    const qsizetype shift = startsInBlock ? 2 : 0;
+    const QString text = startsInBlock ? QStringLiteral("/*") + line : line;
+    QList<CommentSpan> spans;
+    for (const SqlRun &run : ScanSqlRuns(text)) {
+        qsizetype start = run.start - shift;
+        qsizetype length = run.length;
+        if (start < 0) {
+            length += start;
+            start = 0;
+        }
+        if (length <= 0)
+            continue;
+        const bool comment = isComment(run.kind);
+        if (!spans.isEmpty() && spans.last().Comment == comment)
+            spans.last().Length += length;
+        else
+            spans.append({start, length, comment});
+    }
+    return spans;
+}
+
+QString NoCommentText()
+{
+    return QStringLiteral("（コメントはありません）");
+}
+
+QList<CommentRow> CommentRows(const CommentObject &object, const QString &source)
+{
+    QList<CommentRow> rows;
+    for (const CommentLine &line : ScanCommentLines(source)) {
+        CommentRow row{{}, {}, QString::number(line.Number), line.Text, object.Name,
+                       object.Schema, object.KindWord, object.Kind, line.StartsInBlock};
+        rows.append(row);
+    }
+    if (rows.isEmpty())
+        rows.append({{}, {}, QStringLiteral("-"), NoCommentText(), object.Name, object.Schema,
+                     object.KindWord, object.Kind, false});
+    rows.first().Name = object.Name;
+    rows.first().KindWord = object.KindWord;
+    return rows;
+}
+
+QString RoutineTypeOf(const QString &kindWord)
+{
+    if (kindWord == QLatin1StringView("PROCEDURE"))
+        return QStringLiteral("P");
+    if (kindWord == QLatin1StringView("FUNCTION"))
+        return QStringLiteral("F");
+    return QStringLiteral("X");
+}
+
+QString LoadRoutineSource(HiRDBSession &session, const CommentObject &object, bool kaigyo)
+{
+    QString source;
+    bool first = true;
+    ForEachDictionaryRow(session,
+                         "SELECT DEF_SOURCE FROM MASTER.SQL_ROUTINES WHERE ROUTINE_SCHEMA = :OWNER "
+                         "AND ROUTINE_NAME = :NAME AND ROUTINE_TYPE = :TYPE WITHOUT LOCK ",
+                         {object.Schema, object.Name, RoutineTypeOf(object.KindWord)},
+                         [&](TluSQLQuery &q) {
+                             if (first)
+                                 source = q.AsString(0);
+                             first = false;
+                         });
+    return BreakSourceLines(source, kaigyo);
+}
+
+QString CommentClipboardText(const QList<QStringList> &rows, QChar separator)
+{
+    QString text;
+    for (QStringList cells : rows) {
+        for (QString &c : cells)
+            c.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+        text += CsvLine(cells, separator);
+    }
+    return text;
+}

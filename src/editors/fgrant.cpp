@@ -1,0 +1,305 @@
+#include "editors/fgrant.h"
+
+#include "base/mainwindow.h"
+#include "catalogue/fobject.h"
+#include "catalogue/objectkinds.h"
+#include "components/luimages.h"
+#include "components/lusub.h"
+#include "editors/defwindow.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QListWidget>
+#include <QMenu>
+#include <QScopeGuard>
+#include <QSplitter>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kRegistryKey = QStringLiteral("GUI\\GRANT");
+const QString kSelectUser = QStringLiteral("ユーザーを選択して下さい。");
+const QString kSelectTable = QStringLiteral("テーブル、もしくはビューを選択して下さい。");
+const QString kGrantQuestion = QStringLiteral("権限を付与しますか？");
+const QString kGranted = QStringLiteral("権限を付与しました。");
+const QString kRevokeQuestion = QStringLiteral("アクセス権限を取り消しますか？");
+const QString kRevoked = QStringLiteral("アクセス権限を取り消しました。");
+
+Qt::CheckState checkState(GrantCheck c)
+{
+    return c == GrantCheck::Checked   ? Qt::Checked
+           : c == GrantCheck::Partial ? Qt::PartiallyChecked
+                                      : Qt::Unchecked;
+}
+
+} // namespace
+
+TfrmGrant::TfrmGrant(QWidget *owner)
+    : TluForm(owner)
+{
+    setObjectName(QStringLiteral("frmGrant"));
+    SetImageKind(okUser);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    actExec = bar->addAction(QStringLiteral("実行(&E)"));
+    actExit = bar->addAction(QStringLiteral("終了(&X)"));
+    layout->addWidget(bar);
+
+    auto *split = new QSplitter(Qt::Vertical, this);
+    auto *top = new QWidget(split);
+    auto *topLayout = new QHBoxLayout(top);
+    topLayout->setContentsMargins(0, 0, 0, 0);
+    lstUser = new QTreeWidget(top);
+    lstUser->setObjectName(QStringLiteral("lstUser"));
+    lstUser->setRootIsDecorated(false);
+    lstUser->setHeaderLabels({QStringLiteral("名前"), QStringLiteral("タイプ")});
+    topLayout->addWidget(lstUser, 1);
+    chkGrant = new QListWidget(top);
+    chkGrant->setObjectName(QStringLiteral("chkGrant"));
+    for (const QString &text : GrantItemTexts()) {
+        auto *item = new QListWidgetItem(text, chkGrant);
+        item->setFlags(Qt::ItemIsUserCheckable);
+        item->setCheckState(Qt::Unchecked);
+    }
+    topLayout->addWidget(chkGrant);
+    lstGrant = new QTreeWidget(split);
+    lstGrant->setObjectName(QStringLiteral("lstGrant"));
+    lstGrant->setRootIsDecorated(false);
+    lstGrant->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstGrant->setHeaderLabels({QStringLiteral("権限付与者"), QStringLiteral("権限付与先"),
+                               QStringLiteral("オブジェクト名")});
+    lstGrant->setContextMenuPolicy(Qt::CustomContextMenu);
+    lstGrant->installEventFilter(this);
+    actRevoke = new QAction(QStringLiteral("権限の取消"), this);
+    layout->addWidget(split, 1);
+
+    connect(actExec, &QAction::triggered, this, [this] { RunGuarded([this] { actExecExecute(); }); });
+    connect(actRevoke, &QAction::triggered, this,
+            [this] { RunGuarded([this] { actRevokeExecute(); }); });
+    connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });
+    connect(lstUser, &QTreeWidget::itemSelectionChanged, this, [this] {
+        updateActions();
+        RunGuarded([this] { UserSelected(); });
+    });
+    connect(lstUser, &QTreeWidget::itemDoubleClicked, this, [] {
+        // The user window belongs to the administration windows, which are not built.
+        ShowMsg(QStringLiteral("この画面はまだ利用できません。"), mfOk | mfIconInformation);
+    });
+    connect(lstGrant, &QTreeWidget::itemSelectionChanged, this, [this] { updateActions(); });
+    connect(lstGrant, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        QMenu menu(this);
+        menu.addAction(actRevoke);
+        menu.exec(lstGrant->viewport()->mapToGlobal(pos));
+    });
+    updateActions();
+}
+
+QString TfrmGrant::CaptionFor(const QString &sessionCaption)
+{
+    return QStringLiteral("権限付与 - ") + sessionCaption;
+}
+
+TfrmGrant *TfrmGrant::Open(TfrmObject *list)
+{
+    const QString caption = CaptionFor(list->Session().Caption());
+    if (MainWindow()) {
+        for (QWidget *w : MainWindow()->ChildWindows()) {
+            if (auto *open = qobject_cast<TfrmGrant *>(w); open && open->windowTitle() == caption) {
+                ActivateOpenDefinition("TfrmGrant", caption);
+                open->Activated();
+                return open;
+            }
+        }
+    }
+    auto *window = TluForm::Create<TfrmGrant>(list);
+    if (MainWindow())
+        MainWindow()->AddChild(window);
+    return window;
+}
+
+TfrmObject *TfrmGrant::list() const
+{
+    return qobject_cast<TfrmObject *>(ObjectListWindow());
+}
+
+void TfrmGrant::AfterCreate()
+{
+    RestoreDefinitionSize(this, kRegistryKey, 640, 480);
+    TfrmObject *owner = list();
+    if (!owner)
+        return;
+    const QString session = owner->Session().Caption();
+    setWindowTitle(CaptionFor(session));
+    CreateTaskButton();
+    SetTaskCaption(session);
+    QStringList users;
+    owner->Session().GetUserList(users, false, false);
+    const QString self = owner->Session().UserID();
+    for (const QString &u : users) {
+        auto *item = new QTreeWidgetItem(lstUser, {u, QStringLiteral("USER")});
+        item->setIcon(0, KindIcon(u == self ? okLogonUser : okUser));
+    }
+    Activated();
+}
+
+void TfrmGrant::BeforeClose()
+{
+    SaveDefinitionSize(this, kRegistryKey);
+}
+
+void TfrmGrant::changeEvent(QEvent *event)
+{
+    TluForm::changeEvent(event);
+    if (event->type() == QEvent::ActivationChange && isActiveWindow())
+        RunGuarded([this] { Activated(); });
+}
+
+bool TfrmGrant::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lstGrant && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Delete) {
+        RunGuarded([this] { actRevokeExecute(); });
+        return true;
+    }
+    return TluForm::eventFilter(watched, event);
+}
+
+void TfrmGrant::Activated()
+{
+    TfrmObject *owner = list();
+    if (!owner)
+        return;
+    m_targets.clear();
+    for (const TfrmObject::Selected &s : owner->SelectedObjects())
+        m_targets.append({s.schema, s.name, s.kind});
+    ReloadGrants();
+}
+
+void TfrmGrant::ReloadGrants()
+{
+    TfrmObject *owner = list();
+    if (!owner)
+        return;
+    QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    auto restore = qScopeGuard([] { QGuiApplication::restoreOverrideCursor(); });
+    chkGrant->setEnabled(true);
+    for (int p = 0; p < GrantPrivilegeCount; ++p) {
+        chkGrant->item(p)->setFlags(Qt::ItemIsUserCheckable);
+        chkGrant->item(p)->setCheckState(Qt::Unchecked);
+    }
+    lstGrant->clear();
+    m_grants = LoadListedGrants(owner->Session(), m_targets);
+    for (const ListedGrant &g : m_grants) {
+        auto *item = new QTreeWidgetItem(lstGrant, {g.Grantor, g.Grantee, g.Target.Text()});
+        item->setData(0, Qt::UserRole, NameOfKind(g.Target.Kind));
+    }
+    UserSelected();
+}
+
+QString TfrmGrant::selectedUser() const
+{
+    const auto items = lstUser->selectedItems();
+    return items.isEmpty() ? QString() : items.first()->text(0);
+}
+
+void TfrmGrant::UserSelected()
+{
+    TfrmObject *owner = list();
+    const QString user = selectedUser();
+    if (!owner || user.isEmpty())
+        return;
+    const auto checks = UserGrantChecks(owner->Session(), user, m_targets);
+    const bool enabled = std::any_of(m_targets.begin(), m_targets.end(),
+                                     [](const GrantTarget &t) { return IsGrantKind(t.Kind); });
+    for (int p = 0; p < GrantPrivilegeCount; ++p) {
+        QListWidgetItem *item = chkGrant->item(p);
+        item->setFlags(enabled ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled
+                               : Qt::ItemIsUserCheckable);
+        item->setCheckState(checkState(checks[p]));
+    }
+    SetIsChanged(false);
+}
+
+std::array<GrantCheck, GrantPrivilegeCount> TfrmGrant::Checks() const
+{
+    std::array<GrantCheck, GrantPrivilegeCount> checks;
+    for (int p = 0; p < GrantPrivilegeCount; ++p) {
+        const Qt::CheckState s = chkGrant->item(p)->checkState();
+        checks[p] = s == Qt::Checked            ? GrantCheck::Checked
+                    : s == Qt::PartiallyChecked ? GrantCheck::Partial
+                                                : GrantCheck::Unchecked;
+    }
+    return checks;
+}
+
+void TfrmGrant::actExecExecute()
+{
+    if (QWidget *focus = QApplication::focusWidget())
+        focus->clearFocus();
+    const QString user = selectedUser();
+    if (user.isEmpty()) {
+        ShowMsg(kSelectUser, mfOk | mfIconWarning);
+        return;
+    }
+    for (const GrantTarget &t : m_targets) {
+        if (!IsGrantKind(t.Kind)) {
+            ShowMsg(kSelectTable, mfOk | mfIconWarning);
+            return;
+        }
+    }
+    if (ShowMsg(kGrantQuestion, mfYesNo | mfIconQuestion) != mrYes)
+        return;
+    TfrmObject *owner = list();
+    if (!owner)
+        return;
+    const auto checks = Checks();
+    ResetEscape();
+    TluMainWindow *main = MainWindow();
+    for (int i = 0; i < m_targets.size(); ++i) {
+        if (EscapePressed())
+            break;
+        if (main)
+            main->ShowProgress(i + 1, int(m_targets.size()));
+        for (const QString &sql : GrantRunStatements(m_targets[i], user, checks))
+            owner->Session().ExecSQL(sql);
+    }
+    if (main)
+        main->ShowCount();
+    ReloadGrants();
+    ShowMsg(kGranted, mfOk | mfIconInformation);
+}
+
+void TfrmGrant::actRevokeExecute()
+{
+    if (lstGrant->selectedItems().isEmpty() ||
+        ShowMsg(kRevokeQuestion, mfYesNo | mfIconQuestion) != mrYes)
+        return;
+    TfrmObject *owner = list();
+    if (!owner)
+        return;
+    for (int i = 0; i < lstGrant->topLevelItemCount();) {
+        if (!lstGrant->topLevelItem(i)->isSelected()) {
+            ++i;
+            continue;
+        }
+        owner->Session().ExecSQL(RevokeAllStatement(m_grants[i]));
+        delete lstGrant->takeTopLevelItem(i);
+        m_grants.removeAt(i);
+    }
+    ShowMsg(kRevoked, mfOk | mfIconInformation);
+}
+
+void TfrmGrant::updateActions()
+{
+    actExec->setEnabled(!selectedUser().isEmpty());
+    actRevoke->setEnabled(!lstGrant->selectedItems().isEmpty());
+}
