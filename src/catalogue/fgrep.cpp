@@ -96,7 +96,7 @@ int GrepObjects(TfrmObject *list, const GrepRequest &request, QStringList *kinds
     return list->FilterRows(candidates, [&](const TfrmObject::Selected &object) {
         std::optional<QStringList> script;
         try {
-            script = WriteObjectScript(list, object.kind, object.schema, object.name);
+            script = WriteObjectScript(list, object);
         } catch (const std::exception &) {
             return false; // an object that cannot be read (dropped meanwhile) does not match
         }

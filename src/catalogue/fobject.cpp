@@ -60,9 +60,18 @@ const QString kRoutineParams = QStringLiteral(
     "SELECT DATA_TYPE ,DATA_LENGTH,LOB_LENGTH,LOB_LENGTH_TYPE FROM MASTER.SQL_ROUTINE_PARAMS "
     "WHERE 0 = 0 AND ROUTINE_SCHEMA = :OWNER AND ROUTINE_NAME = :NAME ORDER BY PARAMETER_NO ASC  "
     "WITHOUT LOCK ");
+// The parameters of one overload.
+const QString kOverloadParams = QStringLiteral(
+    "SELECT DATA_TYPE ,DATA_LENGTH,LOB_LENGTH,LOB_LENGTH_TYPE FROM MASTER.SQL_ROUTINE_PARAMS "
+    "WHERE 0 = 0 AND ROUTINE_SCHEMA = :OWNER AND ROUTINE_NAME = :NAME AND SPECIFIC_NAME = "
+    ":SPECIFIC ORDER BY PARAMETER_NO ASC  WITHOUT LOCK ");
 const QString kAllKindsPrefix = QStringLiteral("OBJECT");
 
-enum ItemRole { KindRole = Qt::UserRole + 1, kOldNameRole = Qt::UserRole + 2 };
+enum ItemRole {
+    KindRole = Qt::UserRole + 1,
+    kOldNameRole = Qt::UserRole + 2,
+    SpecificRole = Qt::UserRole + 3, // a routine's SPECIFIC_NAME (one row per overload)
+};
 
 // Rows sort by the clicked column: numbers in right-aligned columns, text elsewhere.
 // numericColumns belongs to the list and outlives its rows.
@@ -112,6 +121,18 @@ private:
 QHash<int, ObjectWindowFactory> &factories()
 {
     static QHash<int, ObjectWindowFactory> map;
+    return map;
+}
+
+QHash<int, RoutineWindowFactory> &routineFactories()
+{
+    static QHash<int, RoutineWindowFactory> map;
+    return map;
+}
+
+QHash<int, RoutineScriptWriter> &routineScriptWriters()
+{
+    static QHash<int, RoutineScriptWriter> map;
     return map;
 }
 
@@ -624,6 +645,8 @@ void TfrmObject::ReloadList(bool skipSearch)
         const int kind = KindOfName(q.AsString(0));
         item->setIcon(0, KindIcon(kind));
         item->setData(0, KindRole, kind);
+        if (m_listQuery == ListQuery::AllKinds && columns + 1 < q.FieldCount())
+            item->setData(0, SpecificRole, q.AsString(columns + 1).trimmed());
         for (int c = 1; c < columns && c + 1 < q.FieldCount(); ++c) {
             item->setText(c, q.AsString(c + 1));
             if (m_columns[c].rightAligned)
@@ -672,7 +695,8 @@ QList<TfrmObject::Selected> TfrmObject::SelectedObjects() const
 
 TfrmObject::Selected TfrmObject::RowObject(QTreeWidgetItem *row) const
 {
-    return {row->data(0, KindRole).toInt(), row->text(1), row->text(0)};
+    return {row->data(0, KindRole).toInt(), row->text(1), row->text(0),
+            row->data(0, SpecificRole).toString()};
 }
 
 QString TfrmObject::SelectedRowsText() const
@@ -782,7 +806,7 @@ int TfrmObject::FilterRows(const QList<QTreeWidgetItem *> &candidates,
 void TfrmObject::openSelected(int tab)
 {
     for (const Selected &s : SelectedObjects())
-        OpenObjectWindow(this, s.kind, s.schema, s.name, tab);
+        OpenObjectWindow(this, s.kind, s.schema, s.name, tab, 0, s.specific);
 }
 
 void TfrmObject::RunUserCommand(const QString &name)
@@ -858,7 +882,11 @@ void TfrmObject::deleteSelected()
         QString signature;
         if (kind == okFunction) {
             std::vector<RoutineParam> params;
-            TluSQLQuery &q = m_session.OpenSQLParams(kRoutineParams, {schema, name});
+            // The overload of this row: another overload's parameters would drop that one.
+            const QString specific = row->data(0, SpecificRole).toString();
+            TluSQLQuery &q = specific.isEmpty()
+                                 ? m_session.OpenSQLParams(kRoutineParams, {schema, name})
+                                 : m_session.OpenSQLParams(kOverloadParams, {schema, name, specific});
             for (; !q.Eof(); q.Next())
                 params.push_back({q.AsString(0), q.AsString(1), q.AsString(2)});
             q.Close();
@@ -1091,14 +1119,6 @@ int TfrmObject::addToWorkSpace()
         return 0;
     return main->AddToWorkSpace(workSpaceEntries(SelectedObjects()));
 }
-    add(&menu, QStringLiteral("相関 - クロスリファレンス(&F)"), QStringLiteral("ObjectCross"), any);
-    add(&menu, QStringLiteral("マトリックス表(&M)"), QStringLiteral("ObjectMatrix"), any);
-    add(&menu, QStringLiteral("権限(&G)"), QStringLiteral("ObjectGrant"), any);
-    bool routine = false;
-    for (const Selected &s : SelectedObjects())
-        routine = routine || s.kind == okProcedure || s.kind == okFunction;
-    add(&menu, QStringLiteral("コメントチェック(&O)"), QStringLiteral("ObjectComment"), routine);
-    menu.addSeparator();
 
 void TfrmObject::showObjectMenu(const QPoint &pos)
 {
@@ -1305,6 +1325,19 @@ std::optional<QStringList> WriteObjectScript(TfrmObject *session, int kind, cons
     return writer(session, schema, name);
 }
 
+void RegisterRoutineScript(int kind, RoutineScriptWriter writer)
+{
+    routineScriptWriters().insert(kind, std::move(writer));
+}
+
+std::optional<QStringList> WriteObjectScript(TfrmObject *session,
+                                             const TfrmObject::Selected &object)
+{
+    if (const auto writer = routineScriptWriters().value(object.kind))
+        return writer(session, object.schema, object.name, object.specific);
+    return WriteObjectScript(session, object.kind, object.schema, object.name);
+}
+
 void RegisterObjectAction(const QString &action, ObjectActionHandler handler)
 {
     actionHandlers().insert(action, std::move(handler));
@@ -1325,9 +1358,18 @@ void RegisterObjectWindow(int kind, ObjectWindowFactory factory)
     factories().insert(kind, std::move(factory));
 }
 
-void OpenObjectWindow(TfrmObject *session, int kind, const QString &schema, const QString &name,
-                      int tab, int rowCount)
+void RegisterRoutineWindow(int kind, RoutineWindowFactory factory)
 {
+    routineFactories().insert(kind, std::move(factory));
+}
+
+void OpenObjectWindow(TfrmObject *session, int kind, const QString &schema, const QString &name,
+                      int tab, int rowCount, const QString &specific)
+{
+    if (const auto routine = routineFactories().value(kind)) {
+        routine(session, schema, name, specific, tab);
+        return;
+    }
     int windowKind = kind;
     QString objectName = name;
     // Partitions open as their table or index: the name before the first ".".

@@ -61,12 +61,14 @@ public:
     // Rebuilds the list for the selected tree node; skipSearch ignores the search text.
     void ReloadList(bool skipSearch);
 
-    // The selected rows as (kind, schema, name).
+    // The selected rows as (kind, schema, name); a routine also by its SPECIFIC_NAME, which
+    // tells its overloads apart (empty where the row does not give it).
     struct Selected
     {
         int kind;
         QString schema;
         QString name;
+        QString specific = QString();
     };
     QList<Selected> SelectedObjects() const;
     // What "コピー(&C)" took: schema, name and kind of each row. One list for the whole
@@ -168,8 +170,13 @@ private:
 using ObjectWindowFactory = std::function<void(TfrmObject *session, const QString &schema,
                                                const QString &name, int tab, int rowCount)>;
 void RegisterObjectWindow(int kind, ObjectWindowFactory factory);
+// Routines open by their SPECIFIC_NAME as well (empty: every overload of the name).
+using RoutineWindowFactory = std::function<void(TfrmObject *session, const QString &schema,
+                                                const QString &name, const QString &specific,
+                                                int tab)>;
+void RegisterRoutineWindow(int kind, RoutineWindowFactory factory);
 void OpenObjectWindow(TfrmObject *session, int kind, const QString &schema, const QString &name,
-                      int tab, int rowCount = 0);
+                      int tab, int rowCount = 0, const QString &specific = QString());
 
 // Writes an object's DDL as its definition window does in script mode. Kinds without a
 // writer give nullopt; errors are thrown.
@@ -178,6 +185,13 @@ using ObjectScriptWriter = std::function<QStringList(TfrmObject *session, const 
 void RegisterObjectScript(int kind, ObjectScriptWriter writer);
 std::optional<QStringList> WriteObjectScript(TfrmObject *session, int kind, const QString &schema,
                                              const QString &name);
+// Routines write the overload of their SPECIFIC_NAME (every overload when it is empty).
+using RoutineScriptWriter = std::function<QStringList(
+    TfrmObject *session, const QString &schema, const QString &name, const QString &specific)>;
+void RegisterRoutineScript(int kind, RoutineScriptWriter writer);
+// A selected object's script: by its SPECIFIC_NAME where its kind's writer takes one.
+std::optional<QStringList> WriteObjectScript(TfrmObject *session,
+                                             const TfrmObject::Selected &object);
 
 // Object-list actions built by other subsystems ("ObjectScript", "ObjectPaste" ...): the
 // object list runs the registered handler for the action's name.

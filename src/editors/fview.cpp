@@ -12,7 +12,6 @@
 #include "editors/fddlexec.h"
 #include "editors/objectlistactions.h"
 #include "editors/rdatapage.h"
-#include "editors/rgrant.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
@@ -53,7 +52,7 @@ const QStringList kColumnHeaders{QStringLiteral("主キー"),  QStringLiteral("�
                                  QStringLiteral("必須"),    QStringLiteral("省略時値"),
                                  QStringLiteral("コメント")};
 enum { colKey, colName, colType, colLength, colNotNull, colDefault, colComment, colCount };
-enum { pageDefine, pageSource, pageData, pageGrant, pageCross };
+enum { pageDefine, pageSource, pageData };
 
 QTableWidgetItem *readOnlyItem(const QString &text)
 {
@@ -81,10 +80,7 @@ TfrmView::TfrmView(QWidget *owner, const QString &schema, const QString &name, i
     SetImageKind(okView);
     buildUi();
     SetIsNew(name.isEmpty());
-    m_page = IsNew() || tab == 1 ? pageSource
-             : tab == 2            ? pageData
-             : tab == 3            ? pageCross
-                                   : pageDefine;
+    m_page = IsNew() || tab == 1 ? pageSource : tab == 2 ? pageData : pageDefine;
     showPage(m_page);
     ChangedIsNew();
 }
@@ -164,7 +160,6 @@ void TfrmView::buildUi()
     });
     connect(pagMain, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
-    addGrantAndCrossPages();
 }
 
 void TfrmView::AfterCreate()
@@ -198,7 +193,7 @@ void TfrmView::BeforeClose()
 void TfrmView::ChangedIsNew()
 {
     showIdentity();
-    for (QWidget *page : {tabDefine, tabData, tabGrant, tabCross})
+    for (QWidget *page : {tabDefine, tabData})
         pagMain->setTabVisible(pagMain->indexOf(page), !IsNew());
     updateActions();
 }
@@ -261,7 +256,6 @@ ViewDefinition TfrmView::CurrentDefinition() const
 {
     ViewDefinition v = m_loaded;
     v.Schema = cmbSchema->currentText().trimmed();
-    loadGrantOrCrossPage();
     v.Name = IsNew() ? txtName->text().trimmed() : m_name;
     v.Comment = txtComment->text();
     v.ReadOnly = chkReadOnly->isChecked();
@@ -390,8 +384,6 @@ void TfrmView::Compile()
             list, okView, current.Schema, current.Name,
             [loaded] {
                 ViewDdlOptions opts;
-    if (page == pageGrant)
-        fraGrant->MakeGrantDDL(request.OtherLines);
                 opts.SchemaPrefix = QuoteName(loaded.Schema) + u'.';
                 opts.Separator = Option.Separator;
                 return ::MakeViewDDL(loaded, loaded, true, opts);

@@ -5,19 +5,19 @@
 #include "components/luforms.h"
 #include "base/luerror.h"
 #include "components/lusub.h"
-#include "catalogue/crossref.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "editors/ddlrun.h"
 #include "editors/fconst.h"
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
-#include "editors/fgrant.h"
 #include "editors/fscriptoption.h"
 #include "editors/fseq.h"
 #include "editors/indexddl.h"
 #include "editors/findex.h"
+#include "editors/fsource.h"
 #include "editors/ftable.h"
+#include "editors/ftrigger.h"
 #include "editors/fview.h"
 #include "editors/objectactions.h"
 #include "editors/scriptoutput.h"
@@ -343,8 +343,7 @@ std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
         if (object.kind == okConstraint)
             return true;
         const QString kindName = NameOfKind(object.kind);
-        const std::optional<QStringList> script =
-            WriteObjectScript(list, object.kind, object.schema, object.name);
+        const std::optional<QStringList> script = WriteObjectScript(list, object);
         if (!script) {
             notWritten << object.schema + u'.' + object.name;
             return true;
@@ -416,8 +415,7 @@ void PasteObjects(TfrmObject *list, TableCompileHost &host)
         Option.Script.Insert = false;
         Option.Script.Schema = 0;
         Option.Script.Index = withIndexes;
-        const std::optional<QStringList> script =
-            WriteObjectScript(list, object.kind, object.schema, object.name);
+        const std::optional<QStringList> script = WriteObjectScript(list, object);
         Option.Script = saved;
         if (!script || script->isEmpty()) {
             ShowMsg(object.schema + u'.' + object.name +
@@ -449,6 +447,8 @@ void InstallObjectListActions()
     RegisterObjectScript(okIndex, WriteIndexScript);
     InstallViewWindow();
     InstallIndexWindow();
+    InstallSourceWindows();
+    InstallTriggerWindow();
     InstallConstraintWindow();
     InstallSequenceWindow();
     RegisterObjectAction(QStringLiteral("ObjectScript"), [](TfrmObject *list) {
@@ -471,18 +471,6 @@ void InstallObjectListActions()
     });
     RegisterObjectAction(QStringLiteral("ObjectPaste"), [](TfrmObject *list) {
         PasteHost host;
-    RegisterObjectAction(QStringLiteral("ObjectGrant"), [](TfrmObject *list) {
-        if (!list->SelectedObjects().isEmpty())
-            TfrmGrant::Open(list);
-    });
-    // Routine windows have no cross-reference page: their rows are passed over.
-    RegisterObjectAction(QStringLiteral("ObjectCross"), [](TfrmObject *list) {
-        list->ForEachSelected([list](const TfrmObject::Selected &s) {
-            if (HasCrossPage(s.kind))
-                OpenObjectWindow(list, s.kind, s.schema, s.name, 3);
-            return true;
-        });
-    });
         host.Session = &list->Session();
         host.Owner = list;
         PasteObjects(list, host);

@@ -8,6 +8,8 @@
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 
+#include <algorithm>
+
 namespace {
 
 // The whole stored source: a source cut short would be dropped and restored cut short.
@@ -281,6 +283,59 @@ SourceCompileResult CompileSource(bool existing, const QStringList &lines,
         }
     }
     return result;
+}
+
+SourceCompileResult CompileRoutine(HiRDBSession &session, const RoutineCompileRequest &request)
+{
+    const RoutineId &target = request.Target;
+    const QString signature = request.Existing && target.Kind == okFunction
+                                  ? LoadRoutineSignature(session, target.Schema, target.Name,
+                                                         target.Specific)
+                                  : QString();
+    SourceCompileSteps steps;
+    steps.Snapshot = request.Snapshot;
+    steps.LoadSpare = [&] {
+        const std::optional<QStringList> lines =
+            LoadRoutineSource(session, target, QuoteName(target.Schema) + u'.', request.Kaigyo,
+                              request.Separator);
+        return lines ? *lines : QStringList();
+    };
+    steps.Drop = [&] { session.ExecSQL(RoutineDropSQL(target, signature)); };
+    steps.Run = [&](const QStringList &lines) { session.ExecLines(lines, false); };
+    steps.Restore = [&](const QStringList &spare) {
+        static const QString words[] = {QStringLiteral("プロシージャ"),
+                                        QStringLiteral("ファンクション"), QStringLiteral("タイプ")};
+        const QString &word = target.Kind == okProcedure  ? words[0]
+                              : target.Kind == okFunction ? words[1]
+                                                          : words[2];
+        return BringBack(session, word, target.Schema, target.Name, spare, request.Separator,
+                         request.RescueDir,
+                         [&] { return RoutineExists(session, target, signature); });
+    };
+    return CompileSource(request.Existing, request.Lines, steps);
+}
+
+QString CreatedOverload(const std::vector<RoutineOverload> &before,
+                        const std::vector<RoutineOverload> &now, const QString &previous)
+{
+    QString created;
+    int count = 0;
+    for (const RoutineOverload &o : now) {
+        const bool old = std::any_of(before.begin(), before.end(), [&](const RoutineOverload &b) {
+            return b.Specific == o.Specific;
+        });
+        if (!old) {
+            created = o.Specific;
+            ++count;
+        }
+    }
+    if (count == 1)
+        return created;
+    for (const RoutineOverload &o : now) {
+        if (o.Specific == previous)
+            return previous;
+    }
+    return now.size() == 1 ? now.front().Specific : QString();
 }
 
 QString RoutineSampleFile(int kind)

@@ -115,5 +115,24 @@ struct SourceCompileResult
 SourceCompileResult CompileSource(bool existing, const QStringList &lines,
                                   const SourceCompileSteps &steps);
 
+// A compile of a routine's text. The spare is the routine as the dictionary holds it before
+// the drop (written qualified); Target's Specific names the overload that is replaced.
+struct RoutineCompileRequest
+{
+    RoutineId Target;
+    bool Existing = false;
+    QStringList Lines;
+    bool Kaigyo = true;
+    QString Separator = QStringLiteral(";");
+    QString RescueDir; // where the old source goes when it cannot be created again
+    std::function<void(bool before)> Snapshot;
+};
+SourceCompileResult CompileRoutine(HiRDBSession &session, const RoutineCompileRequest &request);
+
+// The overload a compile created: the one specific name that is new since before; else the
+// previous one when it is still there, else the only overload; empty when none can be told.
+QString CreatedOverload(const std::vector<RoutineOverload> &before,
+                        const std::vector<RoutineOverload> &now, const QString &previous);
+
 // The file name of the sample of a kind in the sample folder: "procedure.sql", ...
 QString RoutineSampleFile(int kind);

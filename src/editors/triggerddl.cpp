@@ -3,6 +3,7 @@
 #include "catalogue/objectkinds.h"
 #include "editors/dictrows.h"
 #include "editors/objectactions.h"
+#include "editors/routineddl.h"
 #include "editors/sourcelines.h"
 #include "editors/viewddl.h"
 #include "session/dhirdb.h"
@@ -110,4 +111,25 @@ bool TriggerExists(HiRDBSession &session, const QString &schema, const QString &
     bool found = false;
     ForEachDictionaryRow(session, kExistsSql, {schema, name}, [&](TluSQLQuery &) { found = true; });
     return found;
+}
+
+SourceCompileResult CompileTrigger(HiRDBSession &session, const QString &schema,
+                                   const QString &name, bool existing, const QStringList &lines,
+                                   const QString &separator, const QString &rescueDir,
+                                   const std::function<void(bool before)> &snapshot)
+{
+    SourceCompileSteps steps;
+    steps.Snapshot = snapshot;
+    steps.LoadSpare = [&] {
+        const std::optional<QString> body = LoadTriggerBody(session, schema, name);
+        return body ? MakeTriggerDDL(*body, name, QuoteName(schema) + u'.', separator, true)
+                    : QStringList();
+    };
+    steps.Drop = [&] { session.ExecSQL(TriggerDropSQL(schema, name)); };
+    steps.Run = [&](const QStringList &run) { session.ExecLines(run, false); };
+    steps.Restore = [&](const QStringList &spare) {
+        return BringBack(session, QStringLiteral("トリガー"), schema, name, spare, separator,
+                         rescueDir, [&] { return TriggerExists(session, schema, name); });
+    };
+    return CompileSource(existing, lines, steps);
 }

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 class HiRDBSession;
@@ -33,3 +34,11 @@ QStringList SyncTriggerHeader(const QStringList &lines, const QString &oldSchema
 
 // Whether schema.name is a trigger of the dictionary.
 bool TriggerExists(HiRDBSession &session, const QString &schema, const QString &name);
+
+struct SourceCompileResult;
+// Replaces or creates schema.name from lines: for an existing trigger its current text (written
+// qualified) is kept, the trigger dropped and run again when the new text fails.
+SourceCompileResult CompileTrigger(HiRDBSession &session, const QString &schema,
+                                   const QString &name, bool existing, const QStringList &lines,
+                                   const QString &separator, const QString &rescueDir,
+                                   const std::function<void(bool before)> &snapshot);

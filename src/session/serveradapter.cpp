@@ -238,15 +238,10 @@ constexpr TypeWord kTypeWords[] = {
     {"NVARCHAR", "VARCHAR", false}, {"BINARY", "BYTEA", true}, {"BLOB", "BYTEA", true},
 };
 
-// Replaces the type words in the code of a CREATE TABLE or ALTER TABLE statement (never
-// inside literals, delimited names or comments).
-QString mapTypeWords(const QString &sql)
+// Replaces the type words in the code of a text (never inside literals, delimited names or
+// comments).
+QString mapTypeWordsInCode(const QString &sql)
 {
-    static const QRegularExpression head(
-        QStringLiteral(R"(^\s*(?:CREATE\s+(?:FIX\s+)?TABLE|ALTER\s+TABLE)\b)"),
-        QRegularExpression::CaseInsensitiveOption);
-    if (!head.match(sql).hasMatch())
-        return sql;
     static const QRegularExpression intervalYear(
         QStringLiteral(R"(\bINTERVAL\s+YEAR\s+TO\s+DAY\b)"),
         QRegularExpression::CaseInsensitiveOption);
@@ -297,6 +292,15 @@ QString mapTypeWords(const QString &sql)
         out += mapped;
     }
     return out;
+}
+
+// The type words of a CREATE TABLE or ALTER TABLE statement.
+QString mapTypeWords(const QString &sql)
+{
+    static const QRegularExpression head(
+        QStringLiteral(R"(^\s*(?:CREATE\s+(?:FIX\s+)?TABLE|ALTER\s+TABLE)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    return head.match(sql).hasMatch() ? mapTypeWordsInCode(sql) : sql;
 }
 
 // A CREATE TABLE without what only HiRDB stores with it: FIX, the primary key's RD area
@@ -410,6 +414,125 @@ QString mapViewStatement(const QString &sql)
     return sql;
 }
 
+// The members of a HiRDB type's member list: split at the commas outside parentheses and
+// quotes, each without its encapsulation level and NO SPLIT. Empty when a member is a
+// routine or constructor, which PostgreSQL's composite types cannot hold.
+QStringList typeAttributes(const QString &members)
+{
+    QStringList parts;
+    QString current;
+    int depth = 0;
+    for (const SqlRun &run : ScanSqlRuns(members)) {
+        const QString text = members.mid(run.start, run.length);
+        if (run.kind == SqlRunKind::LineComment || run.kind == SqlRunKind::BlockComment)
+            continue;
+        if (run.kind != SqlRunKind::Code) {
+            current += text;
+            continue;
+        }
+        for (const QChar c : text) {
+            if (c == u'(')
+                ++depth;
+            else if (c == u')')
+                --depth;
+            if (c == u',' && depth == 0) {
+                parts << current;
+                current.clear();
+            } else {
+                current += c;
+            }
+        }
+    }
+    parts << current;
+    static const QRegularExpression level(QStringLiteral(R"(^\s*(?:PUBLIC|PRIVATE|PROTECTED)\s+)"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression routine(
+        QStringLiteral(R"(^\s*(?:FUNCTION|PROCEDURE|CONSTRUCTOR|OVERRIDING)\b)"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression noSplit(QStringLiteral(R"(\s+NO\s+SPLIT\s*$)"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QStringList attributes;
+    for (QString part : parts) {
+        part.remove(level);
+        if (routine.match(part).hasMatch())
+            return {};
+        part.remove(noSplit);
+        part = part.simplified();
+        if (!part.isEmpty())
+            attributes << mapTypeWordsInCode(part);
+    }
+    return attributes;
+}
+
+// Routines, types and triggers. PostgreSQL has no public routines (they live in its schema
+// public), names a type's attributes after AS without encapsulation levels, drops types as
+// TYPE, takes a trigger's name unqualified (it lives with its table) and drops a trigger
+// only together with its table's name, which the statement finds in the catalogue.
+QString mapRoutineStatement(const QString &sql)
+{
+    const auto options =
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption;
+    static const QRegularExpression routine(
+        QStringLiteral(R"(^(\s*(?:DROP|CREATE)\s+)PUBLIC\s+(FUNCTION|PROCEDURE)\s+(.*)$)"), options);
+    static const QRegularExpression dropRoutine(
+        QStringLiteral(R"(^(\s*DROP\s+(?:FUNCTION|PROCEDURE)\s+)") + writtenName() +
+            QStringLiteral(R"()\s*(\(.*\))?\s*;?\s*$)"),
+        options);
+    static const QRegularExpression dropType(
+        QStringLiteral(R"(^(\s*DROP\s+)DATA\s+(TYPE\s+.*)$)"), options);
+    static const QRegularExpression createType(
+        QStringLiteral(R"(^(\s*CREATE\s+TYPE\s+)") + writtenName() +
+            QStringLiteral(R"()\s*\((.*)\)\s*;?\s*$)"),
+        options);
+    static const QRegularExpression createTrigger(
+        QStringLiteral(R"(^(\s*CREATE\s+(?:OR\s+REPLACE\s+)?TRIGGER\s+)(?:"(?:[^"]|"")*"|[^\s."(),;]+)\s*\.\s*((?:"(?:[^"]|"")*"|[^\s."(),;]+).*)$)"),
+        options);
+    static const QRegularExpression dropTrigger(
+        QStringLiteral(R"(^\s*DROP\s+TRIGGER\s+()") + writtenName() + QStringLiteral(R"()\s*;?\s*$)"),
+        options);
+    if (const QRegularExpressionMatch m = routine.match(sql); m.hasMatch())
+        return mapRoutineStatement(m.captured(1) + m.captured(2) + QStringLiteral(" public.") +
+                                   m.captured(3));
+    if (const QRegularExpressionMatch m = dropRoutine.match(sql); m.hasMatch())
+        return m.captured(1) + mapTypeWordsInCode(m.captured(2));
+    if (const QRegularExpressionMatch m = dropType.match(sql); m.hasMatch())
+        return m.captured(1) + m.captured(2);
+    if (const QRegularExpressionMatch m = createType.match(sql); m.hasMatch()) {
+        const QStringList attributes = typeAttributes(m.captured(2));
+        if (attributes.isEmpty())
+            return sql;
+        return m.captured(1) + QStringLiteral(" AS (") + attributes.join(QStringLiteral(", ")) +
+               u')';
+    }
+    if (const QRegularExpressionMatch m = createTrigger.match(sql); m.hasMatch())
+        return m.captured(1) + m.captured(2);
+    const QString tag = QStringLiteral("$lumara_trigger$");
+    if (const QRegularExpressionMatch m = dropTrigger.match(sql);
+        m.hasMatch() && !sql.contains(tag)) {
+        const QString name =
+            u'\'' + QString(m.captured(1)).remove(QRegularExpression(QStringLiteral(R"(\s+)")))
+                         .replace(u'\'', QStringLiteral("''")) + u'\'';
+        const QString parts = QStringLiteral("parse_ident(") + name + u')';
+        return QStringLiteral("DO ") + tag +
+               QStringLiteral("DECLARE t record; BEGIN SELECT g.tgname, n.nspname, c.relname "
+                              "INTO t FROM pg_trigger g JOIN pg_class c ON c.oid = g.tgrelid "
+                              "JOIN pg_namespace n ON n.oid = c.relnamespace WHERE NOT "
+                              "g.tgisinternal AND g.tgname = (") +
+               parts + QStringLiteral(")[cardinality(") + parts +
+               QStringLiteral(")] AND CASE WHEN cardinality(") + parts +
+               QStringLiteral(") = 1 THEN pg_table_is_visible(c.oid) ELSE n.nspname = (") +
+               parts +
+               QStringLiteral(")[1] END; IF NOT FOUND THEN RAISE EXCEPTION 'trigger % does not "
+                              "exist', ") +
+               name +
+               QStringLiteral(" USING ERRCODE = 'undefined_object'; END IF; EXECUTE "
+                              "format('DROP TRIGGER %I ON %I.%I', t.tgname, t.nspname, "
+                              "t.relname); END ") +
+               tag;
+    }
+    return sql;
+}
+
 // COMMENT ON TABLE names views as well in HiRDB; PostgreSQL wants COMMENT ON VIEW for them,
 // which only the server can tell apart.
 QString mapTableComment(const QString &sql)
@@ -471,6 +594,8 @@ QString AdaptDefinitionStatement(const QString &sql)
         return quoteGrantees(sql);
     if (const QString view = mapViewStatement(sql); view != sql)
         return view;
+    if (const QString routine = mapRoutineStatement(sql); routine != sql)
+        return routine;
     if (const QString comment = mapTableComment(sql); comment != sql)
         return comment;
     const QString index = mapIndexStorage(sql);

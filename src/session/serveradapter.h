@@ -41,5 +41,8 @@ QString RemoveWithoutLock(const QString &sql);
 // quoted in upper case (the server's users are upper-case roles); in CREATE TABLE and ALTER
 // TABLE the types SMALLFLT, MCHAR, MVARCHAR, NVARCHAR, BINARY(n), BLOB(n) and INTERVAL YEAR
 // TO DAY become PostgreSQL's, and CREATE TABLE loses FIX and the RD-area and other storage
-// clauses, which only HiRDB keeps. Other statements come back unchanged.
+// clauses, which only HiRDB keeps. Routines and types: PUBLIC routines go to the schema
+// public, DROP FUNCTION and PROCEDURE name PostgreSQL's parameter types, DROP DATA TYPE is
+// DROP TYPE, and a type of attributes is created AS a composite type; a trigger is created
+// under its own name only and dropped through its table. Other statements come back unchanged.
 QString AdaptDefinitionStatement(const QString &sql);

@@ -266,6 +266,29 @@ BEGIN
 END
 $$;
 
+-- A procedure with IN, OUT and INOUT parameters.
+CREATE PROCEDURE scott.split_amount(IN p_total numeric, OUT p_share numeric, INOUT p_parts integer)
+    LANGUAGE plpgsql
+AS $$
+BEGIN
+    IF p_parts IS NULL OR p_parts < 1 THEN
+        p_parts := 1;
+    END IF;
+    p_share := round(p_total / p_parts, 2);
+END
+$$;
+COMMENT ON PROCEDURE scott.split_amount(numeric, numeric, integer) IS '金額を等分する';
+
+-- An overloaded function: each overload is a routine of its own (its SPECIFIC_NAME).
+CREATE FUNCTION scott.fmt_amount(p_amount numeric) RETURNS varchar
+    LANGUAGE sql IMMUTABLE
+    AS $$ SELECT to_char(p_amount, 'FM999,999,999,990') $$;
+CREATE FUNCTION scott.fmt_amount(p_amount numeric, p_unit varchar) RETURNS varchar
+    LANGUAGE sql IMMUTABLE
+    AS $$ SELECT to_char(p_amount, 'FM999,999,999,990') || p_unit $$;
+COMMENT ON FUNCTION scott.fmt_amount(numeric) IS '金額を桁区切りで表す';
+COMMENT ON FUNCTION scott.fmt_amount(numeric, varchar) IS '金額を桁区切りと単位で表す';
+
 -- Triggers.
 CREATE FUNCTION scott.emp_sal_audit() RETURNS trigger
     LANGUAGE plpgsql

@@ -1,0 +1,220 @@
+#include "editors/ftrigger.h"
+
+#include "base/globals.h"
+#include "base/luerror.h"
+#include "base/mainwindow.h"
+#include "catalogue/fobject.h"
+#include "catalogue/objectkinds.h"
+#include "components/lumemo.h"
+#include "components/lusub.h"
+#include "editors/objectlistactions.h"
+#include "editors/routineddl.h"
+#include "editors/sourcelines.h"
+#include "editors/triggerddl.h"
+#include "editors/viewddl.h"
+#include "platform/folders.h"
+#include "session/dhirdb.h"
+#include "session/quoting.h"
+#include "session/sessionwork.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QScopeGuard>
+
+namespace {
+
+const QString kKindWord = QStringLiteral("TRIGGER");
+const QString kRegistryKey = QStringLiteral("GUI\\TRIGGER");
+
+} // namespace
+
+TfrmTrigger::TfrmTrigger(QWidget *owner, const QString &schema, const QString &name,
+                         const QString &table)
+    : TfrmDefinition(owner, kKindWord, schema, name)
+    , m_table(table)
+{
+    setObjectName(QStringLiteral("frmTrigger"));
+    SetImageKind(okTrigger);
+    buildUi();
+    SetIsNew(name.isEmpty());
+}
+
+TfrmTrigger::~TfrmTrigger() = default;
+
+QString TfrmTrigger::CaptionFor(const QString &schema, const QString &name,
+                                const QString &dataSource)
+{
+    return DefinitionCaption(kKindWord, schema, name, dataSource);
+}
+
+void TfrmTrigger::buildUi()
+{
+    buildFrame({TriggerDropSQL, [this] { return SourceTextLines(txtSource->text()); }});
+    addSourcePage();
+    connect(txtName, &QLineEdit::editingFinished, this, [this] { syncHeader(); });
+    connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] { syncHeader(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (IsNew() && now && txtSource->isAncestorOf(now) && txtName->text().trimmed().isEmpty())
+            txtName->setFocus();
+    });
+}
+
+void TfrmTrigger::AfterCreate()
+{
+    RestoreDefinitionSize(this, kRegistryKey, 640, 420);
+    if (HiRDBSession *s = session()) {
+        cmbSchema->blockSignals(true);
+        cmbSchema->clear();
+        cmbSchema->addItem(s->UserID());
+        cmbSchema->setCurrentText(m_schema.isEmpty() ? s->UserID() : m_schema);
+        cmbSchema->blockSignals(false);
+    }
+    if (!IsNew()) {
+        txtName->setText(m_name);
+        LoadDefinition();
+    }
+    ChangedIsNew();
+    if (!IsNew())
+        txtSource->setFocus();
+}
+
+void TfrmTrigger::BeforeClose()
+{
+    SaveDefinitionSize(this, kRegistryKey);
+}
+
+void TfrmTrigger::ChangedIsNew()
+{
+    showIdentity();
+    updateActions();
+}
+
+void TfrmTrigger::updateActions()
+{
+    updateCommands(true);
+}
+
+bool TfrmTrigger::LoadDefinition()
+{
+    HiRDBSession *s = session();
+    if (!s || IsNew())
+        return false;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    const std::optional<QString> body = LoadTriggerBody(*s, m_schema, m_name);
+    cursor.dismiss();
+    QApplication::restoreOverrideCursor();
+    if (!body) {
+        reportLoadFailure();
+        return false;
+    }
+    m_body = *body;
+    m_loading = true;
+    txtSource->setText(
+        MakeTriggerDDL(m_body, m_name, SchemaPrefix(m_schema), Option.Separator, true).join(u'\n'));
+    txtSource->setModified(false);
+    m_loading = false;
+    SetIsChanged(false);
+    updateActions();
+    return true;
+}
+
+void TfrmTrigger::syncHeader()
+{
+    if (!IsNew())
+        return;
+    const QString schema = cmbSchema->currentText().trimmed();
+    const QString name = txtName->text().trimmed();
+    if (schema.isEmpty() || (schema == m_headerSchema && name == m_headerName))
+        return;
+    const QString text = txtSource->text();
+    const QStringList lines =
+        SyncTriggerHeader(text.isEmpty() ? QStringList() : SourceTextLines(text), m_headerSchema,
+                          m_headerName, schema, name, Option.Separator);
+    m_headerSchema = schema;
+    m_headerName = name;
+    const QString synced = lines.join(u'\n');
+    if (synced != text)
+        txtSource->setText(synced);
+}
+
+void TfrmTrigger::Compile()
+{
+    HiRDBSession *s = beginCompile();
+    if (!s)
+        return;
+    const QString schema = IsNew() ? cmbSchema->currentText().trimmed() : m_schema;
+    const QString name = IsNew() ? txtName->text().trimmed() : m_name;
+    if (!identityGiven(schema, name))
+        return;
+    const QStringList lines = SourceTextLines(txtSource->text());
+    if (OnlyBlankLines(lines, Option.Separator)) {
+        ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), mfOk | mfIconWarning);
+        SetIsChanged(false);
+        LoadDefinition();
+        return;
+    }
+    const SessionWorkScope work(s, this);
+    auto load = [s, schema, name] {
+        const std::optional<QString> body = LoadTriggerBody(*s, schema, name);
+        return body ? MakeTriggerDDL(*body, name, QuoteName(schema) + u'.', Option.Separator, true)
+                    : QStringList();
+    };
+    std::function<void(bool)> snapshot;
+    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
+        snapshot = ObjectSnapshot(list, okTrigger, schema, name, load, load);
+    const SourceCompileResult result =
+        CompileTrigger(*s, schema, name, !IsNew(), lines, Option.Separator,
+                       platform::privateTempDir(), snapshot);
+    if (!result.Ok) {
+        ShowMsg(result.Error, mfOk | mfIconError);
+        ShowMsg(QStringLiteral("コンパイルエラーが発生しました。"), mfOk | mfIconWarning);
+        if (!result.Restored.isEmpty())
+            ShowMsg(result.Restored, mfOk | mfIconWarning);
+        ReloadObjectList(this);
+        return;
+    }
+    ShowMsg(QStringLiteral("コンパイルは正常に終了しました。"), mfOk | mfIconInformation);
+    if (!result.SnapshotError.isEmpty())
+        ShowMsg(result.SnapshotError, mfOk | mfIconWarning);
+    m_schema = schema;
+    m_name = name;
+    if (IsNew()) {
+        SetIsNew(false);
+        ChangedIsNew();
+    }
+    SetIsChanged(false);
+    LoadDefinition();
+    ReloadObjectList(this);
+    if (MainWindow())
+        MainWindow()->BroadcastDBChange();
+}
+
+QStringList WriteTriggerScript(TfrmObject *list, const QString &schema, const QString &name)
+{
+    HiRDBSession &session = list->Session();
+    const std::optional<QString> body = LoadTriggerBody(session, schema, name);
+    if (!body)
+        return {};
+    return MakeTriggerDDL(*body, name, ScriptSchemaPrefix(schema, session.UserID()),
+                          Option.Separator, true);
+}
+
+void InstallTriggerWindow()
+{
+    RegisterObjectWindow(okTrigger, [](TfrmObject *list, const QString &schema,
+                                       const QString &name, int, int) {
+        // Names of the form "(...)" are the server's own triggers.
+        if (name.startsWith(u'('))
+            return;
+        if (!name.isEmpty() &&
+            ActivateOpenDefinition("TfrmTrigger", TfrmTrigger::CaptionFor(
+                                                      schema, name, list->Session().Database())))
+            return;
+        auto *window = TluForm::Create<TfrmTrigger>(list, schema, name);
+        if (MainWindow())
+            MainWindow()->AddChild(window);
+    });
+    RegisterObjectScript(okTrigger, WriteTriggerScript);
+}

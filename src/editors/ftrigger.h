@@ -1,0 +1,46 @@
+#pragma once
+
+#include "editors/defwindow.h"
+
+class TfrmObject;
+
+// The trigger window: the stored CREATE TRIGGER text on the source page, compiled by dropping
+// the trigger and running the edited text; a failed compile creates the old trigger again.
+class TfrmTrigger : public TfrmDefinition
+{
+    Q_OBJECT
+public:
+    // owner: the object list window. An empty name makes a new trigger (table: the table it
+    // is for, when known).
+    TfrmTrigger(QWidget *owner, const QString &schema, const QString &name,
+                const QString &table = QString());
+    ~TfrmTrigger() override;
+
+    static QString CaptionFor(const QString &schema, const QString &name,
+                              const QString &dataSource);
+
+    bool LoadDefinition() override;
+    void ChangedIsNew() override;
+    void Compile() override;
+    void AfterCreate() override;
+    void BeforeClose() override;
+
+    // The stored text as loaded.
+    QString Body() const { return m_body; }
+
+private:
+    void buildUi();
+    void updateActions() override;
+    void syncHeader();
+
+    QString m_table;
+    QString m_body;
+    QString m_headerSchema;
+    QString m_headerName;
+};
+
+// Opens the trigger window from the object list and registers its script writer.
+void InstallTriggerWindow();
+
+// The trigger's script as script output, paste and full-text search write it.
+QStringList WriteTriggerScript(TfrmObject *list, const QString &schema, const QString &name);
