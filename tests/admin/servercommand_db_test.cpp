@@ -5,8 +5,10 @@
 #include "base/startup.h"
 #include "tempenv.h"
 
+#include <QDateTime>
 #include <QDirIterator>
 #include <QFile>
+#include <QProcess>
 
 #include <gtest/gtest.h>
 
@@ -45,10 +47,166 @@ protected:
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }
 
+    // psql as the demo user (the env script's logon is the DBA); the rows as "a|b" lines.
+    static QString psql(const QString &sql, int *exitCode = nullptr)
+    {
+        QProcess p;
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("PGUSER"), qEnvironmentVariable("LUMARA_TEST_USER"));
+        e.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("LUMARA_TEST_PASSWORD"));
+        p.setProcessEnvironment(e);
+        p.start(QStringLiteral("psql"), {QStringLiteral("-XAtq"), QStringLiteral("-c"), sql});
+        p.waitForFinished(30000);
+        if (exitCode)
+            *exitCode = p.exitCode();
+        return QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    }
+    int dba(const QString &command, const QString &param, const QString &output = QString())
+    {
+        return run(dbaUser(), dbaPassword(), command, param, output);
+    }
+    QString areaState(const QString &area)
+    {
+        const QString listing = StampedTempFile(QStringLiteral("pddbls_"), true);
+        if (dba(QStringLiteral("pddbls"), QStringLiteral("-r;%1;-x").arg(area), listing) != 0)
+            return QString();
+        const QList<QStringList> rows = SplitFields(
+            QString::fromUtf8(read(listing)).remove(u'"').split(QStringLiteral("\r\n")),
+            QStringLiteral(","));
+        return rows.isEmpty() ? QString() : rows.first().value(2);
+    }
+    void writeFile(const QString &path, const QByteArray &text)
+    {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(text);
+    }
+
     TempEnvironment env;
 };
 
+// A table of the demo user in an RD area that holds nothing else, dropped at the end.
+class AreaTable : public ServerCommands
+{
+protected:
+    void SetUp() override
+    {
+        ServerCommands::SetUp();
+        if (IsSkipped())
+            return;
+        int rc = 0;
+        psql(QStringLiteral("DROP TABLE IF EXISTS scott.lu_cmd_t; CREATE TABLE scott.lu_cmd_t "
+                            "(a integer, b text) TABLESPACE rdlist01; INSERT INTO scott.lu_cmd_t "
+                            "VALUES (1, 'x'), (2, 'y, z')"),
+             &rc);
+        ASSERT_EQ(rc, 0);
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped()) {
+            dba(QStringLiteral("pdrels"), QStringLiteral("-r;RDLIST01;-o"));
+            psql(QStringLiteral("DROP TABLE IF EXISTS scott.lu_cmd_t"));
+        }
+        ServerCommands::TearDown();
+    }
+    static QString rows() { return psql(QStringLiteral("SELECT * FROM scott.lu_cmd_t ORDER BY 1, 2")); }
+};
+
 } // namespace
+
+TEST_F(AreaTable, heldAreasRefuseWritesAndABackupRestoresTheirTables)
+{
+    const QString backup = env.path() + QStringLiteral("/rdlist01.bk");
+    const QString log = env.path() + QStringLiteral("/pdcopy.log");
+    ASSERT_EQ(dba(QStringLiteral("pdhold"), QStringLiteral("-r;RDLIST01;-c")), 0)
+        << LastServerCommandMessage().toStdString();
+    EXPECT_EQ(areaState(QStringLiteral("RDLIST01")), QStringLiteral("CLOSE HOLD(CMD)"));
+    int rc = 0;
+    psql(QStringLiteral("INSERT INTO scott.lu_cmd_t VALUES (3, 'w')"), &rc);
+    EXPECT_NE(rc, 0);
+
+    ASSERT_EQ(dba(QStringLiteral("pdcopy"),
+                  QStringLiteral("-m;/lumara/rdarea/pg_global/pg_global01;-M;r;-b;%1;-p;%2;-r;RDLIST01")
+                      .arg(backup, log)),
+              0)
+        << LastServerCommandMessage().toStdString();
+    EXPECT_TRUE(read(log).contains("SCOTT.LU_CMD_T"));
+    ASSERT_EQ(dba(QStringLiteral("pdrels"), QStringLiteral("-r;RDLIST01;-o")), 0);
+    EXPECT_EQ(areaState(QStringLiteral("RDLIST01")), QStringLiteral("OPEN"));
+    psql(QStringLiteral("INSERT INTO scott.lu_cmd_t VALUES (3, 'w')"), &rc);
+    EXPECT_EQ(rc, 0);
+
+    ASSERT_EQ(dba(QStringLiteral("pdrstr"), QStringLiteral("-m;x;-b;%1;-k;u;-r;RDLIST01").arg(backup)), 0)
+        << LastServerCommandMessage().toStdString();
+    EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z"));
+
+    // A differential backup is refused, not pretended.
+    EXPECT_LT(dba(QStringLiteral("pdcopy"), QStringLiteral("-m;x;-M;r;-b;%1;-d;a;-r;RDLIST01").arg(backup)),
+              0);
+}
+
+TEST_F(AreaTable, unloadAndLoadGoThroughTheControlFilesAsTheNamedUser)
+{
+    const QString data = env.path() + QStringLiteral("/lu cmd.csv");
+    const QString unload = env.path() + QStringLiteral("/unload.ctl");
+    const QString load = env.path() + QStringLiteral("/load.ctl");
+    writeFile(unload, "unload \"" + data.toUtf8() + "\"\n");
+    writeFile(load, "source sds01:\"" + data.toUtf8() + "\"\n");
+    const QString pduser = QStringLiteral("PDUSER=%1/%2").arg(qEnvironmentVariable("LUMARA_TEST_USER"),
+                                                             qEnvironmentVariable("LUMARA_TEST_PASSWORD"));
+    const auto utility = [&](const QString &command, const QString &param) {
+        return run(dbaUser(), dbaPassword(), command, param, QString(), pduser);
+    };
+    ASSERT_EQ(utility(QStringLiteral("pdrorg"), QStringLiteral("-k;unld;-t;LU_CMD_T;-W;dat;") + unload), 0)
+        << LastServerCommandMessage().toStdString();
+    EXPECT_EQ(read(data), "1,x\n2,\"y, z\"\n");
+
+    // Create mode replaces the rows; a start line skips the lines before it.
+    ASSERT_EQ(utility(QStringLiteral("pdload"), QStringLiteral("-n;10;-d;-i;c;LU_CMD_T;") + load), 0)
+        << LastServerCommandMessage().toStdString();
+    EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z"));
+    ASSERT_EQ(utility(QStringLiteral("pdload"), QStringLiteral("-n;10;-r;2;LU_CMD_T;") + load), 0);
+    EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z\n2|y, z"));
+    EXPECT_LT(utility(QStringLiteral("pdload"), QStringLiteral("-n;10;NO_SUCH_TABLE;") + load), 0);
+}
+
+TEST_F(ServerCommands, anRdAreaIsMadeAndRemovedFromDefinitionControlFiles)
+{
+    const QString create = env.path() + QStringLiteral("/create.ctl");
+    const QString remove = env.path() + QStringLiteral("/remove.ctl");
+    writeFile(create, "create rdarea LUTEST01\n  for user used by  PUBLIC\n  page 4096 characters\n"
+                      "  storage control segment 10 pages\n  extension  nouse\n"
+                      "  file name \"/lumara/rdarea/lutest01/lutest01\"\n  initial 50 segments\n  ;\n");
+    writeFile(remove, "remove rdarea LUTEST01 ;\n");
+    dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + remove); // left by an earlier run
+    // A file that was never initialised stops the definition.
+    const QString uninitialised = env.path() + QStringLiteral("/uninitialised.ctl");
+    writeFile(uninitialised, "create rdarea LUTEST01 file name \"/lumara/rdarea/lutest01/never" +
+                                 QByteArray::number(QDateTime::currentMSecsSinceEpoch()) +
+                                 "\" initial 5 segments ;\n");
+    EXPECT_LT(dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + uninitialised), 0);
+    ASSERT_EQ(dba(QStringLiteral("pdfmkfs"),
+                  QStringLiteral("-n;50;-k;DB;-i;-a;/lumara/rdarea/lutest01/lutest01")),
+              0)
+        << LastServerCommandMessage().toStdString();
+    ASSERT_EQ(dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + create), 0)
+        << LastServerCommandMessage().toStdString();
+    EXPECT_EQ(areaState(QStringLiteral("LUTEST01")), QStringLiteral("OPEN"));
+    ASSERT_EQ(dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + remove), 0)
+        << LastServerCommandMessage().toStdString();
+    EXPECT_LT(dba(QStringLiteral("pddbls"), QStringLiteral("-r;LUTEST01;-x")), 0);
+}
+
+TEST_F(ServerCommands, theCommandsRunLocallyAsPrograms)
+{
+    const QString bin = qEnvironmentVariable("LUMARA_SOURCE_DIR") + QStringLiteral("/compat/cmdserver/bin/");
+    EXPECT_EQ(RunBatchCommand(bin + QStringLiteral("pdls"), {QStringLiteral("-d"), QStringLiteral("ust")},
+                              env.path()),
+              0);
+    EXPECT_NE(RunBatchCommand(bin + QStringLiteral("pdls"), {QStringLiteral("-d"), QStringLiteral("bad")},
+                              env.path()),
+              0);
+}
 
 TEST_F(ServerCommands, outputIsCompactedAndTheProbeSeesASingleServer)
 {
