@@ -1119,6 +1119,14 @@ int TfrmObject::addToWorkSpace()
         return 0;
     return main->AddToWorkSpace(workSpaceEntries(SelectedObjects()));
 }
+    add(&menu, QStringLiteral("相関 - クロスリファレンス(&F)"), QStringLiteral("ObjectCross"), any);
+    add(&menu, QStringLiteral("マトリックス表(&M)"), QStringLiteral("ObjectMatrix"), any);
+    add(&menu, QStringLiteral("権限(&G)"), QStringLiteral("ObjectGrant"), any);
+    bool routine = false;
+    for (const Selected &s : SelectedObjects())
+        routine = routine || s.kind == okProcedure || s.kind == okFunction;
+    add(&menu, QStringLiteral("コメントチェック(&O)"), QStringLiteral("ObjectComment"), routine);
+    menu.addSeparator();
 
 void TfrmObject::showObjectMenu(const QPoint &pos)
 {

@@ -8,8 +8,10 @@
 #include "base/luregistry.h"
 #include "components/lusub.h"
 #include "catalogue/fobject.h"
+#include "catalogue/rcross.h"
 #include "components/lucodeassist.h"
 #include "components/lumemo.h"
+#include "editors/rgrant.h"
 #include "editors/tablecompile.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
@@ -145,6 +147,29 @@ void TfrmDefinition::addSourcePage()
     pagMain->addTab(tabSource, QStringLiteral("ソース"));
     connect(txtSource, &QsciScintilla::textChanged, this, [this] { markChanged(); });
     ConnectCodeAssist(txtSource, this, [this] { return session(); });
+}
+
+void TfrmDefinition::addGrantAndCrossPages()
+{
+    tabGrant = new QWidget;
+    auto *grant = new QVBoxLayout(tabGrant);
+    grant->setContentsMargins(0, 0, 0, 0);
+    fraGrant = new TfraGrant(this, tabGrant);
+    fraGrant->Changed = [this] { updateActions(); };
+    grant->addWidget(fraGrant);
+    pagMain->addTab(tabGrant, QStringLiteral("権限"));
+    fraCross = CreateCrossPage(this, pagMain);
+    tabCross = pagMain->widget(pagMain->count() - 1);
+}
+
+void TfrmDefinition::loadGrantOrCrossPage()
+{
+    if (IsNew())
+        return;
+    if (tabGrant && pagMain->currentWidget() == tabGrant)
+        fraGrant->LoadGrants(m_schema, m_name);
+    if (tabCross && pagMain->currentWidget() == tabCross)
+        fraCross->ShowCrossReference(m_schema, m_name);
 }
 
 void TfrmDefinition::updateCommands(bool compilable)

@@ -16,6 +16,8 @@ class QToolBar;
 class QToolButton;
 class QVBoxLayout;
 class QWidget;
+class TfraCross;
+class TfraGrant;
 class TluMemo;
 struct TableCompileResult;
 
@@ -96,6 +98,10 @@ public:
     QWidget *tabDefine = nullptr;
     QWidget *tabSource = nullptr;
     TluMemo *txtSource = nullptr;
+    QWidget *tabGrant = nullptr;
+    TfraGrant *fraGrant = nullptr;
+    QWidget *tabCross = nullptr;
+    TfraCross *fraCross = nullptr;
 
 protected:
     HiRDBSession *session() const;
@@ -103,6 +109,10 @@ protected:
     QVBoxLayout *buildFrame(const DefinitionCommands &commands);
     // Adds the source page ("ソース") with its editor; an edit there marks the window changed.
     void addSourcePage();
+    // Adds the privileges page ("権限") and the cross-reference page ("相関"), in this order.
+    void addGrantAndCrossPages();
+    // Loads the privileges or the cross-reference page when it is the active one.
+    void loadGrantOrCrossPage();
     // Enables the tool bar's commands for the window's state; compilable: the compile command.
     void updateCommands(bool compilable);
     // Brings the commands up to date with the window's state.

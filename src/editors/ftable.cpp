@@ -16,7 +16,9 @@
 #include "editors/findex.h"
 #include "editors/fconst.h"
 #include "editors/objectactions.h"
+#include "catalogue/rcross.h"
 #include "editors/rdatapage.h"
+#include "editors/rgrant.h"
 #include "editors/rstorage.h"
 #include "editors/tablecompile.h"
 #include "editors/tabledata.h"
@@ -82,7 +84,7 @@ const QStringList kColumnHeaders{QStringLiteral("主キー"),  QStringLiteral("�
                                  QStringLiteral("コメント")};
 
 enum { colKey, colName, colType, colLength, colNotNull, colDefault, colComment, colCount };
-enum { pageDefine, pageStorage, pageSource, pageData };
+enum { pageDefine, pageStorage, pageSource, pageData, pageGrant, pageCross };
 constexpr int kOrdinalRole = Qt::UserRole + 1;
 constexpr int kNodeGroupRole = Qt::UserRole + 2; // 0 constraint, 1 index, 2 trigger
 constexpr int kNodeSchemaRole = Qt::UserRole + 3;
@@ -192,6 +194,9 @@ TfrmTable::TfrmTable(QWidget *owner, const QString &schema, const QString &name,
             break;
         default:
             m_page = pageDefine;
+        case 3:
+            m_page = pageCross;
+            break;
             break;
         }
     }
@@ -362,6 +367,16 @@ void TfrmTable::AfterCreate()
     if (Registry && Registry->OpenKey(kRegistryKey, false)) {
         resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 780),
                Registry->ReadIntegerDef(QStringLiteral("Height"), 520));
+    tabGrant = new QWidget;
+    auto *grant = new QVBoxLayout(tabGrant);
+    grant->setContentsMargins(0, 0, 0, 0);
+    fraGrant = new TfraGrant(this, tabGrant);
+    fraGrant->Changed = [this] { updateActions(); };
+    grant->addWidget(fraGrant);
+    pagMain->addTab(tabGrant, QStringLiteral("権限"));
+    fraCross = CreateCrossPage(this, pagMain);
+    tabCross = pagMain->widget(pagMain->count() - 1);
+
         constHeight = Registry->ReadIntegerDef(QStringLiteral("ConstHeight"), -1);
         Registry->CloseKey();
     } else {
@@ -420,7 +435,7 @@ void TfrmTable::ChangedIsNew()
     setWindowTitle(caption);
     SetTaskCaption(IsNew() ? kNewText : m_name);
     pnlName->setEnabled(IsNew());
-    for (QWidget *page : {tabSource, tabData})
+    for (QWidget *page : {tabSource, tabData, tabGrant, tabCross})
         pagMain->setTabVisible(pagMain->indexOf(page), !IsNew());
     if (IsNew())
         txtName->setFocus();
@@ -634,6 +649,10 @@ void TfrmTable::Reload()
     if (IsNew())
         return;
     if (IsChanged() && ShowMsg(kDiscardQuestion, mfYesNo | mfIconQuestion) != mrYes)
+    if (pagMain->currentIndex() == pageGrant)
+        fraGrant->LoadGrants(m_schema, m_name);
+    if (pagMain->currentIndex() == pageCross)
+        fraCross->ShowCrossReference(m_schema, m_name);
         return;
     LoadDefinition();
 }
@@ -769,6 +788,8 @@ void TfrmTable::Compile()
         return;
     case TableCompileResult::Failed:
         ShowMsg(result.Message, mfOk | mfIconError);
+    if (page == pageGrant)
+        fraGrant->MakeGrantDDL(request.OtherLines);
         if (result.Ran && !IsNew()) {
             // The grid numbers its rows by the columns as loaded; after a partial run the
             // table may have others, and a retry would pair them crosswise. Start again from

@@ -16,7 +16,9 @@ class QToolButton;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfraData;
+class TfraCross;
 class TfraDataPage;
+class TfraGrant;
 class TfraStorage;
 class TluMemo;
 
@@ -28,8 +30,8 @@ class TfrmTable : public TluForm
 {
     Q_OBJECT
 public:
-    // owner: the object list window. tab: 1 source, 2 data, else the definition page. An
-    // empty name makes a new table.
+    // owner: the object list window. tab: 1 source, 2 data, 3 cross reference, else the
+    // definition page. An empty name makes a new table.
     TfrmTable(QWidget *owner, const QString &schema, const QString &name, int tab = 0,
               int rowCount = 0);
     ~TfrmTable() override;
@@ -61,6 +63,10 @@ public:
     QWidget *tabSource = nullptr;
     QWidget *tabData = nullptr;
     QLineEdit *txtComment = nullptr;
+    QWidget *tabGrant = nullptr;
+    QWidget *tabCross = nullptr;
+    TfraGrant *fraGrant = nullptr;
+    TfraCross *fraCross = nullptr;
     QCheckBox *chkFix = nullptr;
     QTableWidget *grdColumn = nullptr;
     QTreeWidget *lstConst = nullptr;

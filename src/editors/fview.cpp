@@ -12,6 +12,7 @@
 #include "editors/fddlexec.h"
 #include "editors/objectlistactions.h"
 #include "editors/rdatapage.h"
+#include "editors/rgrant.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
@@ -52,7 +53,7 @@ const QStringList kColumnHeaders{QStringLiteral("主キー"),  QStringLiteral("�
                                  QStringLiteral("必須"),    QStringLiteral("省略時値"),
                                  QStringLiteral("コメント")};
 enum { colKey, colName, colType, colLength, colNotNull, colDefault, colComment, colCount };
-enum { pageDefine, pageSource, pageData };
+enum { pageDefine, pageSource, pageData, pageGrant, pageCross };
 
 QTableWidgetItem *readOnlyItem(const QString &text)
 {
@@ -80,7 +81,10 @@ TfrmView::TfrmView(QWidget *owner, const QString &schema, const QString &name, i
     SetImageKind(okView);
     buildUi();
     SetIsNew(name.isEmpty());
-    m_page = IsNew() || tab == 1 ? pageSource : tab == 2 ? pageData : pageDefine;
+    m_page = IsNew() || tab == 1 ? pageSource
+             : tab == 2            ? pageData
+             : tab == 3            ? pageCross
+                                   : pageDefine;
     showPage(m_page);
     ChangedIsNew();
 }
@@ -160,6 +164,7 @@ void TfrmView::buildUi()
     });
     connect(pagMain, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
+    addGrantAndCrossPages();
 }
 
 void TfrmView::AfterCreate()
@@ -193,7 +198,7 @@ void TfrmView::BeforeClose()
 void TfrmView::ChangedIsNew()
 {
     showIdentity();
-    for (QWidget *page : {tabDefine, tabData})
+    for (QWidget *page : {tabDefine, tabData, tabGrant, tabCross})
         pagMain->setTabVisible(pagMain->indexOf(page), !IsNew());
     updateActions();
 }
@@ -256,6 +261,7 @@ ViewDefinition TfrmView::CurrentDefinition() const
 {
     ViewDefinition v = m_loaded;
     v.Schema = cmbSchema->currentText().trimmed();
+    loadGrantOrCrossPage();
     v.Name = IsNew() ? txtName->text().trimmed() : m_name;
     v.Comment = txtComment->text();
     v.ReadOnly = chkReadOnly->isChecked();
@@ -384,6 +390,8 @@ void TfrmView::Compile()
             list, okView, current.Schema, current.Name,
             [loaded] {
                 ViewDdlOptions opts;
+    if (page == pageGrant)
+        fraGrant->MakeGrantDDL(request.OtherLines);
                 opts.SchemaPrefix = QuoteName(loaded.Schema) + u'.';
                 opts.Separator = Option.Separator;
                 return ::MakeViewDDL(loaded, loaded, true, opts);

@@ -20,8 +20,8 @@ class TfrmView : public TfrmDefinition
 {
     Q_OBJECT
 public:
-    // owner: the object list window. tab: 1 source, 2 data, else the definition page. An
-    // empty name makes a new view.
+    // owner: the object list window. tab: 1 source, 2 data, 3 cross reference, else the
+    // definition page. An empty name makes a new view.
     TfrmView(QWidget *owner, const QString &schema, const QString &name, int tab = 0,
              int rowCount = 0);
     ~TfrmView() override;

@@ -5,12 +5,14 @@
 #include "components/luforms.h"
 #include "base/luerror.h"
 #include "components/lusub.h"
+#include "catalogue/crossref.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "editors/ddlrun.h"
 #include "editors/fconst.h"
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
+#include "editors/fgrant.h"
 #include "editors/fscriptoption.h"
 #include "editors/fseq.h"
 #include "editors/indexddl.h"
@@ -471,6 +473,18 @@ void InstallObjectListActions()
     });
     RegisterObjectAction(QStringLiteral("ObjectPaste"), [](TfrmObject *list) {
         PasteHost host;
+    RegisterObjectAction(QStringLiteral("ObjectGrant"), [](TfrmObject *list) {
+        if (!list->SelectedObjects().isEmpty())
+            TfrmGrant::Open(list);
+    });
+    // Routine windows have no cross-reference page: their rows are passed over.
+    RegisterObjectAction(QStringLiteral("ObjectCross"), [](TfrmObject *list) {
+        list->ForEachSelected([list](const TfrmObject::Selected &s) {
+            if (HasCrossPage(s.kind))
+                OpenObjectWindow(list, s.kind, s.schema, s.name, 3);
+            return true;
+        });
+    });
         host.Session = &list->Session();
         host.Owner = list;
         PasteObjects(list, host);
