@@ -49,8 +49,9 @@ TEST(ShippedForms, neverOverwritesAFormThatIsThere)
         EXPECT_EQ(readAll(own), QByteArray("the user's own form")) << c.folder << "/" << c.file;
         EXPECT_EQ(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1)
             << c.folder;
+        // The user's form and the other six shipped files: no second matrix form.
         EXPECT_EQ(QDir(dir.filePath(QString::fromLatin1(c.folder))).entryList(QDir::Files).size(),
-                  1)
+                  7)
             << c.folder;
     }
 }

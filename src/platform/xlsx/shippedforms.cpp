@@ -18,7 +18,12 @@ namespace platform {
 bool installShippedForms(const QString &commonDataDir, QString *error)
 {
     initShippedFormResources();
-    static const char *forms[] = {"lumatrix.xlsx"};
+    // The example report definitions come with their forms, so the report menu is useful on
+    // a new installation.
+    static const char *forms[] = {"lumatrix.xlsx",          "tabledef.xlsx",
+                                  "viewdef.xlsx",           "objlist.xlsx",
+                                  "テーブル定義書.def",     "ビュー定義書.def",
+                                  "オブジェクト一覧.def"};
     const QString dir =
         withTrailingSeparator(resolveEntry(commonDataDir, QStringLiteral("xlsdef")));
     if (!ensureDir(dir)) {
@@ -28,14 +33,14 @@ bool installShippedForms(const QString &commonDataDir, QString *error)
         return false;
     }
     for (const char *name : forms) {
-        const QString target = resolveEntry(dir, QString::fromLatin1(name));
+        const QString target = resolveEntry(dir, QString::fromUtf8(name));
         if (QFileInfo::exists(target))
             continue;
-        QFile resource(shippedFile(QStringLiteral("xlsdef/") + QString::fromLatin1(name)));
+        QFile resource(shippedFile(QStringLiteral("xlsdef/") + QString::fromUtf8(name)));
         if (!resource.open(QIODevice::ReadOnly)) {
             if (error)
                 *error = QStringLiteral("プログラムに添付のフォーム %1 がありません。")
-                             .arg(QString::fromLatin1(name));
+                             .arg(QString::fromUtf8(name));
             return false;
         }
         QString reason;
