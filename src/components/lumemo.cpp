@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
@@ -475,6 +476,30 @@ void TluMemo::mouseDoubleClickEvent(QMouseEvent *event)
         SendScintilla(SB::SCI_SETSEL, from, to);
     }
     event->accept();
+}
+
+void TluMemo::inputMethodEvent(QInputMethodEvent *event)
+{
+    const bool recording = Macro && Macro->MacroState == TluMacroList::msRecording &&
+                           Macro->Recorder && Macro->Recorder->parent() == this;
+    if (!recording) {
+        QsciScintilla::inputMethodEvent(event);
+        return;
+    }
+    // A macro keeps what the input method commits; the composition shown on the way is put
+    // in and taken out again without being recorded, so a replay does not type it.
+    if (!event->commitString().isEmpty()) {
+        QInputMethodEvent commit;
+        commit.setCommitString(event->commitString(), event->replacementStart(),
+                               event->replacementLength());
+        QsciScintilla::inputMethodEvent(&commit);
+    }
+    if (!event->preeditString().isEmpty() || event->commitString().isEmpty()) {
+        QInputMethodEvent preedit(event->preeditString(), event->attributes());
+        SendScintilla(SB::SCI_STOPRECORD);
+        QsciScintilla::inputMethodEvent(&preedit);
+        SendScintilla(SB::SCI_STARTRECORD);
+    }
 }
 
 void TluMemo::resizeEvent(QResizeEvent *event)

@@ -7,6 +7,7 @@
 #include "tempenv.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPalette>
 #include <QTest>
@@ -226,6 +227,89 @@ TEST_F(Editor, recordingEndsWhenItsEditorGoesAway)
     TluMemo other;
     other.PlayMacro();
     EXPECT_EQ(other.text(), QStringLiteral("ab"));
+}
+
+TEST_F(Editor, macroTakesInTheInputMethodsCommittedText)
+{
+    TluMemo first, second;
+    first.StartMacro();
+    QInputMethodEvent compose(QStringLiteral("にほん"), {});
+    QCoreApplication::sendEvent(&first, &compose);
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("日本"));
+    QCoreApplication::sendEvent(&first, &commit);
+    QTest::keyClicks(&first, QStringLiteral("ab"));
+    first.StopMacro();
+    EXPECT_EQ(first.text(), QStringLiteral("日本ab"));
+
+    second.PlayMacro();
+    EXPECT_EQ(second.text(), QStringLiteral("日本ab"));
+}
+
+struct MacroCase
+{
+    // S start, T stop, C cancel, P play, Q stop playing, a types "a"
+    const char *ops;
+    TluMacroList::TMacroState state;
+    bool hasMacro;
+    const char *replayed; // what a replay into an empty editor types
+};
+
+class MacroStates : public Editor, public ::testing::WithParamInterface<MacroCase>
+{
+};
+
+TEST_P(MacroStates, moveOnlyAlongTheirTransitions)
+{
+    const MacroCase &c = GetParam();
+    TluMemo memo;
+    for (const char *op = c.ops; *op; ++op) {
+        switch (*op) {
+        case 'S': memo.StartMacro(); break;
+        case 'T': memo.StopMacro(); break;
+        case 'C': memo.CancelMacro(); break;
+        case 'P': memo.PlayMacro(); break;
+        case 'Q': memo.StopPlaying(); break;
+        case 'a': QTest::keyClick(&memo, Qt::Key_A); break;
+        }
+    }
+    EXPECT_EQ(MacroList.MacroState, c.state);
+    EXPECT_EQ(MacroList.HasMacro(), c.hasMacro);
+    memo.CancelMacro();
+    TluMemo other;
+    other.PlayMacro();
+    EXPECT_EQ(other.text(), QString::fromUtf8(c.replayed));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, MacroStates,
+    ::testing::Values(MacroCase{"", TluMacroList::msIdle, false, ""},
+                      MacroCase{"Sa", TluMacroList::msRecording, false, ""},
+                      MacroCase{"SaT", TluMacroList::msRecorded, true, "a"},
+                      MacroCase{"SaC", TluMacroList::msIdle, false, ""},
+                      MacroCase{"TCPQ", TluMacroList::msIdle, false, ""},
+                      MacroCase{"SaSaT", TluMacroList::msRecorded, true, "aa"},
+                      MacroCase{"SaTSaaT", TluMacroList::msRecorded, true, "aa"},
+                      MacroCase{"SaTSC", TluMacroList::msIdle, false, ""},
+                      MacroCase{"SaTPQ", TluMacroList::msRecorded, true, "a"},
+                      MacroCase{"ST", TluMacroList::msRecorded, false, ""},
+                      MacroCase{"STP", TluMacroList::msRecorded, false, ""}));
+
+TEST_F(Editor, doubleClickSelectsTheWordBetweenDelimitersAndDots)
+{
+    TluMemo memo;
+    memo.resize(400, 200);
+    memo.show();
+    memo.setText(QStringLiteral("SELECT T$1.C#2 FROM X"));
+    auto clickAt = [&](int index) {
+        const long x = memo.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, long(index));
+        const long y = memo.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, long(index));
+        QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {}, QPoint(int(x) + 1, int(y) + 3));
+    };
+    clickAt(12); // inside C#2
+    EXPECT_EQ(memo.selectedText(), QStringLiteral("C#2"));
+    clickAt(8); // inside T$1
+    EXPECT_EQ(memo.selectedText(), QStringLiteral("T$1"));
 }
 
 TEST_F(Editor, caseAndIndentActOnTheSelection)
