@@ -30,7 +30,6 @@ namespace {
 const QString kRegistryKey = QStringLiteral("GUI\\SOURCE");
 const QString kCompiled = QStringLiteral("コンパイルは正常に終了しました。");
 const QString kNoChange = QStringLiteral("変更箇所が見つかりませんでした。");
-const QString kNotAvailable = QStringLiteral("この画面はまだ利用できません。");
 
 QStringList editorLines(const TluMemo *memo)
 {
@@ -71,9 +70,11 @@ void TfrmSource::buildUi()
     actSample = new QAction(QStringLiteral("サンプル"), this);
     bar->insertAction(actExit, actExec);
     bar->insertAction(actExit, actSample);
-    connect(actExec, &QAction::triggered, this, [] {
-        // Stored program execution is not built yet.
-        ShowMsg(kNotAvailable, mfOk | mfIconInformation);
+    connect(actExec, &QAction::triggered, this, [this] {
+        RunGuarded([this] {
+            if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()); list && !IsNew())
+                list->ExecObject(m_id.Kind, m_id.Schema, m_id.Name);
+        });
     });
     connect(actSample, &QAction::triggered, this, [this] {
         RunGuarded([this] {

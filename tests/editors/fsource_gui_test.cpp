@@ -1,0 +1,216 @@
+#include "app/fmain.h"
+#include "base/globals.h"
+#include "catalogue/fobject.h"
+#include "catalogue/objectkinds.h"
+#include "components/lumemo.h"
+#include "editors/fsample.h"
+#include "editors/fsource.h"
+#include "editors/ftable.h"
+#include "editors/ftrigger.h"
+#include "editors/routineddl.h"
+
+#include "mainwindowfixture.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// The routine and trigger windows opened from the object list on the compatibility database.
+class RoutineWindows : public MainWindowFixture<YesPrompter>
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        InstallTableWindow();
+        list = logOn();
+        dropDemo();
+        for (const char *sql :
+             {"CREATE TABLE SCOTT.LMRW_T (ID INTEGER, V INTEGER)",
+              "CREATE FUNCTION SCOTT.LMRW_F(A INTEGER) RETURNS INTEGER LANGUAGE plpgsql AS "
+              "$$ BEGIN RETURN A + 1; END $$",
+              "CREATE FUNCTION SCOTT.LMRW_F(A INTEGER, B VARCHAR) RETURNS INTEGER LANGUAGE "
+              "plpgsql AS $$ BEGIN RETURN A + 2; END $$",
+              "CREATE FUNCTION SCOTT.LMRW_TRF() RETURNS trigger LANGUAGE plpgsql AS "
+              "$$ BEGIN NEW.V := 7; RETURN NEW; END $$",
+              "CREATE TRIGGER LMRW_TR BEFORE INSERT ON SCOTT.LMRW_T FOR EACH ROW WHEN (NEW.V IS "
+              "NULL) EXECUTE FUNCTION SCOTT.LMRW_TRF()",
+              "COMMIT"})
+            list->Session().ExecSQL(QString::fromUtf8(sql));
+    }
+    void TearDown() override
+    {
+        if (main) {
+            discardWindowChanges();
+            if (list)
+                dropDemo();
+        }
+        MainWindowFixture::TearDown();
+    }
+    void dropDemo()
+    {
+        for (const char *sql :
+             {"DROP TABLE SCOTT.LMRW_T CASCADE", "DROP FUNCTION SCOTT.LMRW_F(INTEGER)",
+              "DROP FUNCTION SCOTT.LMRW_F(INTEGER, VARCHAR)", "DROP FUNCTION SCOTT.LMRW_TRF()",
+              "DROP PROCEDURE SCOTT.LMRW_P", "COMMIT"}) {
+            try {
+                list->Session().ExecSQL(QString::fromUtf8(sql));
+            } catch (const std::exception &) {
+            }
+        }
+    }
+    int scalar(const char *sql)
+    {
+        TluSQLQuery &q = list->Session().OpenSQL(QString::fromUtf8(sql));
+        const int value = q.Eof() ? -1 : q.AsString(0).toInt();
+        q.Close();
+        return value;
+    }
+    // Lists SCOTT's LMRW objects and selects the rows for which pick holds.
+    int listAndSelect(const std::function<bool(const TfrmObject::Selected &)> &pick)
+    {
+        EXPECT_TRUE(list->SelectNode({"SCOTT"}));
+        list->cmbFind->setCurrentText("LMRW");
+        list->ReloadList(false);
+        list->lstObject->clearSelection();
+        int picked = 0;
+        for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = list->lstObject->topLevelItem(i);
+            if (pick(list->RowObject(row))) {
+                row->setSelected(true);
+                ++picked;
+            }
+        }
+        return picked;
+    }
+    template <class T> QList<T *> windows() const
+    {
+        QList<T *> found;
+        for (QWidget *w : main->ChildWindows()) {
+            if (auto *t = qobject_cast<T *>(w))
+                found << t;
+        }
+        return found;
+    }
+    static void replaceInEditor(TluMemo *memo, const QString &from, const QString &to)
+    {
+        QString text = memo->text();
+        ASSERT_TRUE(text.contains(from)) << text.toStdString();
+        text.replace(text.indexOf(from), from.size(), to);
+        memo->setText(text);
+    }
+
+    TfrmObject *list = nullptr;
+};
+
+TEST_F(RoutineWindows, anOverloadOpensFromItsRowAndCompilesOrComesBack)
+{
+    // One row per overload, each with its own specific name.
+    const std::vector<RoutineOverload> overloads =
+        LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F");
+    ASSERT_EQ(overloads.size(), 2u);
+    const RoutineOverload two =
+        overloads[0].Signature == "(INTEGER,VARCHAR)" ? overloads[0] : overloads[1];
+    EXPECT_EQ(listAndSelect([](const TfrmObject::Selected &s) { return s.name == "LMRW_F"; }), 2);
+    EXPECT_EQ(listAndSelect([&](const TfrmObject::Selected &s) { return s.specific == two.Specific; }),
+              1);
+    list->RunObjectAction("ObjectOpen");
+    const QList<TfrmSource *> opened = windows<TfrmSource>();
+    ASSERT_EQ(opened.size(), 1) << prompter.messages.join('\n').toStdString();
+    TfrmSource *form = opened.first();
+    EXPECT_EQ(form->windowTitle(), "FUNCTION - SCOTT.LMRW_F(INTEGER,VARCHAR) @ " +
+                                       qEnvironmentVariable("LUMARA_TEST_DSN"));
+    EXPECT_EQ(form->Identity().Specific, two.Specific);
+
+    replaceInEditor(form->txtSource, "A + 2", "A + 20");
+    EXPECT_TRUE(form->IsChanged());
+    form->actCompile->trigger();
+    EXPECT_EQ(prompter.messages, QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_FALSE(form->IsChanged());
+    EXPECT_EQ(scalar("SELECT SCOTT.LMRW_F(1, 'x')"), 21);
+    EXPECT_EQ(scalar("SELECT SCOTT.LMRW_F(1)"), 2);
+    // The window follows its overload to the specific name the compile gave it.
+    EXPECT_NE(form->Identity().Specific, two.Specific);
+    EXPECT_EQ(LoadRoutineSignature(list->Session(), "SCOTT", "LMRW_F", form->Identity().Specific),
+              "(INTEGER,VARCHAR)");
+
+    prompter.messages.clear();
+    replaceInEditor(form->txtSource, "RETURN A + 20;", "RETURN A +;");
+    form->actCompile->trigger();
+    ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join('\n').toStdString();
+    EXPECT_TRUE(prompter.messages[1].contains("を変更前の定義で作成し直しました。"))
+        << prompter.messages.join('\n').toStdString();
+    EXPECT_TRUE(form->IsChanged()); // the text stays as typed
+    EXPECT_TRUE(form->txtSource->text().contains("RETURN A +;"));
+    EXPECT_EQ(scalar("SELECT SCOTT.LMRW_F(1, 'x')"), 21);
+    EXPECT_EQ(LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F").size(), 2u);
+}
+
+TEST_F(RoutineWindows, aTriggerOpensQualifiedAndABrokenCompileRestoresIt)
+{
+    EXPECT_EQ(listAndSelect([](const TfrmObject::Selected &s) { return s.kind == okTrigger; }), 1);
+    list->RunObjectAction("ObjectOpen");
+    const QList<TfrmTrigger *> opened = windows<TfrmTrigger>();
+    ASSERT_EQ(opened.size(), 1) << prompter.messages.join('\n').toStdString();
+    TfrmTrigger *form = opened.first();
+    EXPECT_EQ(form->windowTitle(),
+              "TRIGGER - SCOTT.LMRW_TR @ " + qEnvironmentVariable("LUMARA_TEST_DSN"));
+    EXPECT_TRUE(form->txtSource->text().startsWith("CREATE TRIGGER SCOTT.lmrw_tr BEFORE INSERT"))
+        << form->txtSource->text().toStdString();
+
+    replaceInEditor(form->txtSource, "BEFORE INSERT", "BEFORE NOTHING");
+    form->actCompile->trigger();
+    ASSERT_EQ(prompter.messages.size(), 3) << prompter.messages.join('\n').toStdString();
+    EXPECT_EQ(prompter.messages[1], "コンパイルエラーが発生しました。");
+    EXPECT_TRUE(prompter.messages[2].contains("トリガー SCOTT.LMRW_TR を変更前の定義で作成し直しました。"))
+        << prompter.messages[2].toStdString();
+    list->Session().ExecSQL("INSERT INTO SCOTT.LMRW_T (ID) VALUES (1)");
+    EXPECT_EQ(scalar("SELECT V FROM SCOTT.LMRW_T WHERE ID = 1"), 7);
+
+    prompter.messages.clear();
+    replaceInEditor(form->txtSource, "BEFORE NOTHING", "BEFORE UPDATE");
+    form->actCompile->trigger();
+    EXPECT_EQ(prompter.messages, QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_TRUE(form->txtSource->text().contains("BEFORE UPDATE"));
+}
+
+TEST_F(RoutineWindows, aNewProcedureStartsFromItsTemplateAndBecomesAnExistingOne)
+{
+    OpenObjectWindow(list, okProcedure, "SCOTT", QString(), 0);
+    const QList<TfrmSource *> opened = windows<TfrmSource>();
+    ASSERT_EQ(opened.size(), 1);
+    TfrmSource *form = opened.first();
+    EXPECT_EQ(form->windowTitle(), "PROCEDURE - 新規");
+    EXPECT_EQ(form->cmbSchema->count(), 2); // the user and PUBLIC
+    form->txtName->setText("LMRW_P");
+    emit form->txtName->editingFinished();
+    EXPECT_TRUE(form->txtSource->text().startsWith(
+        "CREATE PROCEDURE SCOTT.LMRW_P() /* (｛IN｜OUT｜INOUT｝引数, ｛IN｜OUT｜INOUT｝引数...) */\n"
+        "BEGIN\n"))
+        << form->txtSource->text().toStdString();
+
+    // The sample of the kind, from the shared data folder.
+    form->actSample->trigger();
+    ASSERT_TRUE(form->frmSample);
+    EXPECT_TRUE(form->frmSample->isVisible());
+    EXPECT_EQ(form->frmSample->windowTitle(), "PROCEDURE - サンプル");
+    EXPECT_TRUE(form->frmSample->txtSample->text().contains("CREATE PROCEDURE"));
+
+    // The server's own language for the body.
+    form->txtSource->setText("CREATE PROCEDURE SCOTT.LMRW_P(INOUT C INTEGER) LANGUAGE plpgsql AS "
+                             "$$ BEGIN C := C + 1; END $$\n;");
+    form->actCompile->trigger();
+    EXPECT_EQ(prompter.messages, QStringList{"コンパイルは正常に終了しました。"});
+    EXPECT_FALSE(form->IsNew());
+    EXPECT_EQ(form->windowTitle(),
+              "PROCEDURE - SCOTT.LMRW_P @ " + qEnvironmentVariable("LUMARA_TEST_DSN"));
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MASTER.SQL_ROUTINES WHERE ROUTINE_NAME = 'LMRW_P'"), 1);
+}
+
+} // namespace
