@@ -228,10 +228,7 @@ TEST_F(ServerCommands, outputIsCompactedAndTheProbeSeesASingleServer)
 TEST_F(ServerCommands, failureLeavesTheOutputFileAndNoPasswordIsWrittenAnywhere)
 {
     const QString output = env.path() + QStringLiteral("/out.txt");
-    QFile keep(output);
-    ASSERT_TRUE(keep.open(QIODevice::WriteOnly));
-    keep.write("kept");
-    keep.close();
+    writeFile(output, "kept");
     EXPECT_LT(run(dbaUser(), dbaPassword(), QStringLiteral("pdunknown"), QString(), output), 0);
     EXPECT_TRUE(LastServerCommandMessage().startsWith(QStringLiteral("KFPZ01001-E")));
     EXPECT_EQ(read(output), "kept");
