@@ -13,6 +13,7 @@
 #include "base/usercmdorder.h"
 #include "app/workspaceview.h"
 #include "components/lumemo.h"
+#include "reports/fxlssetup.h"
 #include "session/assistcatalog.h"
 #include "session/sessionwork.h"
 
@@ -310,6 +311,7 @@ void TfrmMain::createActions()
     for (const char *name : kWindowActions)
         m_handlers.insert(QString::fromLatin1(name), nullptr);
     m_handlers.insert(QStringLiteral("ToolCommandSetup"), [this] { OpenUserCommands(); });
+    m_handlers.insert(QStringLiteral("ToolReportSetup"), [this] { OpenReportDefinitions(); });
 }
 
 QAction *TfrmMain::Action(const QString &name) const
@@ -1206,17 +1208,29 @@ void TfrmMain::OpenUserCommands()
 void TfrmMain::RebuildReportMenu()
 {
     mnuReport->clear();
-    QStringList names = ListDocuments(QString::fromLatin1(kDocDirXlsDef), QStringLiteral(".def"));
-    std::sort(names.begin(), names.end(),
-              [](const QString &a, const QString &b) { return a.localeAwareCompare(b) < 0; });
-    for (const QString &name : std::as_const(names)) {
-        mnuReport->addAction(name, this, [this, name] {
+    for (const QString &name : reports::SortedReportDefinitions()) {
+        QAction *item = mnuReport->addAction(name, this, [this, name] {
             RunGuarded([&] {
                 if (SessionWindow *s = CurrentSession())
                     s->RunReport(name);
             });
         });
+        item->setData(reports::ReportMenuTag(name));
     }
+}
+
+void TfrmMain::OpenReportDefinitions()
+{
+    // The menu follows the files whatever happened in the dialog, a failure included.
+    try {
+        TfrmXLSSetup dialog(this);
+        dialog.LoadTabs();
+        dialog.exec();
+    } catch (...) {
+        RebuildReportMenu();
+        throw;
+    }
+    RebuildReportMenu();
 }
 
 // ---- start and end

@@ -94,7 +94,10 @@ public:
     void RebuildUserCommandMenu();
     // "ユーザー定義コマンドの登録(&M)": the command editor, modal; then the menu is rebuilt.
     void OpenUserCommands();
+    // Entries in name order; each carries its tag (0 object list, 1 file, 2 sheet per object).
     void RebuildReportMenu();
+    // "レポート定義の登録(&R)": the report definition window, modal; then the menu is rebuilt.
+    void OpenReportDefinitions();
 
     // Enables the actions by the rules (sessions, AutoCommit, editor state).
     void UpdateActions();

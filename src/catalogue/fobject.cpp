@@ -15,6 +15,7 @@
 #include "catalogue/usercommand.h"
 #include "components/lumemo.h"
 #include "editors/objectactions.h"
+#include "reports/reportrun.h"
 #include "session/flogon.h"
 #include "session/quoting.h"
 #include "session/sessionwork.h"
@@ -858,6 +859,24 @@ void TfrmObject::RunUserCommand(const QString &name)
     });
     if (!inWindow && !stopped)
         ShowMsg(done, mfOk | mfIconInformation);
+}
+
+void TfrmObject::RunReport(const QString &name)
+{
+    reports::ReportRun run;
+    run.Session = &m_session;
+    for (int c = 0; c < lstObject->columnCount(); ++c)
+        run.Titles << lstObject->headerItem()->text(c);
+    const QList<QStringList> texts = SelectedRowTexts();
+    const QList<Selected> objects = SelectedObjects();
+    for (int i = 0; i < objects.size(); ++i)
+        run.Objects << reports::ReportTarget{objects[i].kind, objects[i].schema, objects[i].name,
+                                             texts.value(i)};
+    run.ForEach = [this](const std::function<bool(int)> &step) {
+        int index = 0;
+        ForEachSelected([&](const Selected &) { return step(index++); });
+    };
+    reports::RunObjectListReport(this, name, run);
 }
 
 void TfrmObject::openDataWithCount()

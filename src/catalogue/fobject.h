@@ -83,6 +83,8 @@ public:
     QString SelectedRowsText() const;
     // Runs the user command of that name on the selected rows.
     void RunUserCommand(const QString &name) override;
+    // Runs the report definition of that name on the selected rows.
+    void RunReport(const QString &name) override;
     // Calls action for each selected row in list order with the progress text in the status
     // bar, deselecting rows as they are done; stops when action returns false or on Escape.
     // Returns the rows done.

@@ -27,6 +27,8 @@
 #include "session/quoting.h"
 #include "sqlexec/datasql.h"
 #include "sqlexec/rdata.h"
+#include "reports/defreport.h"
+#include "reports/reportrun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -234,6 +236,14 @@ void TfrmTable::buildUi()
     layout->setContentsMargins(2, 2, 2, 2);
     // Its "出力(&P)" prints and saves the CREATE statement.
     layout->addWidget(AddDefinitionToolBar(this));
+    reports::AddDefinitionReportEntries(btnOutput->menu(), reports::riTypeTable,
+                                        [this](const QString &report) {
+                                            if (IsNew() || IsChanged())
+                                                return;
+                                            reports::WriteWindowReport(
+                                                this, report, m_name,
+                                                reports::TableReportData(m_loaded));
+                                        });
     connect(actCompile, &QAction::triggered, this, [this] { RunGuarded([this] { Compile(); }); });
     connect(actRefresh, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });
     connect(actDelete, &QAction::triggered, this,

@@ -20,6 +20,8 @@
 #include "sqlexec/datasql.h"
 #include "sqlexec/feditstring.h"
 #include "sqlexec/rdata.h"
+#include "reports/defreport.h"
+#include "reports/reportrun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -106,6 +108,14 @@ void TfrmView::buildUi()
                     SetScriptMode(was);
                     return lines;
                 }});
+    reports::AddDefinitionReportEntries(btnOutput->menu(), reports::riTypeView,
+                                        [this](const QString &report) {
+                                            if (IsNew() || IsChanged())
+                                                return;
+                                            const reports::ReportData data = reports::ViewReportData(
+                                                m_loaded, reports::ViewReportDdl(m_loaded));
+                                            reports::WriteWindowReport(this, report, m_name, data);
+                                        });
 
     tabDefine = new QWidget;
     auto *def = new QVBoxLayout(tabDefine);
