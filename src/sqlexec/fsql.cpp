@@ -11,11 +11,13 @@
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
+#include "sqltext/sqltokens.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/fexecprc.h"
 #include "sqlexec/fexecscr.h"
 #include "sqlexec/fsqllog.h"
 #include "sqlexec/rdata.h"
+#include "sqlexec/rexplan.h"
 #include "sqlexec/runworker.h"
 #include "sqlexec/sqllog.h"
 
@@ -35,6 +37,7 @@
 #include <QTableWidget>
 #include <QTime>
 #include <QToolBar>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -160,6 +163,14 @@ void TfrmSQL::createControls()
     for (QAction *a : {actExec, actCancel, actPrev, actNext, actLog, actOpen, actSave, actExit})
         bar->addAction(a);
     bar->addSeparator();
+    btnExplan = new QToolButton(bar);
+    btnExplan->setObjectName(QStringLiteral("btnExplan"));
+    btnExplan->setText(QStringLiteral("実行計画"));
+    btnExplan->setToolTip(hint("実行計画|実行計画を表示します。", false));
+    btnExplan->setStatusTip(hint("実行計画|実行計画を表示します。", true));
+    btnExplan->setCheckable(true);
+    bar->addWidget(btnExplan);
+    bar->addSeparator();
     cmbDBName = new QComboBox(bar);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
     cmbDBName->setMinimumContentsLength(20);
@@ -191,12 +202,24 @@ void TfrmSQL::createControls()
     fraData = new TfraData(pagData);
     fraData->setObjectName(QStringLiteral("fraData"));
     pagData->addTab(fraData, kResult);
+    // The explain-plan pages stand in for the result pages while btnExplan is down.
+    pagExplan = new QTabWidget(m_splitter);
+    pagExplan->setObjectName(QStringLiteral("pagExplan"));
+    fraExplan = new TfraExplan(pagExplan);
+    pagExplan->addTab(fraExplan, QStringLiteral("実行計画"));
+    pagExplan->hide();
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 1);
     layout->addWidget(m_splitter, 1);
 
     connect(actExec, &QAction::triggered, this, [this] { RunGuarded([&] { actExecExecute(); }); });
     connect(actCancel, &QAction::triggered, this, [] { CancelRunningStatement(); });
+    connect(btnExplan, &QToolButton::toggled, this, [this](bool down) {
+        const QList<int> sizes = m_splitter->sizes();
+        pagData->setVisible(!down);
+        pagExplan->setVisible(down);
+        m_splitter->setSizes(sizes);
+    });
     connect(actPrev, &QAction::triggered, this, [this] { RunGuarded([&] { actPrevExecute(); }); });
     connect(actNext, &QAction::triggered, this, [this] { RunGuarded([&] { actNextExecute(); }); });
     connect(actLog, &QAction::triggered, this, [this] { RunGuarded([&] { actLogExecute(); }); });
@@ -324,6 +347,10 @@ void TfrmSQL::actExecExecute()
         lines = TextLines(txtSQL->text());
     }
 
+    if (btnExplan->isChecked()) {
+        explainStatement(lines, offset);
+        return;
+    }
     m_continueOnError = false;
     m_hideNotices = false;
     m_running = true;
@@ -341,6 +368,45 @@ void TfrmSQL::actExecExecute()
     for (const TluStatementLines &statement : SplitSqlLines(lines, Option.Separator, kSqlWindowSeparatorRule))
         if (executeStatement(statement, lines, offset) == rrStop)
             break;
+}
+
+// Explain mode: the first statement, up to the first separator line (trimmed, case kept),
+// without comments and cut at its first semicolon, goes to the explain-plan frame.
+void TfrmSQL::explainStatement(const QStringList &lines, int lineOffset)
+{
+    QStringList statement;
+    for (const QString &line : lines) {
+        if (IsSeparatorLine(line, Option.Separator, SeparatorRule::Trimmed))
+            break;
+        statement << line;
+    }
+    StripSQLComments(statement, true);
+    m_running = true;
+    updateActions();
+    struct Done
+    {
+        TfrmSQL *self;
+        ~Done()
+        {
+            self->m_running = false;
+            self->updateActions();
+        }
+    } done{this};
+    const SessionWorkScope work(Session(), this);
+    m_timer.start();
+    try {
+        fraExplan->SetPlanStatement(statement.join(QStringLiteral("\r\n")));
+        fraExplan->ShowPlan();
+        showElapsed();
+    } catch (const EAbort &) {
+        showElapsed();
+    } catch (const ELuError &e) {
+        showElapsed();
+        txtSQL->setFocus();
+        if (!txtSQL->hasSelectedText())
+            selectFailedLines(lineOffset, lineOffset + int(lines.size()) - 1);
+        ShowMsg(e.message(), mfOk | mfIconError);
+    }
 }
 
 bool TfrmSQL::bindVariables(const QStringList &names, QStringList &values)

@@ -16,6 +16,7 @@ class QTableWidget;
 class QTabWidget;
 class QToolButton;
 class TfraData;
+class TfraExplan;
 class TluMemo;
 
 // Makes the main window's SQL command open a TfrmSQL on the current session, and wires the
@@ -35,6 +36,8 @@ public:
     TluMemo *Editor() const { return txtSQL; }
     QTabWidget *ResultPages() const { return pagData; }
     TfraData *DataFrame() const { return fraData; }
+    TfraExplan *ExplainFrame() const { return fraExplan; }
+    QToolButton *ExplainButton() const { return btnExplan; }
     const QList<QPointer<TfraData>> &ResultFrames() const { return m_resultFrames; }
     QTableWidget *ParamGrid() const { return grdParam; }
     int HistoryPos() const { return m_historyPos; }
@@ -69,6 +72,7 @@ private:
     void updateCaption();
     void updateActions();
     void clearResults();
+    void explainStatement(const QStringList &lines, int lineOffset);
     TRunResult executeStatement(const TluStatementLines &statement, const QStringList &allLines,
                                 int lineOffset);
     bool bindVariables(const QStringList &names, QStringList &values);
@@ -84,6 +88,9 @@ private:
     QTableWidget *grdParam = nullptr;
     QTabWidget *pagData = nullptr;
     TfraData *fraData = nullptr;
+    QTabWidget *pagExplan = nullptr;
+    TfraExplan *fraExplan = nullptr;
+    QToolButton *btnExplan = nullptr;
     QSplitter *m_splitter = nullptr;
     QSplitter *m_sqlSplitter = nullptr;
     QAction *actExec = nullptr;

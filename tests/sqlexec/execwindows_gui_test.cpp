@@ -4,6 +4,8 @@
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/fexecprc.h"
 #include "sqlexec/fexecscr.h"
+#include "sqlexec/fsql.h"
+#include "sqlexec/rexplan.h"
 
 #include "mainwindowfixture.h"
 
@@ -13,7 +15,10 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <QLabel>
 #include <QStringDecoder>
+#include <QTabWidget>
+#include <QToolButton>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 
@@ -163,6 +168,96 @@ TEST_F(ExecWindowsDb, emptyValuesAskOnceAndErrorsAreReported)
     EXPECT_TRUE(form->Output()->toPlainText().endsWith("エラーが発生しました。"));
     EXPECT_EQ(prompter.messages.size(), 1); // the error box, no question
     list->Session().ExecSQL("ROLLBACK");
+}
+
+// The SQL window in explain mode, with the compatibility server writing the trace files.
+class ExplainDb : public ExecWindowsDb
+{
+protected:
+    void SetUp() override
+    {
+        ExecWindowsDb::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        qputenv("PDCLTPATH", trace.path().toUtf8());
+        qputenv("PDSQLTRACE", "4096");
+        qputenv("PDUAPREPLVL", "a");
+        form = TluForm::Create<TfrmSQL>(list.data());
+        main->AddChild(form);
+        form->show();
+        form->ExplainButton()->setChecked(true);
+    }
+    void TearDown() override
+    {
+        for (const char *name : {"PDCLTPATH", "PDSQLTRACE", "PDUAPREPLVL"})
+            qunsetenv(name);
+        ExecWindowsDb::TearDown();
+    }
+    void explain(const QString &text)
+    {
+        form->Editor()->setText(text);
+        form->actExecExecute();
+    }
+    QStringList captionsAndObjects() const
+    {
+        QStringList out;
+        for (const PlanNode &n : form->ExplainFrame()->Plan().nodes)
+            out << n.caption + u'|' + n.objects;
+        return out;
+    }
+
+    QTemporaryDir trace;
+    QPointer<TfrmSQL> form;
+};
+
+TEST_F(ExplainDb, toggleShowsThePlanPagesAndAJoinShowsBothTables)
+{
+    EXPECT_FALSE(form->ResultPages()->isVisibleTo(form));
+    EXPECT_TRUE(form->ExplainFrame()->isVisibleTo(form));
+    explain("SELECT E.ENAME, D.DNAME -- the names\n  FROM SCOTT.EMP E, SCOTT.DEPT D\n"
+            " WHERE D.DEPTNO = E.DEPTNO;\n;\nSELECT * FROM SCOTT.NOT_THERE");
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(form->ExplainFrame()->PlanStatement(),
+              "SELECT E.ENAME, D.DNAME FROM SCOTT.EMP E, SCOTT.DEPT D WHERE D.DEPTNO = E.DEPTNO ");
+    const QStringList nodes = captionsAndObjects();
+    EXPECT_EQ(nodes.value(0), "SELECT STATEMENT|");
+    EXPECT_TRUE(nodes.filter("SCOTT.EMP").size() == 1) << nodes.join('\n').toStdString();
+    EXPECT_TRUE(nodes.filter("SCOTT.DEPT").size() == 1) << nodes.join('\n').toStdString();
+    EXPECT_FALSE(form->ExplainFrame()->Note()->isVisibleTo(form));
+    // The root is expanded; scans of whole tables are drawn in red.
+    QTreeWidgetItem *root = form->ExplainFrame()->Tree()->topLevelItem(0);
+    ASSERT_NE(root, nullptr);
+    EXPECT_TRUE(root->isExpanded());
+    // With the plan button up the frame shows nothing and offers no copy.
+    form->ExplainFrame()->PlanButton()->setChecked(false);
+    EXPECT_FALSE(form->ExplainFrame()->CopyButton()->isEnabled());
+    form->ExplainButton()->setChecked(false);
+    EXPECT_TRUE(form->ResultPages()->isVisibleTo(form));
+}
+
+TEST_F(ExplainDb, explainOfADeleteKeepsTheRowsAndThePendingWork)
+{
+    list->Session().ExecSQL("CREATE TABLE SCOTT.LMSC_T (A INTEGER)");
+    list->Session().ExecSQL("COMMIT");
+    list->Session().ExecSQL("INSERT INTO SCOTT.LMSC_T VALUES (1)"); // pending, not committed
+    explain("DELETE FROM SCOTT.LMSC_T WHERE A > 0");
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_TRUE(form->ExplainFrame()->Note()->isVisibleTo(form));
+    EXPECT_TRUE(captionsAndObjects().contains("TABLE SCAN|SCOTT.LMSC_T"))
+        << captionsAndObjects().join('\n').toStdString();
+    list->Session().ExecSQL("ROLLBACK");
+    EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(ExplainDb, withoutTheTraceFolderNothingRuns)
+{
+    qunsetenv("PDCLTPATH");
+    explain("SELECT * FROM SCOTT.NOT_THERE");
+    EXPECT_EQ(prompter.messages,
+              QStringList{"実行計画アクセスパス情報ファイルが見つかりません。\r\n"
+                          "環境変数PDCLTPATH・PDSQLTRACE・PDUAPREPLVLの設定を確認してください。"});
+    EXPECT_TRUE(form->ExplainFrame()->Plan().nodes.isEmpty());
 }
 
 } // namespace
