@@ -10,6 +10,9 @@ namespace x = platform::xlsx;
 
 namespace {
 
+const QString kTooLarge = QStringLiteral("明細がシートの最終行または最終列を超えます。");
+const QString kTooManyCells = QStringLiteral("明細のセル数(%1)が多すぎます。");
+
 bool hasItems(const QList<ReportCell> &cells)
 {
     return std::any_of(cells.begin(), cells.end(),
@@ -72,9 +75,11 @@ void FillReportSheet(x::Workbook &book, x::Worksheet &sheet, const ReportDefinit
 {
     const LayoutPlan plan = LayoutPlan::For(def, int(data.Area1.size()), int(data.Area2.size()));
     if (plan.LastRow() > x::MaxRows || plan.Width > x::MaxColumns)
-        throw x::XlsxError(QStringLiteral("シートの行数または列数を超えます。"));
+        throw x::XlsxError(kTooLarge);
+    if (plan.DetailCells() > kMaxDetailCells)
+        throw x::XlsxError(kTooManyCells.arg(plan.DetailCells()));
     if (plan.Blocks() > 1)
-        sheet.copyRowsBelow(plan.Top, plan.Top + plan.BlockRows() - 1, plan.Blocks() - 1);
+        sheet.copyRowsBelow(plan.Top, int(plan.Top + plan.BlockRows() - 1), int(plan.Blocks() - 1));
 
     for (const ReportCell &c : def.Header) {
         const auto value = data.Head.constFind(c.Item);
@@ -85,7 +90,7 @@ void FillReportSheet(x::Workbook &book, x::Worksheet &sheet, const ReportDefinit
     }
 
     if (plan.Records() > 0) {
-        QList<x::CellRow> rows(plan.Records() * plan.Height, x::CellRow(plan.Width));
+        QList<x::CellRow> rows(qsizetype(plan.Records() * plan.Height), x::CellRow(plan.Width));
         for (int i = 0; i < plan.Area1; ++i)
             placeRecord(rows, i * plan.Height, def.Body, data.Area1[i]);
         for (int i = 0; i < plan.Area2; ++i)

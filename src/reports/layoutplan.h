@@ -38,22 +38,33 @@ struct LayoutPlan
 
     static LayoutPlan For(const ReportDefinition &def, int area1Records, int area2Records);
 
-    int Records() const { return Area1 + Area2; }
-    int BlockRows() const { return Count * Height; }
+    // Counted in 64 bits: the numbers come from a file and are checked against the sheet's
+    // size before anything is written.
+    qint64 Records() const { return qint64(Area1) + Area2; }
+    qint64 BlockRows() const { return qint64(Count) * Height; }
     // Blocks the records fill, the form's own block included; 0 without records.
-    int Blocks() const { return (Records() + Count - 1) / Count; }
+    qint64 Blocks() const { return (Records() + Count - 1) / Count; }
     // First row of block k (0 is the form's block).
-    int BlockTop(int k) const { return Top + k * BlockRows(); }
+    qint64 BlockTop(qint64 k) const { return Top + k * BlockRows(); }
     // Sheet row of an item on itemRow (1-based) of record (0-based).
-    int RecordRow(int record, int itemRow) const { return Top + record * Height + itemRow - 1; }
+    qint64 RecordRow(qint64 record, int itemRow) const
+    {
+        return Top + record * Height + itemRow - 1;
+    }
     // Last sheet row the detail values cover; Top - 1 without records.
-    int LastRow() const { return Top + Records() * Height - 1; }
+    qint64 LastRow() const { return Top + Records() * Height - 1; }
+    // Cells of the detail values, written in one range.
+    qint64 DetailCells() const { return Records() * Height * Width; }
 };
+
+// At most this many detail cells are written in one report (the range is held in memory).
+inline constexpr qint64 kMaxDetailCells = qint64(20) * 1000 * 1000;
 
 // Fills a sheet as the definition lays it out: copies the form's detail block below itself
 // for every further block, writes the head items and all detail values in one range, then
 // selects A1. Values are written as text; "SEQ", "LENGTH" and "SCALE" as numbers when they
-// read as numbers.
+// read as numbers. Throws XlsxError, before writing anything, when the records would pass
+// the sheet's last row or kMaxDetailCells.
 void FillReportSheet(platform::xlsx::Workbook &book, platform::xlsx::Worksheet &sheet,
                      const ReportDefinition &def, const ReportData &data);
 

@@ -269,3 +269,40 @@ TEST_F(FilledSheet, writesNothingInTheDetailAreaWithoutRecords)
     EXPECT_EQ(sheet.value("merged").toArray().size(), 2); // the form's own block only
     EXPECT_EQ(cellReport(report, QStringLiteral("定義"), "B1").value("v").toString(), "EMPTY");
 }
+
+TEST(LayoutPlan, refusesLayoutsPastTheSheetBeforeWritingAnything)
+{
+    const ReportCell seq{QStringLiteral("SEQ"), 1, 1};
+    struct Case
+    {
+        const char *what;
+        ReportDefinition def;
+        int records;
+        bool refused;
+    } cases[] = {
+        {"last row", definition(x::MaxRows, 1, {seq}), 1, false},
+        {"past the last row", definition(x::MaxRows, 1, {seq}), 2, true},
+        {"top at INT_MAX", definition(INT_MAX, 1, {seq}), 1, true},
+        {"count at INT_MAX", definition(1, INT_MAX, {seq}), 3, false},
+        {"row at INT_MAX", definition(1, 1, {{QStringLiteral("SEQ"), INT_MAX, 1}}), 1, true},
+        {"too many cells", definition(1, 1, {{QStringLiteral("SEQ"), 100, x::MaxColumns}}), 10000, true},
+    };
+    for (const Case &c : cases) {
+        const LayoutPlan plan = LayoutPlan::For(c.def, c.records, 0);
+        EXPECT_EQ(plan.LastRow() > x::MaxRows || plan.DetailCells() > kMaxDetailCells, c.refused)
+            << c.what;
+        ReportData data;
+        data.Head.insert(QStringLiteral("SEQ"), QStringLiteral("1"));
+        for (int i = 0; i < c.records; ++i)
+            data.Area1 << ReportRecord{{QStringLiteral("SEQ"), QString::number(i + 1)}};
+        ReportDefinition def = c.def;
+        def.Header = {{QStringLiteral("SEQ"), 1, 1}};
+        x::Workbook book;
+        x::Worksheet sheet = book.sheet(0);
+        if (c.refused) {
+            EXPECT_THROW(FillReportSheet(book, sheet, def, data), x::XlsxError) << c.what;
+        } else {
+            EXPECT_NO_THROW(FillReportSheet(book, sheet, def, data)) << c.what;
+        }
+    }
+}
