@@ -7,6 +7,8 @@
 #include "base/startup.h"
 #include "catalogue/fobject.h"
 #include "components/lucodeassist.h"
+#include "sqlexec/ffield.h"
+#include "sqlexec/ftemplate.h"
 #include "components/lumemo.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
@@ -84,6 +86,8 @@ void InstallSqlWindows()
 {
     InstallScriptWindow();
     InstallExecProcedure();
+    InstallFieldWindow();
+    InstallTemplateWindow();
     MainWindow()->SetActionHandler(QStringLiteral("ViewSQL"), [] {
         RunGuarded([] {
             SessionWindow *session = MainWindow()->CurrentSession();

@@ -1,0 +1,4 @@
+SELECT A.列名1, B.列名2
+  FROM 表名1 A
+       INNER JOIN 表名2 B ON A.キー列 = B.キー列
+ WHERE 条件

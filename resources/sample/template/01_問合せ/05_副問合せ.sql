@@ -1,0 +1,4 @@
+SELECT 列名1
+  FROM 表名1
+ WHERE 列名2 IN (SELECT 列名2 FROM 表名2 WHERE 条件)
+   AND EXISTS (SELECT * FROM 表名3 WHERE 表名3.キー列 = 表名1.キー列)

@@ -1,0 +1,3 @@
+SELECT 列名1, 列名2 FROM 表名1
+UNION ALL
+SELECT 列名1, 列名2 FROM 表名2

@@ -1,0 +1,4 @@
+SELECT 列名1, 列名2
+  FROM 表名
+ ORDER BY 列名1
+ LIMIT 10

@@ -1,0 +1,2 @@
+DELETE FROM 表名
+ WHERE 条件

@@ -1,0 +1,7 @@
+CREATE TABLE 所有者.表名 (
+    列名1 INTEGER NOT NULL,
+    列名2 VARCHAR(40),
+    列名3 DECIMAL(11,2) DEFAULT 0,
+    列名4 TIMESTAMP(6),
+    PRIMARY KEY (列名1)
+) IN RDエリア名

@@ -1,0 +1,1 @@
+ALTER TABLE 所有者.表名 ADD 列名 VARCHAR(40)

@@ -1,0 +1,2 @@
+ALTER TABLE 所有者.表名
+  ADD CONSTRAINT 制約名 CHECK (列名 >= 0)

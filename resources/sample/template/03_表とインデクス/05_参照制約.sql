@@ -1,0 +1,3 @@
+ALTER TABLE 所有者.表名
+  ADD CONSTRAINT 制約名 FOREIGN KEY (列名)
+      REFERENCES 所有者.被参照表名 (キー列) ON DELETE RESTRICT

@@ -1,0 +1,1 @@
+REVOKE INSERT, UPDATE, DELETE ON 所有者.表名 FROM 認可識別子

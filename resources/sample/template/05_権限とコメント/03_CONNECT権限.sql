@@ -1,0 +1,1 @@
+GRANT CONNECT TO 認可識別子 IDENTIFIED BY パスワード

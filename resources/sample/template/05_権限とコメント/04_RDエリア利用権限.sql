@@ -1,0 +1,1 @@
+GRANT RDAREA RDエリア名 TO 認可識別子

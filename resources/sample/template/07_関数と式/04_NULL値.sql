@@ -1,0 +1,3 @@
+SELECT VALUE(列名, 0), NULLIF(列名, 0)
+  FROM 表名
+ WHERE 列名 IS NULL
