@@ -1,5 +1,6 @@
 #include "admin/fanalyze.h"
 #include "admin/servercommand.h"
+#include "admin/serverprobe.h"
 
 #include "analyzecount.h"
 #include "mainwindowfixture.h"
@@ -80,4 +81,13 @@ TEST_F(AnalyzeDialog, levelFollowsTheKindAndFailuresAndEmptySelectionsAreReporte
     dialog.btnStartClick();
     EXPECT_EQ(prompter.messages, QStringList{kCommandFailedMessage});
     EXPECT_TRUE(table->isSelected());
+}
+
+TEST_F(AnalyzeDialog, parallelServerProbeReportsAFailedCommand)
+{
+    const TluSQLConnection &c = list->Session().dmHiRDB->Connection;
+    EXPECT_FALSE(IsParallelServer(c.UserID, c.Password, c.Server, c.Port));
+    EXPECT_TRUE(prompter.messages.isEmpty());
+    EXPECT_FALSE(IsParallelServer(c.UserID, QStringLiteral("not the password"), c.Server, c.Port));
+    EXPECT_EQ(prompter.messages, QStringList{kProbeFailedMessage});
 }
