@@ -1012,51 +1012,52 @@ QString TluSQLQuery::AsString(int column) const
 
 TluCell TluSQLQuery::Cell(int column) const
 {
-    TluCell cell;
     if (!m_active || m_eof || column < 0 || column >= m_fields.size())
-        return cell;
+        return TluCell();
     const char *data = nullptr;
     qint64 ind = 0;
     if (!boundCell(column, &data, &ind)) {
         const auto piece = m_pieces.constFind((m_row << 16) | quint64(column));
-        return piece == m_pieces.cend() ? cell : cellOf(*piece);
+        return piece == m_pieces.cend() ? TluCell() : cellOf(*piece);
     }
-    if (ind == SQL_NULL_DATA)
+    return DecodeCell(CellKind(column), data, ind);
+}
+
+TluCell TluSQLQuery::DecodeCell(TluCell::Kind kind, const char *data, qint64 length)
+{
+    TluCell cell;
+    if (length == SQL_NULL_DATA || kind == TluCell::Null)
         return cell;
-    switch (m_columns[size_t(column)]->cType) {
-    case SQL_C_SBIGINT: {
+    cell.kind = kind;
+    switch (kind) {
+    case TluCell::Integer: {
         SQLBIGINT v;
         std::memcpy(&v, data, sizeof v);
-        cell.kind = TluCell::Integer;
         cell.integer = v;
         break;
     }
-    case SQL_C_DOUBLE:
-        cell.kind = TluCell::Float;
+    case TluCell::Float:
         std::memcpy(&cell.real, data, sizeof cell.real);
         break;
-    case SQL_C_TYPE_DATE: {
+    case TluCell::Date: {
         SQL_DATE_STRUCT d;
         std::memcpy(&d, data, sizeof d);
-        cell.kind = TluCell::Date;
         cell.year = d.year;
         cell.month = d.month;
         cell.day = d.day;
         break;
     }
-    case SQL_C_TYPE_TIME: {
+    case TluCell::Time: {
         SQL_TIME_STRUCT t;
         std::memcpy(&t, data, sizeof t);
-        cell.kind = TluCell::Time;
         cell.hour = t.hour;
         cell.minute = t.minute;
         cell.second = t.second;
         break;
     }
-    case SQL_C_TYPE_TIMESTAMP: {
+    case TluCell::TimeStamp: {
         SQL_TIMESTAMP_STRUCT ts;
         std::memcpy(&ts, data, sizeof ts);
-        cell.kind = TluCell::TimeStamp;
         cell.year = ts.year;
         cell.month = ts.month;
         cell.day = ts.day;
@@ -1066,20 +1067,13 @@ TluCell TluSQLQuery::Cell(int column) const
         cell.nanos = ts.fraction;
         break;
     }
-    case SQL_C_BINARY:
-        cell.kind = TluCell::Binary;
+    case TluCell::Utf16:
         cell.data = data;
-        cell.size = qsizetype(ind);
+        cell.size = qsizetype(length) / qsizetype(sizeof(SQLWCHAR));
         break;
-    case SQL_C_CHAR:
-        cell.kind = TluCell::Utf8;
+    default: // Utf8, Binary
         cell.data = data;
-        cell.size = qsizetype(ind);
-        break;
-    default:
-        cell.kind = TluCell::Utf16;
-        cell.data = data;
-        cell.size = qsizetype(ind) / qsizetype(sizeof(SQLWCHAR));
+        cell.size = qsizetype(length);
         break;
     }
     return cell;

@@ -238,6 +238,9 @@ public:
     // columns are not bound or a value of the block was read in pieces (use Cell then).
     int BoundRowsLeft() const;
     TluBoundColumn BoundColumn(int column) const;
+    // A bound value as its cell: kind as CellKind gives it, data and length as BoundColumn
+    // gives them (length -1 for NULL).
+    static TluCell DecodeCell(TluCell::Kind kind, const char *data, qint64 length);
     // Next, rows times (at most BoundRowsLeft); reads the next block when this one ends.
     void Skip(int rows);
     // The value as an SQL literal that gives it back exactly: NULL, numbers as written,

@@ -2,6 +2,7 @@
 
 #include "session/quoting.h"
 #include "session/serveradapter.h"
+#include "sqlexec/resultstore.h"
 #include "sqltext/sqlscanner.h"
 
 #include <QDate>
@@ -61,15 +62,10 @@ QString tableText(const TluWriteTarget &target)
 QVariant paramValue(const QVariant &value)
 {
     switch (value.typeId()) {
-    case QMetaType::QDateTime: {
-        const QDateTime dt = value.toDateTime();
-        return dt.toString(dt.time().msec() ? QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")
-                                            : QStringLiteral("yyyy-MM-dd HH:mm:ss"));
-    }
+    case QMetaType::QDateTime:
     case QMetaType::QDate:
-        return value.toDate().toString(QStringLiteral("yyyy-MM-dd"));
     case QMetaType::QTime:
-        return value.toTime().toString(QStringLiteral("HH:mm:ss"));
+        return ResultValueText(value);
     default:
         return value;
     }

@@ -9,9 +9,6 @@
 #include <QRegularExpression>
 #include <QTime>
 
-#include <sql.h>
-#include <sqlext.h>
-
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -21,13 +18,14 @@ namespace {
 const QString kValueTooLarge = QStringLiteral("結果の値が大きすぎるため、保持できません。");
 const QString kCellKindMismatch = QStringLiteral("結果の列 %1 の値の型が列の型と異なります。");
 
+// ODBC SQL type codes (sql.h), kept here so the store needs no driver header.
 enum : int {
-    kNumeric = SQL_NUMERIC,
-    kDecimal = SQL_DECIMAL,
-    kInteger = SQL_INTEGER,
-    kSmallInt = SQL_SMALLINT,
-    kTinyInt = SQL_TINYINT,
-    kBit = SQL_BIT,
+    kNumeric = 2,
+    kDecimal = 3,
+    kInteger = 4,
+    kSmallInt = 5,
+    kTinyInt = -6,
+    kBit = -7,
 };
 
 constexpr qint64 kMicrosPerSecond = 1000000;
@@ -214,82 +212,13 @@ int TluResultStore::AppendRows(const TluSQLQuery &query, int maxRows)
 
 void TluResultStore::appendBound(Column &c, const TluBoundColumn &b, int rows)
 {
-    Block &block = c.blocks.back();
-    const int first = m_rows & (kBlockRows - 1);
+    // append writes the row m_rows stands on: it is moved along the block and put back.
+    const int at = m_rows;
     for (int i = 0; i < rows; ++i) {
-        const int r = first + i;
-        const char *p = b.data + qsizetype(i) * b.width;
-        const qint64 length = b.lengths[i];
-        if (length == SQL_NULL_DATA) {
-            if (block.nulls.empty())
-                block.nulls.assign(kBlockRows / 64, 0);
-            block.nulls[size_t(r) >> 6] |= quint64(1) << (r & 63);
-            if (!c.width)
-                block.ends[size_t(r)] = r ? block.ends[size_t(r) - 1] : 0;
-            continue;
-        }
-        char *out = c.width ? block.fixed.data() + size_t(r) * size_t(c.width) : nullptr;
-        switch (c.kind) {
-        case Kind::Integer: {
-            SQLBIGINT v;
-            std::memcpy(&v, p, sizeof v);
-            if (c.width == 4) {
-                if (v < std::numeric_limits<qint32>::min() ||
-                    v > std::numeric_limits<qint32>::max()) {
-                    const int at = m_rows;
-                    m_rows += i; // widen keeps the rows written so far
-                    widen(c);
-                    m_rows = at;
-                    appendBound(c, b, rows);
-                    return;
-                }
-                const qint32 narrow = qint32(v);
-                std::memcpy(out, &narrow, 4);
-            } else {
-                std::memcpy(out, &v, 8);
-            }
-            break;
-        }
-        case Kind::Float:
-            std::memcpy(out, p, 8);
-            break;
-        case Kind::Date: {
-            SQL_DATE_STRUCT d;
-            std::memcpy(&d, p, sizeof d);
-            const qint32 v = packDate(d.year, d.month, d.day);
-            std::memcpy(out, &v, 4);
-            break;
-        }
-        case Kind::Time: {
-            SQL_TIME_STRUCT t;
-            std::memcpy(&t, p, sizeof t);
-            const qint32 v = t.hour * 3600 + t.minute * 60 + t.second;
-            std::memcpy(out, &v, 4);
-            break;
-        }
-        case Kind::TimeStamp: {
-            SQL_TIMESTAMP_STRUCT ts;
-            std::memcpy(&ts, p, sizeof ts);
-            const qint64 seconds = qint64(packDate(ts.year, ts.month, ts.day)) * kSecondsPerDay +
-                                   ts.hour * 3600 + ts.minute * 60 + ts.second;
-            const qint64 v = seconds * kMicrosPerSecond + ts.fraction / 1000;
-            std::memcpy(out, &v, 8);
-            if (ts.fraction % 1000)
-                c.subMicros.emplace_back(m_rows + i, quint16(ts.fraction % 1000));
-            break;
-        }
-        default: {
-            const int at = m_rows;
-            m_rows += i; // the helpers write the row m_rows stands on
-            if (b.kind == TluCell::Utf16)
-                appendUtf16(c, reinterpret_cast<const char16_t *>(p), qsizetype(length) / 2);
-            else
-                appendBytes(c, p, qsizetype(length));
-            m_rows = at;
-            break;
-        }
-        }
+        m_rows = at + i;
+        append(c, TluSQLQuery::DecodeCell(b.kind, b.data + qsizetype(i) * b.width, b.lengths[i]));
     }
+    m_rows = at;
 }
 
 void TluResultStore::AppendRow(std::span<const TluCell> cells)
