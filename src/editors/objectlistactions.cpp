@@ -22,6 +22,7 @@
 #include "editors/ftrigger.h"
 #include "editors/fview.h"
 #include "editors/objectactions.h"
+#include "editors/routineddl.h"
 #include "editors/scriptoutput.h"
 #include "editors/tablecompile.h"
 #include "editors/tableddl.h"
@@ -425,8 +426,25 @@ void PasteObjects(TfrmObject *list, TableCompileHost &host)
                     mfOk | mfIconWarning);
             continue;
         }
-        QStringList lines = PasteTableScript(*script, object.schema, object.name, schema,
-                                             newName, indexRenames, withData, Option.Separator);
+        QStringList lines;
+        if (object.kind == okProcedure || object.kind == okFunction || object.kind == okType ||
+            object.kind == okTrigger) {
+            // The name after CREATE, however the stored source spells it: a source left
+            // under its old name would replace the original.
+            const std::optional<QString> renamed =
+                RenameCreatedObject(script->join(u'\n'), NameOfKind(object.kind),
+                                    QuoteName(schema) + u'.' + QuoteTypedName(newName));
+            if (!renamed) {
+                ShowMsg(object.schema + u'.' + object.name +
+                            QStringLiteral(" は貼り付けできません。"),
+                        mfOk | mfIconWarning);
+                continue;
+            }
+            lines = renamed->split(u'\n');
+        } else {
+            lines = PasteTableScript(*script, object.schema, object.name, schema, newName,
+                                     indexRenames, withData, Option.Separator);
+        }
         if (!host.Preview(lines, schema, newName))
             continue;
         DdlScriptRun run(lines, Option.Separator,

@@ -7,6 +7,7 @@
 #include "editors/viewddl.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
+#include "sqltext/sqlscanner.h"
 
 #include <algorithm>
 
@@ -336,6 +337,52 @@ QString CreatedOverload(const std::vector<RoutineOverload> &before,
             return previous;
     }
     return now.size() == 1 ? now.front().Specific : QString();
+}
+
+std::optional<CreatedName> FindCreatedName(const QString &text, const QString &kindWord)
+{
+    QList<SqlToken> tokens;
+    for (const SqlToken &t : ScanSqlTokens(text)) {
+        if (!IsSqlComment(t.kind))
+            tokens << t;
+    }
+    auto word = [&](qsizetype i, QLatin1StringView w) {
+        return i < tokens.size() && tokens[i].kind == SqlTokenKind::Word &&
+               QStringView(text).mid(tokens[i].start, tokens[i].length).compare(w, Qt::CaseInsensitive) == 0;
+    };
+    auto namePart = [&](qsizetype i) {
+        return i < tokens.size() && (tokens[i].kind == SqlTokenKind::Word ||
+                                     tokens[i].kind == SqlTokenKind::QuotedName);
+    };
+    const QByteArray kind = kindWord.toLatin1();
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        if (!word(i, QLatin1StringView("CREATE")))
+            continue;
+        qsizetype k = i + 1;
+        if (word(k, QLatin1StringView("OR")) && word(k + 1, QLatin1StringView("REPLACE")))
+            k += 2;
+        if (word(k, QLatin1StringView("PUBLIC")))
+            ++k;
+        if (!word(k, QLatin1StringView(kind)) || !namePart(k + 1))
+            return std::nullopt;
+        const qsizetype first = k + 1;
+        qsizetype last = first;
+        if (last + 2 < tokens.size() && tokens[last + 1].kind == SqlTokenKind::Operator &&
+            text.mid(tokens[last + 1].start, 1) == QLatin1StringView(".") && namePart(last + 2))
+            last += 2;
+        return CreatedName{tokens[first].start, tokens[last].end(), tokens[last].start};
+    }
+    return std::nullopt;
+}
+
+std::optional<QString> RenameCreatedObject(const QString &text, const QString &kindWord,
+                                           const QString &newName)
+{
+    const std::optional<CreatedName> at = FindCreatedName(text, kindWord);
+    if (!at)
+        return std::nullopt;
+    QString out = text;
+    return out.replace(at->Start, at->End - at->Start, newName);
 }
 
 QString RoutineSampleFile(int kind)

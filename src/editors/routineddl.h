@@ -134,5 +134,21 @@ SourceCompileResult CompileRoutine(HiRDBSession &session, const RoutineCompileRe
 QString CreatedOverload(const std::vector<RoutineOverload> &before,
                         const std::vector<RoutineOverload> &now, const QString &previous);
 
+// Where a statement "CREATE [OR REPLACE] [PUBLIC] <kindWord> name" writes the name it creates
+// (found outside literals and comments): the whole written name, qualifier included, and its
+// last part.
+struct CreatedName
+{
+    qsizetype Start = 0; // the written name, [Start, End)
+    qsizetype End = 0;
+    qsizetype LastStart = 0; // its last part, [LastStart, End)
+};
+std::optional<CreatedName> FindCreatedName(const QString &text, const QString &kindWord);
+
+// The text with the name it creates replaced by newName; nothing when it creates no object
+// of the kind.
+std::optional<QString> RenameCreatedObject(const QString &text, const QString &kindWord,
+                                           const QString &newName);
+
 // The file name of the sample of a kind in the sample folder: "procedure.sql", ...
 QString RoutineSampleFile(int kind);

@@ -17,17 +17,6 @@ const char *const kBodySql = "SELECT DEF_SOURCE FROM MASTER.SQL_TRIGGER_DEF_SOUR
 const char *const kExistsSql = "SELECT TRIGGER_NAME FROM MASTER.SQL_TRIGGERS WHERE "
                                "TRIGGER_SCHEMA = :OWNER AND TRIGGER_NAME = :NAME WITHOUT LOCK";
 
-bool isWord(const QString &text, const SqlToken &t, QLatin1StringView word)
-{
-    return t.kind == SqlTokenKind::Word &&
-           QStringView(text).mid(t.start, t.length).compare(word, Qt::CaseInsensitive) == 0;
-}
-
-bool isNamePart(const SqlToken &t)
-{
-    return t.kind == SqlTokenKind::Word || t.kind == SqlTokenKind::QuotedName;
-}
-
 // Whether a written name part names name: a regular word in any case, a delimited one exactly.
 bool namesTrigger(const QString &text, const SqlToken &t, const QString &name)
 {
@@ -57,30 +46,12 @@ QStringList MakeTriggerDDL(const QString &body, const QString &name, const QStri
                            const QString &separator, bool existing)
 {
     QString text = body;
-    QList<SqlToken> tokens;
-    for (const SqlToken &t : ScanSqlTokens(text)) {
-        if (!IsSqlComment(t.kind))
-            tokens << t;
-    }
-    for (qsizetype i = 0; i + 2 < tokens.size(); ++i) {
-        if (!isWord(text, tokens[i], QLatin1StringView("CREATE")) ||
-            !isWord(text, tokens[i + 1], QLatin1StringView("TRIGGER")))
-            continue;
-        // The identifier after CREATE TRIGGER: a name, or a qualifier "." and a name.
-        qsizetype first = i + 2;
-        qsizetype last = first;
-        if (!isNamePart(tokens[first]))
-            break;
-        if (last + 2 < tokens.size() && tokens[last + 1].kind == SqlTokenKind::Operator &&
-            text.mid(tokens[last + 1].start, 1) == QLatin1StringView(".") &&
-            isNamePart(tokens[last + 2]))
-            last += 2;
-        if (namesTrigger(text, tokens[last], name)) {
-            const QString written = text.mid(tokens[last].start, tokens[last].length);
-            text.replace(tokens[first].start, tokens[last].end() - tokens[first].start,
-                         prefix + written);
-        }
-        break;
+    if (const std::optional<CreatedName> at = FindCreatedName(text, QStringLiteral("TRIGGER"))) {
+        const SqlToken last{text[at->LastStart] == u'"' ? SqlTokenKind::QuotedName
+                                                         : SqlTokenKind::Word,
+                            at->LastStart, at->End - at->LastStart};
+        if (namesTrigger(text, last, name))
+            text.replace(at->Start, at->End - at->Start, prefix + text.mid(last.start, last.length));
     }
     QStringList lines = SourceTextLines(TrimSource(text));
     if (existing && (lines.isEmpty() || lines.constLast().trimmed() != separator))

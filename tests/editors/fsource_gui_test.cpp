@@ -7,7 +7,9 @@
 #include "editors/fsource.h"
 #include "editors/ftable.h"
 #include "editors/ftrigger.h"
+#include "editors/objectlistactions.h"
 #include "editors/routineddl.h"
+#include "editors/tablecompile.h"
 
 #include "mainwindowfixture.h"
 
@@ -19,8 +21,42 @@
 
 namespace {
 
+// Says yes, and gives the names of a paste in turn.
+class NamingPrompter : public YesPrompter
+{
+public:
+    bool InputValue(const QString &, const QString &, QString &value, bool,
+                    QList<TluInputOption> &) override
+    {
+        if (names.isEmpty())
+            return false;
+        value = names.takeFirst();
+        return true;
+    }
+    QStringList names;
+};
+
+// Takes the statements as shown and runs them.
+class RunningHost : public TableCompileHost
+{
+public:
+    bool Confirm(const QString &) override { return true; }
+    bool Preview(QStringList &lines, const QString &, const QString &) override
+    {
+        previewed << lines;
+        return true;
+    }
+    void Run(DdlScriptRun &run) override
+    {
+        run.Run(false);
+        errors += run.ErrorCount();
+    }
+    QStringList previewed;
+    int errors = 0;
+};
+
 // The routine and trigger windows opened from the object list on the compatibility database.
-class RoutineWindows : public MainWindowFixture<YesPrompter>
+class RoutineWindows : public MainWindowFixture<NamingPrompter>
 {
 protected:
     void SetUp() override
@@ -58,7 +94,8 @@ protected:
         for (const char *sql :
              {"DROP TABLE SCOTT.LMRW_T CASCADE", "DROP FUNCTION SCOTT.LMRW_F(INTEGER)",
               "DROP FUNCTION SCOTT.LMRW_F(INTEGER, VARCHAR)", "DROP FUNCTION SCOTT.LMRW_TRF()",
-              "DROP PROCEDURE SCOTT.LMRW_P", "COMMIT"}) {
+              "DROP PROCEDURE SCOTT.LMRW_P", "DROP FUNCTION SCOTT.LMRW_G(INTEGER, VARCHAR)",
+              "COMMIT"}) {
             try {
                 list->Session().ExecSQL(QString::fromUtf8(sql));
             } catch (const std::exception &) {
@@ -211,6 +248,28 @@ TEST_F(RoutineWindows, aNewProcedureStartsFromItsTemplateAndBecomesAnExistingOne
     EXPECT_EQ(form->windowTitle(),
               "PROCEDURE - SCOTT.LMRW_P @ " + qEnvironmentVariable("LUMARA_TEST_DSN"));
     EXPECT_EQ(scalar("SELECT COUNT(*) FROM MASTER.SQL_ROUTINES WHERE ROUTINE_NAME = 'LMRW_P'"), 1);
+}
+
+TEST_F(RoutineWindows, aPastedOverloadIsCreatedUnderItsNewNameAndLeavesTheOriginal)
+{
+    const std::vector<RoutineOverload> overloads =
+        LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F");
+    ASSERT_EQ(overloads.size(), 2u);
+    const QString two = overloads[0].Signature == "(INTEGER,VARCHAR)" ? overloads[0].Specific
+                                                                      : overloads[1].Specific;
+    EXPECT_EQ(listAndSelect([&](const TfrmObject::Selected &s) { return s.specific == two; }), 1);
+    list->RunObjectAction("ObjectCopy");
+    prompter.names = {"LMRW_G"};
+    RunningHost host;
+    PasteObjects(list, host);
+    EXPECT_EQ(host.errors, 0) << host.previewed.join('\n').toStdString();
+    // The stored source names the function in the server's lower case: it is renamed all the same.
+    ASSERT_FALSE(host.previewed.isEmpty());
+    EXPECT_TRUE(host.previewed.first().startsWith("CREATE OR REPLACE FUNCTION SCOTT.LMRW_G("))
+        << host.previewed.join('\n').toStdString();
+    EXPECT_EQ(scalar("SELECT SCOTT.LMRW_G(1, 'x')"), 3);
+    EXPECT_EQ(LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F").size(), 2u);
+    EXPECT_EQ(scalar("SELECT SCOTT.LMRW_F(1, 'x')"), 3);
 }
 
 } // namespace

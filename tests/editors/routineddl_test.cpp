@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 namespace {
@@ -236,6 +237,43 @@ INSTANTIATE_TEST_SUITE_P(
         TriggerCase{"\r\nCREATE TRIGGER TR1\r\n AFTER INSERT ON T\r\n;\r\n", "TR1", "", true,
                     L({"CREATE TRIGGER TR1", " AFTER INSERT ON T", ";"})},
         TriggerCase{"", "TR1", "S.", true, L({"", ";"})}));
+
+// The name a statement creates, found as the identifier after CREATE ... <kind>.
+struct RenameCase
+{
+    const char *text;
+    const char *kind;
+    const char *expected; // "" when the text creates no object of the kind
+};
+
+class RenameCreatedCases : public ::testing::TestWithParam<RenameCase>
+{
+};
+
+TEST_P(RenameCreatedCases, renamesOnlyTheCreatedName)
+{
+    const RenameCase &c = GetParam();
+    const std::optional<QString> out =
+        RenameCreatedObject(S(c.text), S(c.kind), QStringLiteral("HANAKO.NEW1"));
+    EXPECT_EQ(out.value_or(QString()), S(c.expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, RenameCreatedCases,
+    ::testing::Values(
+        RenameCase{"CREATE OR REPLACE FUNCTION scott.f(a integer)\n RETURNS integer AS 'select "
+                   "scott.f(1)'",
+                   "FUNCTION",
+                   "CREATE OR REPLACE FUNCTION HANAKO.NEW1(a integer)\n RETURNS integer AS 'select "
+                   "scott.f(1)'"},
+        RenameCase{"-- CREATE PROCEDURE X\nCREATE PUBLIC PROCEDURE \"p 1\"() BEGIN END", "PROCEDURE",
+                   "-- CREATE PROCEDURE X\nCREATE PUBLIC PROCEDURE HANAKO.NEW1() BEGIN END"},
+        RenameCase{"CREATE TYPE SCOTT.T\n (\n  PUBLIC A INTEGER\n )", "TYPE",
+                   "CREATE TYPE HANAKO.NEW1\n (\n  PUBLIC A INTEGER\n )"},
+        RenameCase{"CREATE TRIGGER tr1 AFTER INSERT ON scott.t", "TRIGGER",
+                   "CREATE TRIGGER HANAKO.NEW1 AFTER INSERT ON scott.t"},
+        RenameCase{"CREATE TABLE SCOTT.T (A INTEGER)", "FUNCTION", ""},
+        RenameCase{"CREATE FUNCTION", "FUNCTION", ""}, RenameCase{"", "TYPE", ""}));
 
 TEST(TriggerHeader, anEmptySourceGetsTheHeadAndAChangedNameIsWrittenInPlace)
 {
