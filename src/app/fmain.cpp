@@ -1,6 +1,7 @@
 #include "app/fmain.h"
 
 #include "app/editcommands.h"
+#include "app/foption.h"
 #include "app/fusercmd.h"
 #include "base/globals.h"
 #include "base/ludoc.h"
@@ -312,6 +313,7 @@ void TfrmMain::createActions()
         m_handlers.insert(QString::fromLatin1(name), nullptr);
     m_handlers.insert(QStringLiteral("ToolCommandSetup"), [this] { OpenUserCommands(); });
     m_handlers.insert(QStringLiteral("ToolReportSetup"), [this] { OpenReportDefinitions(); });
+    m_handlers.insert(QStringLiteral("ToolOption"), [this] { ShowOptionDialog(this); });
 }
 
 QAction *TfrmMain::Action(const QString &name) const
@@ -1191,18 +1193,29 @@ void TfrmMain::RebuildUserCommandMenu()
     }
 }
 
-void TfrmMain::OpenUserCommands()
+// Runs a modal editor of definition files; its menu follows the files whatever happened in
+// the editor, a failure included.
+static void editThenRebuild(const std::function<void()> &edit,
+                            const std::function<void()> &rebuild)
 {
-    // The menu follows the files whatever happened in the dialog, a failure included.
     try {
-        TfrmUserCommand dialog(this);
-        dialog.LoadList();
-        dialog.exec();
+        edit();
     } catch (...) {
-        RebuildUserCommandMenu();
+        rebuild();
         throw;
     }
-    RebuildUserCommandMenu();
+    rebuild();
+}
+
+void TfrmMain::OpenUserCommands()
+{
+    editThenRebuild(
+        [this] {
+            TfrmUserCommand dialog(this);
+            dialog.LoadList();
+            dialog.exec();
+        },
+        [this] { RebuildUserCommandMenu(); });
 }
 
 void TfrmMain::RebuildReportMenu()
@@ -1221,16 +1234,13 @@ void TfrmMain::RebuildReportMenu()
 
 void TfrmMain::OpenReportDefinitions()
 {
-    // The menu follows the files whatever happened in the dialog, a failure included.
-    try {
-        TfrmXLSSetup dialog(this);
-        dialog.LoadTabs();
-        dialog.exec();
-    } catch (...) {
-        RebuildReportMenu();
-        throw;
-    }
-    RebuildReportMenu();
+    editThenRebuild(
+        [this] {
+            TfrmXLSSetup dialog(this);
+            dialog.LoadTabs();
+            dialog.exec();
+        },
+        [this] { RebuildReportMenu(); });
 }
 
 // ---- start and end

@@ -37,14 +37,11 @@ void addCrossReference(ReportData &data, const QString &schema, const QString &n
 ReportRecord columnRecord(int seq, const TableColumnRow &c, bool withKey)
 {
     const LengthParts length = SplitLength(c.Length);
-    ReportRecord r{{code(riSeq), QString::number(seq)},
-                   {code(riColumnName), c.Name},
-                   {code(riDataType), c.DataType},
-                   {code(riLength), length.Length},
-                   {code(riScale), length.Scale},
-                   {code(riNotNull), c.NotNull ? kYes : QString()},
-                   {code(riDefault), c.Default},
-                   {code(riComment), c.Comment}};
+    ReportRecord r{
+        {code(riSeq), QString::number(seq)}, {code(riColumnName), c.Name},
+        {code(riDataType), c.DataType},      {code(riLength), length.Length},
+        {code(riScale), length.Scale},       {code(riNotNull), c.NotNull ? kYes : QString()},
+        {code(riDefault), c.Default},        {code(riComment), c.Comment}};
     if (withKey)
         r.insert(code(riPrimaryKey), c.PrimaryKey ? kYes : QString());
     return r;
@@ -76,12 +73,13 @@ ReportData TableReportData(const TableDefinition &def)
 {
     ReportData data;
     const TableStorage &s = def.Storage;
-    data.Head = {{code(riSchema), def.Schema},
-                 {code(riComment), def.Comment},
-                 {code(riTableName), def.Name},
-                 {code(riStorageType), StorageKindTexts().value(s.Kind, StorageKindTexts().first())},
-                 {code(riStorage), s.RdArea},
-                 {code(riPartitionKey), s.PartitionColumn}};
+    data.Head = {
+        {code(riSchema), def.Schema},
+        {code(riComment), def.Comment},
+        {code(riTableName), def.Name},
+        {code(riStorageType), StorageKindTexts().value(s.Kind, StorageKindTexts().first())},
+        {code(riStorage), s.RdArea},
+        {code(riPartitionKey), s.PartitionColumn}};
     addCrossReference(data, def.Schema, def.Name);
     for (const TableColumnRow &c : def.Columns)
         if (!c.Name.trimmed().isEmpty())
@@ -137,9 +135,8 @@ ReportData LoadDefinitionReportData(HiRDBSession &session, int kind, const QStri
     throw ELuError(kNoDefinitionReport.arg(schema, name));
 }
 
-ObjectListRow ObjectListRowFrom(const QString &kindName, const QString &schema,
-                                const QString &name, const QStringList &titles,
-                                const QStringList &texts)
+ObjectListRow ObjectListRowFrom(const QString &kindName, const QString &schema, const QString &name,
+                                const QStringList &titles, const QStringList &texts)
 {
     auto column = [&](const char *title) {
         const qsizetype i = titles.indexOf(QString::fromUtf8(title));
@@ -165,13 +162,11 @@ ReportData ObjectListData(const QList<ObjectListRow> &rows)
     data.Area1.reserve(rows.size());
     for (int i = 0; i < rows.size(); ++i) {
         const ObjectListRow &r = rows[i];
-        data.Area1 << ReportRecord{{code(riSeq), QString::number(i + 1)},
-                                   {code(riObjectType), r.KindName},
-                                   {code(riObjectName), r.Name},
-                                   {code(riSchema), r.Schema},
-                                   {code(riCreated), r.Created},
-                                   {code(riUpdated), r.Updated},
-                                   {code(riComment), r.Comment}};
+        data.Area1 << ReportRecord{
+            {code(riSeq), QString::number(i + 1)}, {code(riObjectType), r.KindName},
+            {code(riObjectName), r.Name},          {code(riSchema), r.Schema},
+            {code(riCreated), r.Created},          {code(riUpdated), r.Updated},
+            {code(riComment), r.Comment}};
     }
     return data;
 }

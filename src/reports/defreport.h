@@ -56,9 +56,8 @@ struct ObjectListRow
     QString Comment;
 };
 // Picks the row's values by the list's column titles ("作成日時", "更新日時", "コメント").
-ObjectListRow ObjectListRowFrom(const QString &kindName, const QString &schema,
-                                const QString &name, const QStringList &titles,
-                                const QStringList &texts);
+ObjectListRow ObjectListRowFrom(const QString &kindName, const QString &schema, const QString &name,
+                                const QStringList &titles, const QStringList &texts);
 // One record per object; the head's type and schema when all objects share them.
 ReportData ObjectListData(const QList<ObjectListRow> &rows);
 

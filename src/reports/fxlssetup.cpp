@@ -180,12 +180,14 @@ void TfrmXLSSetup::buildUi()
     buttons->insertStretch(4);
     layout->addLayout(buttons);
 
-    connect(btnAdd, &QPushButton::clicked, this, [this] { RunGuarded([this] { AddDefinition(); }); });
+    connect(btnAdd, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { AddDefinition(); }); });
     connect(btnDelete, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { DeleteDefinition(); }); });
     connect(btnRevert, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { RevertDefinition(); }); });
-    connect(btnRegister, &QPushButton::clicked, this, [this] { RunGuarded([this] { Register(); }); });
+    connect(btnRegister, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { Register(); }); });
     connect(btnClose, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnFile, &QToolButton::clicked, this, [this] { RunGuarded([this] { chooseFile(); }); });
     connect(cmbType, &QComboBox::activated, this, [this](int index) { typeChosen(index); });
@@ -219,8 +221,10 @@ void TfrmXLSSetup::addGridRow(QTableWidget *g, ReportArea area, const ReportCell
     const bool filling = std::exchange(m_filling, true);
     const int row = g->rowCount();
     g->insertRow(row);
-    g->setItem(row, gcRow, new QTableWidgetItem(cell.Item.isEmpty() ? QString() : QString::number(cell.Row)));
-    g->setItem(row, gcCol, new QTableWidgetItem(cell.Item.isEmpty() ? QString() : QString::number(cell.Col)));
+    g->setItem(row, gcRow,
+               new QTableWidgetItem(cell.Item.isEmpty() ? QString() : QString::number(cell.Row)));
+    g->setItem(row, gcCol,
+               new QTableWidgetItem(cell.Item.isEmpty() ? QString() : QString::number(cell.Col)));
     auto *items = new QComboBox(g);
     items->addItem(QString());
     for (int item : OfferedItems(cmbType->currentData().toInt(), area))
@@ -245,8 +249,8 @@ void TfrmXLSSetup::resetGrid(QTableWidget *g, ReportArea area)
     const bool filling = std::exchange(m_filling, true);
     g->setRowCount(0);
     addGridRow(g, area);
-    const bool offered =
-        cmbType->currentIndex() < 0 || !OfferedItems(cmbType->currentData().toInt(), area).isEmpty();
+    const bool offered = cmbType->currentIndex() < 0 ||
+                         !OfferedItems(cmbType->currentData().toInt(), area).isEmpty();
     g->setEnabled(offered);
     m_filling = filling;
 }
@@ -349,7 +353,9 @@ void TfrmXLSSetup::loadTab(int index)
     txtBodyCount->setText(QString::number(d.BodyCount));
     cmbOutputType->setCurrentIndex(d.OutputType == 1 ? 1 : 0);
     const std::pair<ReportArea, const QList<ReportCell> *> grids[] = {
-        {ReportArea::Header, &d.Header}, {ReportArea::Body, &d.Body}, {ReportArea::Body2, &d.Body2}};
+        {ReportArea::Header, &d.Header},
+        {ReportArea::Body, &d.Body},
+        {ReportArea::Body2, &d.Body2}};
     for (const auto &[area, cells] : grids) {
         QTableWidget *g = grid(area);
         g->setRowCount(0);
@@ -391,8 +397,8 @@ void TfrmXLSSetup::markChanged()
 
 void TfrmXLSSetup::updateButtons()
 {
-    const bool objectList = cmbType->currentIndex() >= 0 &&
-                            cmbType->currentData().toInt() == riTypeObjectList;
+    const bool objectList =
+        cmbType->currentIndex() >= 0 && cmbType->currentData().toInt() == riTypeObjectList;
     cmbOutputType->setEnabled(cmbType->currentIndex() >= 0 && !objectList);
     btnDelete->setEnabled(!m_changed && !m_loadedName.isEmpty());
     btnRevert->setEnabled(tabXls->currentIndex() >= 0);
@@ -556,9 +562,9 @@ void TfrmXLSSetup::restoreGeometry()
                   Registry->ReadIntegerDef(QStringLiteral("Height"), height()));
     for (ReportArea area : kAreas)
         for (int c = 0; c < 3; ++c)
-            grid(area)->setColumnWidth(
-                c, Registry->ReadIntegerDef(gridKey(area) + QString::number(c),
-                                            grid(area)->columnWidth(c)));
+            grid(area)->setColumnWidth(c,
+                                       Registry->ReadIntegerDef(gridKey(area) + QString::number(c),
+                                                                grid(area)->columnWidth(c)));
     Registry->CloseKey();
     move(r.topLeft());
     resize(r.size());

@@ -62,9 +62,10 @@ LayoutPlan LayoutPlan::For(const ReportDefinition &def, int area1Records, int ar
     LayoutPlan p;
     p.Top = std::max(1, def.BodyTop);
     p.Count = std::max(1, def.BodyCount);
-    p.Height = std::max({1, largest(def.Body, &ReportCell::Row), largest(def.Body2, &ReportCell::Row)});
-    p.Width = std::max({1, largest(def.Header, &ReportCell::Col), largest(def.Body, &ReportCell::Col),
-                        largest(def.Body2, &ReportCell::Col)});
+    p.Height =
+        std::max({1, largest(def.Body, &ReportCell::Row), largest(def.Body2, &ReportCell::Row)});
+    p.Width = std::max({1, largest(def.Header, &ReportCell::Col),
+                        largest(def.Body, &ReportCell::Col), largest(def.Body2, &ReportCell::Col)});
     p.Area1 = hasItems(def.Body) ? std::max(0, area1Records) : 0;
     p.Area2 = hasItems(def.Body2) ? std::max(0, area2Records) : 0;
     return p;

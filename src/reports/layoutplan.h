@@ -29,12 +29,12 @@ struct ReportData
 // Where the records of a definition go on the sheet. Rows are 1-based sheet rows.
 struct LayoutPlan
 {
-    int Top = 1;     // BODYTOP
-    int Count = 1;   // records per block (BODYCOUNT; 0 or less counts as 1)
-    int Height = 1;  // rows per record: the largest ROW of the detail items, at least 1
-    int Width = 1;   // the largest COL of all items, at least 1
-    int Area1 = 0;   // records of area 1 (0 when the area has no item)
-    int Area2 = 0;   // records of area 2, separators included (0 when it has no item)
+    int Top = 1;    // BODYTOP
+    int Count = 1;  // records per block (BODYCOUNT; 0 or less counts as 1)
+    int Height = 1; // rows per record: the largest ROW of the detail items, at least 1
+    int Width = 1;  // the largest COL of all items, at least 1
+    int Area1 = 0;  // records of area 1 (0 when the area has no item)
+    int Area2 = 0;  // records of area 2, separators included (0 when it has no item)
 
     static LayoutPlan For(const ReportDefinition &def, int area1Records, int area2Records);
 

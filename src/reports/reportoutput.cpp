@@ -53,8 +53,7 @@ SheetReportBook::SheetReportBook(const ReportDefinition &def, const QString &out
     m_form = activeOrFirst(m_book);
 }
 
-void SheetReportBook::AddObject(const QString &schema, const QString &name,
-                                const ReportData &data)
+void SheetReportBook::AddObject(const QString &schema, const QString &name, const ReportData &data)
 {
     x::Worksheet sheet =
         m_book.copySheet(m_form, m_form, SheetName(schema, name, m_book.sheetNames()));

@@ -10,8 +10,7 @@ namespace reports {
 
 // The workbook a run fills: the definition's form (FormPathFor) when it exists, else a new
 // workbook with one sheet. Throws XlsxError for a form that cannot be read.
-platform::xlsx::Workbook OpenReportWorkbook(const ReportDefinition &def,
-                                            const QString &outputPath);
+platform::xlsx::Workbook OpenReportWorkbook(const ReportDefinition &def, const QString &outputPath);
 
 // Fills the form's active sheet and saves the workbook as path (its folder is created).
 void WriteReportFile(const ReportDefinition &def, const ReportData &data, const QString &path);

@@ -56,8 +56,7 @@ QString choose(QWidget *parent, bool folder, const QString &proposed)
 // Asks for the file a report is saved as; "" when cancelled.
 QString chooseFile(QWidget *parent, const QString &baseName)
 {
-    const QString proposed =
-        UniqueFileName(platform::fileInDir(excelDir(), baseName + excelExt()));
+    const QString proposed = UniqueFileName(platform::fileInDir(excelDir(), baseName + excelExt()));
     QString path = choose(parent, false, proposed);
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += excelExt();
@@ -111,8 +110,7 @@ void RunObjectListReport(QWidget *parent, const QString &definitionName, const R
         QList<ObjectListRow> rows;
         rows.reserve(run.Objects.size());
         for (const ReportTarget &t : run.Objects)
-            rows << ObjectListRowFrom(NameOfKind(t.Kind), t.Schema, t.Name, run.Titles,
-                                      t.RowTexts);
+            rows << ObjectListRowFrom(NameOfKind(t.Kind), t.Schema, t.Name, run.Titles, t.RowTexts);
         WriteReportFile(def, ObjectListData(rows), target);
     } else {
         std::optional<SheetReportBook> book;

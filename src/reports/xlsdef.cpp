@@ -135,8 +135,7 @@ QString cutTo(const QString &text, int max)
 
 QString ItemLabel(int item)
 {
-    return item >= 0 && item < kReportItemCount ? QString::fromUtf8(kItems[item].Label)
-                                                : QString();
+    return item >= 0 && item < kReportItemCount ? QString::fromUtf8(kItems[item].Label) : QString();
 }
 
 QString ItemCode(int item)
@@ -168,8 +167,8 @@ QList<int> OfferedTypes()
 
 QList<int> OfferedItems(int type, ReportArea area)
 {
-    const QList<int> columnItems{riSeq,      riComment, riColumnName, riDataType, riLength,
-                                 riScale,    riNotNull, riDefault,    riPrimaryKey};
+    const QList<int> columnItems{riSeq,   riComment, riColumnName, riDataType,  riLength,
+                                 riScale, riNotNull, riDefault,    riPrimaryKey};
     switch (type) {
     case riTypeObjectList:
         if (area == ReportArea::Header)
@@ -179,8 +178,8 @@ QList<int> OfferedItems(int type, ReportArea area)
         return {};
     case riTypeTable:
         if (area == ReportArea::Header)
-            return {riSchema,       riComment,  riTableName, riStorageType,
-                    riStorage,      riPartitionKey, riCross, riCoverCross};
+            return {riSchema,  riComment,      riTableName, riStorageType,
+                    riStorage, riPartitionKey, riCross,     riCoverCross};
         if (area == ReportArea::Body)
             return columnItems;
         return {riSeq, riConstName, riConstValue};
@@ -323,7 +322,8 @@ QString FormPathFor(const QString &xlsFile, const QString &outputPath)
         return {};
     QString form = xlsFile.trimmed();
     if (QFileInfo(form).isRelative()) {
-        const QString dir = platform::resolveEntry(CommonDataDir, QString::fromLatin1(kDocDirXlsDef));
+        const QString dir =
+            platform::resolveEntry(CommonDataDir, QString::fromLatin1(kDocDirXlsDef));
         form = platform::resolveEntry(dir, form);
     }
     const QFileInfo f(form);
@@ -381,8 +381,7 @@ QString UniqueFileName(const QString &path)
     return stem + QStringLiteral("100") + suffix;
 }
 
-QString ObjectReportPath(const QString &folder, const QString &objectName,
-                         const QString &extension)
+QString ObjectReportPath(const QString &folder, const QString &objectName, const QString &extension)
 {
     return UniqueFileName(platform::fileInDir(folder, objectName + extension.toLower()));
 }

@@ -113,8 +113,8 @@ struct DefinitionProblem
     Field Where = None;
     QString Message;
     ReportArea Area = ReportArea::Header; // Grid: which grid
-    int GridRow = -1;                    // Grid: the row
-    int GridColumn = -1;                 // Grid: 0 the row cell, 1 the column cell
+    int GridRow = -1;                     // Grid: the row
+    int GridColumn = -1;                  // Grid: 0 the row cell, 1 the column cell
 };
 DefinitionProblem CheckReportDefinition(const ReportDefinition &def, const QString &name);
 

@@ -49,8 +49,8 @@ protected:
 
 TEST_F(DefinitionReportDb, tableAndViewValuesComeFromTheDictionary)
 {
-    const ReportData table =
-        LoadDefinitionReportData(session, okTable, QStringLiteral("SCOTT"), QStringLiteral("LMRP_EMP"));
+    const ReportData table = LoadDefinitionReportData(session, okTable, QStringLiteral("SCOTT"),
+                                                      QStringLiteral("LMRP_EMP"));
     ASSERT_EQ(table.Area1.size(), 4);
     EXPECT_EQ(table.Head.value("TABLENAME"), "LMRP_EMP");
     EXPECT_EQ(table.Area1[0].value("PK"), "Y");
@@ -69,8 +69,8 @@ TEST_F(DefinitionReportDb, tableAndViewValuesComeFromTheDictionary)
     EXPECT_TRUE(names.contains("LMRP_FK"));
     EXPECT_TRUE(names.contains("LMRP_ENAME"));
 
-    const ReportData view =
-        LoadDefinitionReportData(session, okView, QStringLiteral("SCOTT"), QStringLiteral("LMRP_V"));
+    const ReportData view = LoadDefinitionReportData(session, okView, QStringLiteral("SCOTT"),
+                                                     QStringLiteral("LMRP_V"));
     EXPECT_EQ(view.Area1.size(), 2);
     EXPECT_TRUE(view.Head.value("DDL").contains("LMRP_V")) << view.Head.value("DDL").toStdString();
     EXPECT_TRUE(view.Area2.isEmpty());
@@ -94,7 +94,8 @@ TEST_F(DefinitionReportDb, oneSheetPerObjectHoldsEachDefinition)
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("defs.xlsx"));
     SheetReportBook book(def, path);
-    for (const auto &[kind, name] : {std::pair{int(okTable), "LMRP_EMP"}, std::pair{int(okView), "LMRP_V"}})
+    for (const auto &[kind, name] :
+         {std::pair{int(okTable), "LMRP_EMP"}, std::pair{int(okView), "LMRP_V"}})
         book.AddObject(QStringLiteral("SCOTT"), QString::fromLatin1(name),
                        LoadDefinitionReportData(session, kind, QStringLiteral("SCOTT"),
                                                 QString::fromLatin1(name)));

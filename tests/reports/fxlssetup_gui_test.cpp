@@ -1,6 +1,6 @@
 #include "base/globals.h"
-#include "reports/fxlssetup.h"
 #include "recordingprompter.h"
+#include "reports/fxlssetup.h"
 #include "tempenv.h"
 
 #include <QComboBox>

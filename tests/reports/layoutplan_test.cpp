@@ -147,7 +147,8 @@ TEST(DefinitionReport, columnValuesAsTheGridShowsThem)
     v.Schema = QStringLiteral("SCOTT");
     v.Name = QStringLiteral("V1");
     v.Columns = {column("A"), column(QString())};
-    const ReportData view = ViewReportData(v, {QStringLiteral("CREATE VIEW V1"), QStringLiteral("AS SELECT 1")});
+    const ReportData view =
+        ViewReportData(v, {QStringLiteral("CREATE VIEW V1"), QStringLiteral("AS SELECT 1")});
     EXPECT_EQ(view.Area1.size(), 2); // every grid row of a view
     EXPECT_FALSE(view.Area1[0].contains("PK"));
     EXPECT_EQ(view.Head.value("DDL"), "CREATE VIEW V1\nAS SELECT 1");
@@ -157,7 +158,8 @@ TEST(DefinitionReport, columnValuesAsTheGridShowsThem)
 TEST(DefinitionReport, crossReferenceTreesBecomeIndentedText)
 {
     SetCrossReferenceSource([](const QString &schema, const QString &name, bool covered) {
-        return covered ? QStringList{schema + u'.' + name, QStringLiteral("\tV1"), QStringLiteral("\t\tV2")}
+        return covered ? QStringList{schema + u'.' + name, QStringLiteral("\tV1"),
+                                     QStringLiteral("\t\tV2")}
                        : QStringList{};
     });
     const ReportData data = TableReportData(threeColumnsTwoConstraintsOneIndex());
@@ -169,10 +171,11 @@ TEST(DefinitionReport, crossReferenceTreesBecomeIndentedText)
 
 TEST(ObjectListReport, valuesComeFromTheListColumns)
 {
-    const QStringList titles{"オブジェクト名", "所有者", "タイプ", "作成日時", "更新日時", "コメント"};
-    const ObjectListRow a = ObjectListRowFrom("TABLE", "SCOTT", "EMP", titles,
-                                              {"EMP", "SCOTT", "TABLE", "2024/01/02 03:04:05",
-                                               "2024/02/03 04:05:06", "社員"});
+    const QStringList titles{"オブジェクト名", "所有者",   "タイプ",
+                             "作成日時",       "更新日時", "コメント"};
+    const ObjectListRow a = ObjectListRowFrom(
+        "TABLE", "SCOTT", "EMP", titles,
+        {"EMP", "SCOTT", "TABLE", "2024/01/02 03:04:05", "2024/02/03 04:05:06", "社員"});
     EXPECT_EQ(a.Created, "2024/01/02 03:04:05");
     EXPECT_EQ(a.Comment, "社員");
     const ObjectListRow b = ObjectListRowFrom("VIEW", "SCOTT", "V1", {"オブジェクト名"}, {"V1"});
@@ -246,8 +249,8 @@ TEST_F(FilledSheet, copiesTheBlockAndWritesEveryRecordAsOpenpyxlReadsIt)
     EXPECT_EQ(sheet.value("formulas").toInt(), 0);
     EXPECT_EQ(sheet.value("selection").toString(), "A1");
     const QJsonArray merged = sheet.value("merged").toArray();
-    for (const char *range : {"B3:C3", "B5:C5", "B7:C7", "B9:C9", "B11:C11", "B13:C13", "B15:C15",
-                              "B17:C17"})
+    for (const char *range :
+         {"B3:C3", "B5:C5", "B7:C7", "B9:C9", "B11:C11", "B13:C13", "B15:C15", "B17:C17"})
         EXPECT_TRUE(merged.contains(QString::fromLatin1(range))) << range;
     EXPECT_FALSE(merged.contains(QStringLiteral("B19:C19")));
     const QJsonObject styles = sheet.value("styles").toObject();
@@ -285,7 +288,8 @@ TEST(LayoutPlan, refusesLayoutsPastTheSheetBeforeWritingAnything)
         {"top at INT_MAX", definition(INT_MAX, 1, {seq}), 1, true},
         {"count at INT_MAX", definition(1, INT_MAX, {seq}), 3, false},
         {"row at INT_MAX", definition(1, 1, {{QStringLiteral("SEQ"), INT_MAX, 1}}), 1, true},
-        {"too many cells", definition(1, 1, {{QStringLiteral("SEQ"), 100, x::MaxColumns}}), 10000, true},
+        {"too many cells", definition(1, 1, {{QStringLiteral("SEQ"), 100, x::MaxColumns}}), 10000,
+         true},
     };
     for (const Case &c : cases) {
         const LayoutPlan plan = LayoutPlan::For(c.def, c.records, 0);

@@ -69,7 +69,13 @@ TEST_F(ReportOutput, objectListReportFillsTheFormIntoANewFolder)
     EXPECT_EQ(cellReport(report, s, "B3").value("v").toString(), "EMP");
     EXPECT_EQ(cellReport(report, s, "A4").value("v").toInt(), 2);
     EXPECT_EQ(cellReport(report, s, "B4").value("v").toString(), "V1");
-    EXPECT_TRUE(sheetReport(report, s).value("styles").toObject().value("B4").toObject().value("bold").toBool());
+    EXPECT_TRUE(sheetReport(report, s)
+                    .value("styles")
+                    .toObject()
+                    .value("B4")
+                    .toObject()
+                    .value("bold")
+                    .toBool());
 }
 
 TEST_F(ReportOutput, withoutAFormANewWorkbookIsFilled)
@@ -90,8 +96,7 @@ TEST_F(ReportOutput, oneSheetPerObjectInFrontOfTheFormWhichGoes)
     book.AddObject(QStringLiteral("S"), QStringLiteral("[X]:Y"), twoObjects(QStringLiteral("C")));
     book.Save();
     const QJsonObject report = readWithOpenpyxl(path);
-    EXPECT_EQ(report.value("sheets").toArray(),
-              (QJsonArray{"SCOTT.EMP", "scott.emp(2)", "S.XY"}));
+    EXPECT_EQ(report.value("sheets").toArray(), (QJsonArray{"SCOTT.EMP", "scott.emp(2)", "S.XY"}));
     EXPECT_EQ(cellReport(report, "scott.emp(2)", "B1").value("v").toString(), "B");
     EXPECT_EQ(cellReport(report, "S.XY", "A1").value("v").toString(), "一覧");
 }
@@ -101,9 +106,9 @@ TEST_F(ReportOutput, aFailedObjectLeavesNoSheetAndNothingIsSavedWithoutSheets)
     const QString path = out(QStringLiteral("failed.xlsx"));
     def.BodyTop = x::MaxRows;
     SheetReportBook book(def, path);
-    EXPECT_THROW(book.AddObject(QStringLiteral("S"), QStringLiteral("T"),
-                                twoObjects(QStringLiteral("S"))),
-                 x::XlsxError);
+    EXPECT_THROW(
+        book.AddObject(QStringLiteral("S"), QStringLiteral("T"), twoObjects(QStringLiteral("S"))),
+        x::XlsxError);
     EXPECT_EQ(book.Sheets(), 0);
     book.Save();
     EXPECT_FALSE(QFile::exists(path));
@@ -113,8 +118,8 @@ TEST(ReportEnd, namesEveryFailedObject)
 {
     EXPECT_EQ(ReportEndMessage(QStringLiteral("定義一覧"), {}),
               QStringLiteral("定義一覧 の出力が完了しました。"));
-    EXPECT_EQ(ReportEndMessage(QStringLiteral("定義一覧"), {QStringLiteral("S.A: 理由1"),
-                                                           QStringLiteral("S.B: 理由2")}),
+    EXPECT_EQ(ReportEndMessage(QStringLiteral("定義一覧"),
+                               {QStringLiteral("S.A: 理由1"), QStringLiteral("S.B: 理由2")}),
               QStringLiteral("定義一覧 の出力で、次のオブジェクトを出力できませんでした。\n\n"
                              "S.A: 理由1\nS.B: 理由2"));
 }

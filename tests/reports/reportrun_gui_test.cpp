@@ -60,8 +60,8 @@ protected:
     }
     void dropDemo()
     {
-        for (const char *sql : {"DROP VIEW SCOTT.LMRR_V", "DROP TABLE SCOTT.LMRR_A",
-                                "DROP TABLE SCOTT.LMRR_B"}) {
+        for (const char *sql :
+             {"DROP VIEW SCOTT.LMRR_V", "DROP TABLE SCOTT.LMRR_A", "DROP TABLE SCOTT.LMRR_B"}) {
             try {
                 list->Session().ExecSQL(QString::fromLatin1(sql));
             } catch (const std::exception &) {
@@ -147,7 +147,8 @@ TEST_F(ReportRuns, filePerObjectNamesEveryObjectThatFailed)
     list->Session().ExecSQL(QStringLiteral("COMMIT"));
     run("ビュー定義書");
     const QString end = prompter.messages.value(0);
-    EXPECT_TRUE(end.startsWith(QStringLiteral("ビュー定義書 の出力で、次のオブジェクトを出力できませんでした。")))
+    EXPECT_TRUE(end.startsWith(
+        QStringLiteral("ビュー定義書 の出力で、次のオブジェクトを出力できませんでした。")))
         << end.toStdString();
     EXPECT_TRUE(end.contains(QStringLiteral("SCOTT.LMRR_B: "))) << end.toStdString();
     EXPECT_TRUE(end.contains(QStringLiteral("SCOTT.LMRR_V: "))) << end.toStdString();
@@ -161,7 +162,8 @@ TEST_F(ReportRuns, objectListReportHasOneRowPerSelectedObject)
 {
     selectDemo();
     run("オブジェクト一覧");
-    EXPECT_EQ(prompter.messages.value(0), QStringLiteral("オブジェクト一覧 の出力が完了しました。"));
+    EXPECT_EQ(prompter.messages.value(0),
+              QStringLiteral("オブジェクト一覧 の出力が完了しました。"));
     const QJsonObject report = readWithOpenpyxl(out.filePath(QStringLiteral("report.xlsx")));
     const QString s = QStringLiteral("オブジェクト一覧");
     EXPECT_EQ(cellReport(report, s, "B3").value("v").toString(), "SCOTT");

@@ -61,9 +61,15 @@ TEST(ReportItems, lookUpFirstEntryAndUnknownAsZero)
         int byLabel;
         int byCode;
     } cases[] = {
-        {"テーブル定義", 1, 0},  {"TABLE", 0, 1},         {"OBJECT", 0, 0},
-        {"OBJECTTYPE", 0, 4},    {"オブジェクトタイプ", 4, 0}, {"制約・索引情報", 44, 0},
-        {"CONSTVALUE", 0, 44},   {"MAX EXTENT", 23, 0},   {"nothing", 0, 0},
+        {"テーブル定義", 1, 0},
+        {"TABLE", 0, 1},
+        {"OBJECT", 0, 0},
+        {"OBJECTTYPE", 0, 4},
+        {"オブジェクトタイプ", 4, 0},
+        {"制約・索引情報", 44, 0},
+        {"CONSTVALUE", 0, 44},
+        {"MAX EXTENT", 23, 0},
+        {"nothing", 0, 0},
     };
     for (const Case &c : cases) {
         EXPECT_EQ(ItemByLabel(QString::fromUtf8(c.text)), c.byLabel) << c.text;
@@ -149,8 +155,7 @@ TEST_F(ReportFiles, menuTagFollowsTypeAndOutputType)
     EXPECT_EQ(ReportMenuTag(QStringLiteral("files")), 1);
     EXPECT_EQ(ReportMenuTag(QStringLiteral("sheets")), 2);
     EXPECT_EQ(ReportMenuTag(QStringLiteral("broken")), 0);
-    EXPECT_EQ(SortedReportDefinitions(),
-              (QStringList{"broken", "files", "list", "sheets"}));
+    EXPECT_EQ(SortedReportDefinitions(), (QStringList{"broken", "files", "list", "sheets"}));
 }
 
 TEST(ReportChecks, reportTheFirstProblemInOrder)
@@ -167,8 +172,12 @@ TEST(ReportChecks, reportTheFirstProblemInOrder)
     using P = DefinitionProblem;
     const Case cases[] = {
         {"valid", [](ReportDefinition &, QString &) {}, P::None, "", ReportArea::Header, -1, -1},
-        {"no type", [](ReportDefinition &d, QString &n) { d.Type.clear(); n.clear(); }, P::Type,
-         "定義タイプを入力して下さい。", ReportArea::Header, -1, -1},
+        {"no type",
+         [](ReportDefinition &d, QString &n) {
+             d.Type.clear();
+             n.clear();
+         },
+         P::Type, "定義タイプを入力して下さい。", ReportArea::Header, -1, -1},
         {"blank name", [](ReportDefinition &, QString &n) { n = QStringLiteral("  "); }, P::Name,
          "Excel定義名を入力して下さい。", ReportArea::Header, -1, -1},
         {"top 0", [](ReportDefinition &d, QString &) { d.BodyTop = 0; }, P::BodyTop,
@@ -221,7 +230,10 @@ TEST(ReportNames, sheetNamesAreCleanedCutAndUnique)
         {"SCOTT", longName, {}, ("SCOTT." + longName).left(31)},
         {"SCOTT", "EMP", {"scott.emp"}, "SCOTT.EMP(2)"},
         {"SCOTT", "EMP", {"SCOTT.EMP", "SCOTT.EMP(2)"}, "SCOTT.EMP(3)"},
-        {"SCOTT", longName, {("SCOTT." + longName).left(31)}, ("SCOTT." + longName).left(28) + "(2)"},
+        {"SCOTT",
+         longName,
+         {("SCOTT." + longName).left(31)},
+         ("SCOTT." + longName).left(28) + "(2)"},
         {"'", "'", {}, "."},
     };
     for (const Case &c : cases) {
@@ -241,7 +253,8 @@ TEST_F(ReportFiles, outputFileNamesStayInTheFolderAndAreMadeUnique)
     EXPECT_EQ(ObjectReportPath(dir, QStringLiteral("EMP"), QStringLiteral(".xlsx")),
               dir + QStringLiteral("/EMP01.xlsx"));
     touch(dir + QStringLiteral("/EMP01.xlsx"));
-    EXPECT_EQ(UniqueFileName(dir + QStringLiteral("/EMP.xlsx")), dir + QStringLiteral("/EMP02.xlsx"));
+    EXPECT_EQ(UniqueFileName(dir + QStringLiteral("/EMP.xlsx")),
+              dir + QStringLiteral("/EMP02.xlsx"));
 }
 
 TEST_F(ReportFiles, formPathPrefersTheFileWithTheOutputsExtension)
