@@ -3,6 +3,7 @@
 #include "base/csvtext.h"
 #include "editors/dictrows.h"
 #include "editors/sourcelines.h"
+#include "platform/xlsx/workbook.h"
 #include "session/dhirdb.h"
 #include "sqltext/sqlscanner.h"
 
@@ -152,4 +153,25 @@ QString CommentClipboardText(const QList<QStringList> &rows, QChar separator)
         text += CsvLine(cells, separator);
     }
     return text;
+}
+
+void WriteCommentWorkbook(const QList<QStringList> &grid, const QString &target)
+{
+    namespace x = platform::xlsx;
+    x::Workbook book;
+    x::Worksheet sheet = book.sheet(0);
+    sheet.setColumnWidth(4, 100);
+    QList<x::CellRow> rows;
+    for (const QStringList &row : grid) {
+        x::CellRow cells;
+        for (QString text : row) {
+            text.replace(QStringLiteral("\r\n"), QStringLiteral(" "));
+            cells << (text.isEmpty() ? x::CellValue() : x::CellValue::text(text));
+        }
+        rows << cells;
+    }
+    if (!rows.isEmpty())
+        sheet.writeRange(1, 1, rows);
+    book.activate(sheet, 1, 1);
+    book.save(target);
 }

@@ -72,3 +72,8 @@ QString LoadRoutineSource(HiRDBSession &session, const CommentObject &object, bo
 // The clipboard text of the rows (without the header): fields as CSV quotes them, a line
 // break inside a field becomes one blank, every line ends in CR LF.
 QString CommentClipboardText(const QList<QStringList> &rows, QChar separator);
+
+// A new workbook with every cell of the grid (header row included) at (row + 1, column + 1),
+// as text, CR LF inside a cell made one blank, column 4 100 wide, saved as target (replacing
+// it only once complete). Throws XlsxError.
+void WriteCommentWorkbook(const QList<QStringList> &grid, const QString &target);

@@ -6,12 +6,14 @@
 #include "base/luerror.h"
 #include "components/lusub.h"
 #include "catalogue/crossref.h"
+#include "catalogue/fmatrix.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "editors/ddlrun.h"
 #include "editors/fconst.h"
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
+#include "editors/fcomment.h"
 #include "editors/fgrant.h"
 #include "editors/fscriptoption.h"
 #include "editors/fseq.h"
@@ -500,6 +502,14 @@ void InstallObjectListActions()
         list->ForEachSelected([list](const TfrmObject::Selected &s) {
             if (HasCrossPage(s.kind))
                 OpenObjectWindow(list, s.kind, s.schema, s.name, 3);
+    RegisterObjectAction(QStringLiteral("ObjectComment"), OpenCommentCheck);
+    RegisterObjectAction(QStringLiteral("ObjectMatrix"), [](TfrmObject *list) {
+        if (list->SelectedObjects().isEmpty())
+            return;
+        auto *window = TluForm::Create<TfrmMatrix>(list);
+        if (MainWindow())
+            MainWindow()->AddChild(window);
+    });
             return true;
         });
     });

@@ -1,0 +1,360 @@
+#include "catalogue/fmatrix.h"
+
+#include "base/globals.h"
+#include "base/luregistry.h"
+#include "base/mainwindow.h"
+#include "base/startup.h"
+#include "catalogue/fobject.h"
+#include "catalogue/matrixbook.h"
+#include "catalogue/objectkinds.h"
+#include "components/luimages.h"
+#include "components/lusub.h"
+#include "platform/xlsx/workbook.h"
+#include "reports/xlsdef.h"
+#include "sqlexec/checkmessage.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QPainter>
+#include <QScopeGuard>
+#include <QStyledItemDelegate>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+const QString kRegistryKey = QStringLiteral("GUI\\MATRIX");
+const QString kCopyQuestion = QStringLiteral("結果をクリップボードにコピーしますか？");
+const QString kCopyComma = QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)");
+const QString kCopied = QStringLiteral("クリップボードに出力しました。");
+const QString kWritten = QStringLiteral("ファイルが出力されました。");
+constexpr int kTagRole = Qt::UserRole + 1;
+
+WorkbookFileChooser &fileChooser()
+{
+    static WorkbookFileChooser chooser;
+    return chooser;
+}
+
+// Header rows 0 and 1 are drawn turned by 90 degrees; the row header column shows the kind
+// icon before the name.
+class MatrixDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        const int row = index.row(), column = index.column();
+        const QString text = index.data().toString();
+        const int tag = index.data(kTagRole).toInt();
+        const QRect r = option.rect;
+        if (column == 0 && row >= 1) {
+            painter->fillRect(r, option.palette.window());
+            if (tag > 0)
+                KindIcon(tag).paint(painter, QRect(r.left() + 2, r.top(), 16, 16));
+            painter->drawText(r.adjusted(20, 2, 0, 0), Qt::AlignLeft | Qt::AlignTop, text);
+            return;
+        }
+        if ((row == 0 || row == 1) && column >= 1) {
+            painter->fillRect(r, option.palette.window());
+            const int bottomGap = row == 0 ? 2 : 22;
+            if (row == 1 && tag > 0)
+                KindIcon(tag).paint(painter, QRect(r.left() + 1, r.bottom() - 20 + 1, 16, 16));
+            painter->save();
+            painter->translate(r.left() + 2, r.bottom() - bottomGap);
+            painter->rotate(-90);
+            painter->drawText(QPoint(0, painter->fontMetrics().ascent()), text);
+            painter->restore();
+            return;
+        }
+        QStyledItemDelegate::paint(painter, option, index);
+    }
+};
+
+} // namespace
+
+void SetWorkbookFileChooser(WorkbookFileChooser chooser)
+{
+    fileChooser() = std::move(chooser);
+}
+
+QString ChooseWorkbookFile(QWidget *parent, const QString &proposed)
+{
+    if (fileChooser())
+        return fileChooser()(proposed);
+    return QFileDialog::getSaveFileName(parent, QString(), proposed,
+                                        ExcelFileFilter() +
+                                            QStringLiteral(";;すべてのファイル(*.*)"));
+}
+
+bool AskClipboardSeparator(QChar &separator)
+{
+    separator = Option.PasteColumn == 1 ? u',' : u'\t';
+    if (!Option.PasteDialog)
+        return true;
+    QList<TluInputOption> options{{kCopyComma, Option.PasteColumn == 1}};
+    if (ShowCheckMessage(kCopyQuestion, mfYesNo | mfIconQuestion, options) != mrYes)
+        return false;
+    Option.PasteColumn = options[0].Checked ? 1 : 0;
+    separator = options[0].Checked ? u',' : u'\t';
+    return true;
+}
+
+TfrmMatrix::TfrmMatrix(QWidget *owner)
+    : TluForm(owner)
+{
+    setObjectName(QStringLiteral("frmMatrix"));
+    SetImageKind(1);
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QToolBar(this);
+    bar->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    actReload = bar->addAction(KindIcon(16), QStringLiteral("最新(&R)"));
+    btnOutput = new QToolButton(bar);
+    btnOutput->setText(QStringLiteral("出力(&O)"));
+    btnOutput->setIcon(KindIcon(36));
+    btnOutput->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    btnOutput->setPopupMode(QToolButton::InstantPopup);
+    auto *menu = new QMenu(btnOutput);
+    actExcel = menu->addAction(KindIcon(44), QStringLiteral("Excel出力(&E)"));
+    actCopy = menu->addAction(KindIcon(21), QStringLiteral("クリップボード出力(&C)"));
+    btnOutput->setMenu(menu);
+    bar->addWidget(btnOutput);
+    actExit = bar->addAction(KindIcon(42), QStringLiteral("終了(&X)"));
+    layout->addWidget(bar);
+
+    pagMatrix = new QTabWidget(this);
+    for (const char *caption : {"OBJECT＼被参照", "OBJECT＼参照", "項目＼表"}) {
+        auto *page = new QWidget;
+        auto *pageLayout = new QVBoxLayout(page);
+        pageLayout->setContentsMargins(0, 0, 0, 0);
+        pagMatrix->addTab(page, QString::fromUtf8(caption));
+    }
+    grdMatrix = new QTableWidget(pagMatrix->widget(0));
+    grdMatrix->setObjectName(QStringLiteral("grdMatrix"));
+    grdMatrix->horizontalHeader()->hide();
+    grdMatrix->verticalHeader()->hide();
+    grdMatrix->horizontalHeader()->setDefaultSectionSize(18);
+    grdMatrix->verticalHeader()->setDefaultSectionSize(18);
+    grdMatrix->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    grdMatrix->setItemDelegate(new MatrixDelegate(grdMatrix));
+    pagMatrix->widget(0)->layout()->addWidget(grdMatrix);
+    layout->addWidget(pagMatrix, 1);
+
+    connect(actReload, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });
+    connect(actCopy, &QAction::triggered, this,
+            [this] { RunGuarded([this] { actCopyExecute(); }); });
+    connect(actExcel, &QAction::triggered, this,
+            [this] { RunGuarded([this] { actExcelExecute(); }); });
+    connect(actExit, &QAction::triggered, this, [this] {
+        if (SubWindow())
+            SubWindow()->close();
+        else
+            close();
+    });
+    connect(pagMatrix, &QTabWidget::currentChanged, this, [this](int index) {
+        pagMatrix->widget(index)->layout()->addWidget(grdMatrix);
+        RunGuarded([this] { Reload(); });
+    });
+}
+
+TfrmObject *TfrmMatrix::list() const
+{
+    return qobject_cast<TfrmObject *>(ObjectListWindow());
+}
+
+void TfrmMatrix::AfterCreate()
+{
+    if (Registry && Registry->OpenKey(kRegistryKey, false)) {
+        resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 640),
+               Registry->ReadIntegerDef(QStringLiteral("Height"), 480));
+        Registry->CloseKey();
+    } else {
+        resize(640, 480);
+    }
+    CreateTaskButton();
+    RunGuarded([this] { Reload(); });
+}
+
+void TfrmMatrix::BeforeClose()
+{
+    if (!isMaximized() && !isMinimized() && Registry && Registry->OpenKey(kRegistryKey, true)) {
+        Registry->WriteInteger(QStringLiteral("Width"), width());
+        Registry->WriteInteger(QStringLiteral("Height"), height());
+        Registry->CloseKey();
+    }
+}
+
+MatrixPage TfrmMatrix::Page() const
+{
+    switch (pagMatrix->currentIndex()) {
+    case 0:
+        return MatrixPage::UsedBy;
+    case 1:
+        return MatrixPage::Uses;
+    default:
+        return MatrixPage::Fields;
+    }
+}
+
+QString TfrmMatrix::PageCaption() const
+{
+    return pagMatrix->tabText(pagMatrix->currentIndex());
+}
+
+void TfrmMatrix::Reload()
+{
+    TfrmObject *owner = list();
+    if (!owner)
+        return;
+    const QString session = owner->Session().Caption();
+    setWindowTitle(QStringLiteral("マトリックス表 - ") + session);
+    SetTaskCaption(session);
+    MatrixBuilder matrix;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    grdMatrix->setUpdatesEnabled(false);
+    TluMainWindow *main = MainWindow();
+    // What was read up to an error or Escape is still shown.
+    auto finish = qScopeGuard([&] {
+        matrix.Finish();
+        showGrid(matrix);
+        QApplication::restoreOverrideCursor();
+        if (main)
+            main->ShowCount();
+        grdMatrix->setUpdatesEnabled(true);
+    });
+    SessionCrossSource source(owner->Session());
+    const QList<TfrmObject::Selected> selected = owner->SelectedObjects();
+    const MatrixPage page = Page();
+    ResetEscape();
+    for (int i = 0; i < selected.size(); ++i) {
+        if (EscapePressed())
+            break;
+        if (main)
+            main->ShowProgress(i + 1, int(selected.size()));
+        const TfrmObject::Selected &s = selected[i];
+        if (page == MatrixPage::Fields) {
+            QStringList primaryKey;
+            for (const CrossRow &r : source.Rows(PrimaryKeyColumnsQuery(s.schema, s.name)))
+                primaryKey << r.Name;
+            QList<MatrixColumn> columns;
+            for (const CrossRow &r : source.Rows(MatrixColumnQuery(s.kind, s.schema, s.name)))
+                columns.append({r.Name, r.Schema, r.KindName});
+            matrix.AddFieldColumn(s.schema, s.name, s.kind, columns, primaryKey);
+        } else if (const auto query = MatrixObjectQuery(page, s.kind, s.schema, s.name)) {
+            matrix.AddObjectRow(s.name, s.kind, s.schema, source.Rows(*query));
+        }
+    }
+}
+
+void TfrmMatrix::showGrid(const MatrixBuilder &matrix)
+{
+    grdMatrix->clear();
+    grdMatrix->setRowCount(matrix.RowCount());
+    grdMatrix->setColumnCount(matrix.ColumnCount());
+    const QFontMetrics fm(font());
+    int row0 = 18, row1 = 18, col0 = 18, col1 = 18;
+    for (int r = 0; r < matrix.RowCount(); ++r) {
+        for (int c = 0; c < matrix.ColumnCount(); ++c) {
+            const MatrixCell cell = matrix.Cell(c, r);
+            if (cell.Text.isEmpty() && cell.Tag == 0)
+                continue;
+            auto *item = new QTableWidgetItem(cell.Text);
+            item->setData(kTagRole, cell.Tag);
+            if (r >= 2 && c >= 2)
+                item->setTextAlignment(Qt::AlignCenter);
+            grdMatrix->setItem(r, c, item);
+        }
+    }
+    for (int c = 1; c < matrix.ColumnCount(); ++c) {
+        row0 = std::max(row0, fm.horizontalAdvance(matrix.Cell(c, 0).Text) + 6);
+        row1 = std::max(row1, fm.horizontalAdvance(matrix.Cell(c, 1).Text) + 26);
+    }
+    for (int r = 1; r < matrix.RowCount(); ++r) {
+        col0 = std::max(col0, fm.horizontalAdvance(matrix.Cell(0, r).Text) + 26);
+        col1 = std::max(col1, fm.horizontalAdvance(matrix.Cell(1, r).Text) + 6);
+    }
+    if (matrix.RowCount() >= 2) {
+        grdMatrix->setRowHeight(0, row0);
+        grdMatrix->setRowHeight(1, row1);
+    }
+    if (matrix.ColumnCount() >= 2) {
+        grdMatrix->setColumnWidth(0, col0);
+        grdMatrix->setColumnWidth(1, col1);
+    }
+}
+
+QList<QStringList> TfrmMatrix::GridTexts() const
+{
+    QList<QStringList> rows;
+    for (int r = 0; r < grdMatrix->rowCount(); ++r) {
+        QStringList cells;
+        for (int c = 0; c < grdMatrix->columnCount(); ++c) {
+            const QTableWidgetItem *item = grdMatrix->item(r, c);
+            cells << (item ? item->text() : QString());
+        }
+        rows << cells;
+    }
+    return rows;
+}
+
+void TfrmMatrix::actCopyExecute()
+{
+    QChar separator;
+    if (!AskClipboardSeparator(separator))
+        return;
+    TluMainWindow *main = MainWindow();
+    auto count = qScopeGuard([main] {
+        if (main)
+            main->ShowCount();
+    });
+    QList<QStringList> rows;
+    const QList<QStringList> grid = GridTexts();
+    ResetEscape();
+    for (int r = 0; r < grid.size(); ++r) {
+        if (EscapePressed())
+            break;
+        if (main)
+            main->ShowProgress(r, int(grid.size()));
+        rows << grid[r];
+    }
+    QGuiApplication::clipboard()->setText(MatrixClipboardText(rows, separator));
+    count.dismiss();
+    if (main)
+        main->ShowCount();
+    ShowMsg(kCopied, mfOk | mfIconInformation);
+}
+
+void TfrmMatrix::actExcelExecute()
+{
+    const QString dir = Option.ExcelDir.isEmpty() ? DocumentDir : Option.ExcelDir;
+    const QString proposed = reports::UniqueFileName(
+        QDir(dir).filePath(QStringLiteral("MATRIX") + (Option.ExcelExt.isEmpty()
+                                                           ? QStringLiteral(".xlsx")
+                                                           : Option.ExcelExt)));
+    const QString chosen = ChooseWorkbookFile(this, proposed);
+    if (chosen.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    QDir().mkpath(QFileInfo(chosen).absolutePath());
+    WriteMatrixWorkbook(GridTexts(), PageCaption(), Option.ExcelFormMatrix, chosen,
+                        Option.ExcelMatrixRow, Option.ExcelMatrixCol);
+    cursor.dismiss();
+    QApplication::restoreOverrideCursor();
+    if (MainWindow())
+        MainWindow()->ShowCount();
+    ShowMsg(kWritten, mfOk | mfIconInformation);
+    Option.ExcelDir = QFileInfo(chosen).absolutePath() + u'/';
+}

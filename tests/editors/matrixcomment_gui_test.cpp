@@ -1,0 +1,217 @@
+#include "app/fmain.h"
+#include "catalogue/fmatrix.h"
+#include "catalogue/fobject.h"
+#include "catalogue/objectkinds.h"
+#include "components/lumemo.h"
+#include "editors/fcomment.h"
+#include "editors/ftable.h"
+
+#include "mainwindowfixture.h"
+#include "openpyxlreader.h"
+#include "qtprint.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QGuiApplication>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class MatrixAndComment : public MainWindowFixture<YesPrompter>
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        InstallTableWindow();
+        list = logOn();
+        dropDemo();
+        list->Session().ExecSQL(
+            "CREATE FUNCTION SCOTT.LU_CMT_F() RETURNS BOOLEAN LANGUAGE plpgsql AS $$\n"
+            "BEGIN\n  /* a */ /* b */\n  RETURN 1\n= 1; -- 'x'\n  /* open\n  inside\n  */\n"
+            "END $$");
+        list->Session().ExecSQL("CREATE FUNCTION SCOTT.LU_CMT_G() RETURNS INTEGER LANGUAGE "
+                                "plpgsql AS $$ BEGIN RETURN '--'; END $$");
+        list->Session().ExecSQL("COMMIT");
+        SetWorkbookFileChooser([this](const QString &proposed) {
+            proposedFiles << proposed;
+            return out.filePath(QString("book%1.xlsx").arg(proposedFiles.size()));
+        });
+        Option.PasteDialog = false;
+        Option.PasteColumn = 1;
+    }
+    void TearDown() override
+    {
+        SetWorkbookFileChooser(nullptr);
+        if (main && list)
+            dropDemo();
+        MainWindowFixture::TearDown();
+    }
+    void dropDemo()
+    {
+        for (const char *f : {"LU_CMT_F", "LU_CMT_G"}) {
+            try {
+                list->Session().ExecSQL(QString("DROP FUNCTION SCOTT.") + f);
+            } catch (const std::exception &) {
+            }
+            list->Session().ExecSQL("COMMIT");
+        }
+    }
+    void selectRows(const QStringList &names)
+    {
+        ASSERT_TRUE(list->SelectNode({"SCOTT"}));
+        list->cmbFind->setCurrentText("");
+        list->ReloadList(false);
+        list->lstObject->clearSelection();
+        for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = list->lstObject->topLevelItem(i);
+            row->setSelected(names.contains(row->text(0)));
+        }
+        ASSERT_EQ(list->lstObject->selectedItems().size(), names.size());
+    }
+    template <class T> T *window() const
+    {
+        for (QWidget *w : main->ChildWindows())
+            if (auto *t = qobject_cast<T *>(w))
+                return t;
+        return nullptr;
+    }
+    static int rowOf(const QList<QStringList> &grid, const QString &name)
+    {
+        for (int r = 2; r < grid.size(); ++r)
+            if (grid[r][0] == name)
+                return r;
+        return -1;
+    }
+    static int columnOf(const QList<QStringList> &grid, const QString &name)
+    {
+        for (int c = 2; c < grid[0].size(); ++c)
+            if (grid[0][c] == name)
+                return c;
+        return -1;
+    }
+
+    TfrmObject *list = nullptr;
+    QTemporaryDir out;
+    QStringList proposedFiles;
+};
+
+TEST_F(MatrixAndComment, matrixPagesAndTheirWorkbook)
+{
+    selectRows({"EMP", "DEPT", "V_EMP"});
+    list->RunObjectAction("ObjectMatrix");
+    TfrmMatrix *form = window<TfrmMatrix>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "マトリックス表 - " + list->Session().Caption());
+    EXPECT_EQ(form->PageCaption(), "OBJECT＼被参照");
+
+    QList<QStringList> grid = form->GridTexts();
+    ASSERT_GE(grid.size(), 5);
+    for (int c = 3; c < grid[0].size(); ++c) // ascending byte order of name and schema
+        EXPECT_LT((grid[0][c - 1] + '\t' + grid[1][c - 1]).toUtf8(),
+                  (grid[0][c] + '\t' + grid[1][c]).toUtf8());
+    const int emp = rowOf(grid, "EMP"), dept = rowOf(grid, "DEPT"), vemp = rowOf(grid, "V_EMP");
+    ASSERT_TRUE(emp > 0 && dept > 0 && vemp > 0);
+    EXPECT_EQ(grid[emp][1], "SCOTT");
+    EXPECT_EQ(grid[emp][columnOf(grid, "V_EMP")], "○");
+    EXPECT_EQ(grid[dept][columnOf(grid, "V_EMP")], "○");
+    EXPECT_EQ(grid[emp][columnOf(grid, "TRG_EMP_SAL")], "○");
+    EXPECT_EQ(grid[emp][columnOf(grid, "FK_EMP_DEPT")], "○"); // constraints count here
+    EXPECT_EQ(grid[dept][columnOf(grid, "TRG_EMP_SAL")], "");
+
+    form->pagMatrix->setCurrentIndex(1); // OBJECT＼参照: only the view refers to anything
+    grid = form->GridTexts();
+    ASSERT_EQ(grid.size(), 3);
+    EXPECT_EQ(grid[2][0], "V_EMP");
+    EXPECT_EQ(grid[0].mid(2), QStringList({"DEPT", "EMP"}));
+    EXPECT_EQ(grid[2].mid(2), QStringList({"○", "○"}));
+
+    form->pagMatrix->setCurrentIndex(2); // 項目＼表
+    grid = form->GridTexts();
+    const int empColumn = columnOf(QList<QStringList>{grid[1]}, "EMP");
+    ASSERT_GT(empColumn, 0);
+    int empno = -1;
+    for (int r = 2; r < grid.size(); ++r)
+        if (grid[r][0] == "EMPNO")
+            empno = r;
+    ASSERT_GT(empno, 0);
+    EXPECT_EQ(grid[empno][empColumn], "◎");
+    EXPECT_EQ(grid[empno][columnOf(QList<QStringList>{grid[1]}, "V_EMP")], "○");
+
+    // Comma output quotes the type texts that hold a comma.
+    form->actCopyExecute();
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(",\"DECIMAL(7,2)\",")) << copied.toStdString();
+
+    // The workbook: the form widened, blocks of 0 rows counted as 1, texts as text.
+    Option.ExcelFormMatrix = qEnvironmentVariable("LUMARA_SOURCE_DIR") +
+                             "/resources/xlsdef/lumatrix.xlsx";
+    Option.ExcelMatrixRow = 0;
+    Option.ExcelMatrixCol = 30;
+    form->actExcelExecute();
+    EXPECT_EQ(prompter.messages.takeLast(), "ファイルが出力されました。");
+    ASSERT_EQ(proposedFiles.size(), 1);
+    EXPECT_TRUE(proposedFiles[0].endsWith("MATRIX.xlsx")) << proposedFiles[0].toStdString();
+    const QJsonObject report = readWithOpenpyxl(out.filePath("book1.xlsx"));
+    const QString sheet = "マトリックス表";
+    EXPECT_EQ(cellReport(report, sheet, "A1")["v"].toString(), "項目＼表");
+    EXPECT_EQ(cellReport(report, sheet, "A" + QString::number(empno + 1))["v"].toString(),
+              "EMPNO");
+    const QString empCell = QString(QChar('A' + empColumn)) + QString::number(empno + 1);
+    EXPECT_EQ(cellReport(report, sheet, empCell)["v"].toString(), "◎");
+    EXPECT_EQ(cellReport(report, sheet, empCell)["t"].toString(), "s");
+}
+
+TEST_F(MatrixAndComment, commentCheckListsCommentLinesAndWritesThem)
+{
+    selectRows({"LU_CMT_F", "LU_CMT_G"});
+    list->RunObjectAction("ObjectComment");
+    TfrmComment *form = window<TfrmComment>();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->windowTitle(), "コメントチェック - " + list->Session().Caption());
+    QStringList texts;
+    for (const CommentRow &r : form->Rows())
+        texts << r.Name + "|" + r.Text.trimmed();
+    EXPECT_EQ(texts, QStringList({"LU_CMT_F|/* a */ /* b */", "|/* a */ /* b */", "|= 1; -- 'x'",
+                                  "|/* open", "|inside", "|*/",
+                                  "LU_CMT_G|（コメントはありません）"}));
+    EXPECT_EQ(form->Rows()[4].StartsInBlock, true);
+    EXPECT_EQ(form->Rows().last().LineNo, "-");
+
+    form->actCopyExecute();
+    const QStringList lines = QGuiApplication::clipboard()->text().split("\r\n");
+    EXPECT_EQ(lines[2], ",," + form->Rows()[2].LineNo + ",= 1; -- 'x'");
+
+    form->actExcelExecute();
+    EXPECT_EQ(prompter.messages.takeLast(), "ファイルに出力しました。");
+    ASSERT_EQ(proposedFiles.size(), 1);
+    EXPECT_TRUE(proposedFiles[0].endsWith("COMMENT.xlsx"));
+    const QJsonObject report = readWithOpenpyxl(out.filePath("book1.xlsx"));
+    EXPECT_EQ(cellReport(report, "Sheet1", "D1")["v"].toString(), "コメント");
+    EXPECT_EQ(cellReport(report, "Sheet1", "A2")["v"].toString(), "LU_CMT_F");
+    // A source line that begins with "=" stays text.
+    EXPECT_EQ(cellReport(report, "Sheet1", "D4")["t"].toString(), "s");
+    EXPECT_EQ(cellReport(report, "Sheet1", "D4")["v"].toString(), "= 1; -- 'x'");
+
+    // The source window opens at the listed line.
+    form->grdComment->setCurrentCell(2, 0);
+    form->actSourceExecute();
+    TluMemo *editor = nullptr;
+    for (QWidget *w : main->ChildWindows())
+        if (w->windowTitle().startsWith("FUNCTION - SCOTT.LU_CMT_F"))
+            editor = w->findChild<TluMemo *>();
+    ASSERT_NE(editor, nullptr);
+    int line = 0, index = 0;
+    editor->getCursorPosition(&line, &index);
+    EXPECT_EQ(line + 1, form->Rows()[2].LineNo.toInt());
+    EXPECT_EQ(editor->text(line).trimmed(), "= 1; -- 'x'");
+}
+
+} // namespace

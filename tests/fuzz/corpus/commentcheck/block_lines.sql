@@ -1,0 +1,5 @@
+A /* open
+  inside
+
+close */ B
+C

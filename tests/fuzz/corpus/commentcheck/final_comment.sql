@@ -1,0 +1,2 @@
+BEGIN
+END; -- last

@@ -1,0 +1,4 @@
+X = 'a
+/* not */'
+-- yes/* lone cr */
+	-- tab

@@ -1,0 +1,3 @@
+BEGIN
+  SET A = 1; /* one */ /* two */
+END
