@@ -5,7 +5,6 @@
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
-#include "catalogue/rcross.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "editors/objectlistactions.h"
@@ -22,18 +21,16 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScopeGuard>
-#include <QTabWidget>
 
 namespace {
 
 const QString kKindWord = QStringLiteral("TRIGGER");
 const QString kRegistryKey = QStringLiteral("GUI\\TRIGGER");
-enum { pageSource, pageCross };
 
 } // namespace
 
 TfrmTrigger::TfrmTrigger(QWidget *owner, const QString &schema, const QString &name,
-                         const QString &table, int tab)
+                         const QString &table)
     : TfrmDefinition(owner, kKindWord, schema, name)
     , m_table(table)
 {
@@ -41,8 +38,6 @@ TfrmTrigger::TfrmTrigger(QWidget *owner, const QString &schema, const QString &n
     SetImageKind(okTrigger);
     buildUi();
     SetIsNew(name.isEmpty());
-    m_page = !IsNew() && tab == 3 ? pageCross : pageSource;
-    showPage(m_page);
 }
 
 TfrmTrigger::~TfrmTrigger() = default;
@@ -57,10 +52,6 @@ void TfrmTrigger::buildUi()
 {
     buildFrame({TriggerDropSQL, [this] { return SourceTextLines(txtSource->text()); }});
     addSourcePage();
-    fraCross = CreateCrossPage(this, pagMain);
-    tabCross = pagMain->widget(pagMain->count() - 1);
-    connect(pagMain, &QTabWidget::currentChanged, this,
-            [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
     connect(txtName, &QLineEdit::editingFinished, this, [this] { syncHeader(); });
     connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] { syncHeader(); });
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
@@ -96,19 +87,7 @@ void TfrmTrigger::BeforeClose()
 void TfrmTrigger::ChangedIsNew()
 {
     showIdentity();
-    pagMain->setTabVisible(pagMain->indexOf(tabCross), !IsNew());
     updateActions();
-}
-
-void TfrmTrigger::pageChanged(int index)
-{
-    if (m_switching)
-        return;
-    if (!leavePage())
-        return;
-    m_page = index;
-    updateActions();
-    LoadDefinition();
 }
 
 void TfrmTrigger::updateActions()
@@ -132,14 +111,10 @@ bool TfrmTrigger::LoadDefinition()
     }
     m_body = *body;
     m_loading = true;
-    if (pagMain->currentIndex() == pageSource || ScriptMode()) {
-        txtSource->setText(MakeTriggerDDL(m_body, m_name, SchemaPrefix(m_schema), Option.Separator,
-                                          true)
-                               .join(u'\n'));
-        txtSource->setModified(false);
-    }
+    txtSource->setText(
+        MakeTriggerDDL(m_body, m_name, SchemaPrefix(m_schema), Option.Separator, true).join(u'\n'));
+    txtSource->setModified(false);
     m_loading = false;
-    loadGrantOrCrossPage();
     SetIsChanged(false);
     updateActions();
     return true;
@@ -173,10 +148,7 @@ void TfrmTrigger::Compile()
     const QString name = IsNew() ? txtName->text().trimmed() : m_name;
     if (!identityGiven(schema, name))
         return;
-    // Only the source page holds a statement.
-    const QStringList lines = pagMain->currentIndex() == pageSource
-                                  ? SourceTextLines(txtSource->text())
-                                  : QStringList();
+    const QStringList lines = SourceTextLines(txtSource->text());
     if (OnlyBlankLines(lines, Option.Separator)) {
         ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), mfOk | mfIconWarning);
         SetIsChanged(false);
@@ -232,7 +204,7 @@ QStringList WriteTriggerScript(TfrmObject *list, const QString &schema, const QS
 void InstallTriggerWindow()
 {
     RegisterObjectWindow(okTrigger, [](TfrmObject *list, const QString &schema,
-                                       const QString &name, int tab, int) {
+                                       const QString &name, int, int) {
         // Names of the form "(...)" are the server's own triggers.
         if (name.startsWith(u'('))
             return;
@@ -240,7 +212,7 @@ void InstallTriggerWindow()
             ActivateOpenDefinition("TfrmTrigger", TfrmTrigger::CaptionFor(
                                                       schema, name, list->Session().Database())))
             return;
-        auto *window = TluForm::Create<TfrmTrigger>(list, schema, name, QString(), tab);
+        auto *window = TluForm::Create<TfrmTrigger>(list, schema, name);
         if (MainWindow())
             MainWindow()->AddChild(window);
     });

@@ -11,9 +11,9 @@ class TfrmTrigger : public TfrmDefinition
     Q_OBJECT
 public:
     // owner: the object list window. An empty name makes a new trigger (table: the table it
-    // is for, when known). tab 3 opens the cross-reference page, any other the source page.
+    // is for, when known).
     TfrmTrigger(QWidget *owner, const QString &schema, const QString &name,
-                const QString &table = QString(), int tab = 0);
+                const QString &table = QString());
     ~TfrmTrigger() override;
 
     static QString CaptionFor(const QString &schema, const QString &name,
@@ -32,7 +32,6 @@ private:
     void buildUi();
     void updateActions() override;
     void syncHeader();
-    void pageChanged(int index);
 
     QString m_table;
     QString m_body;
