@@ -4,6 +4,7 @@
 #include "base/globals.h"
 #include "components/lusub.h"
 #include "catalogue/fobject.h"
+#include "editors/fnametable.h"
 #include "editors/scriptoutput.h"
 #include "platform/folders.h"
 
@@ -66,7 +67,9 @@ TfrmScriptOption::TfrmScriptOption(QWidget *owner, TfrmObject *session)
     paths->addWidget(new QLabel(QStringLiteral("名前TBL"), this), 1, 0);
     cmbNameTable = new QComboBox(this);
     cmbNameTable->setEditable(true);
-    paths->addWidget(cmbNameTable, 1, 1, 1, 2);
+    paths->addWidget(cmbNameTable, 1, 1);
+    btnNameTable = new QPushButton(QStringLiteral("設定"), this);
+    paths->addWidget(btnNameTable, 1, 2);
     layout->addLayout(paths);
 
     // Left: names and extents; right: what goes with a table's script.
@@ -138,6 +141,7 @@ TfrmScriptOption::TfrmScriptOption(QWidget *owner, TfrmObject *session)
     connect(chkInsert, &QCheckBox::toggled, this, &TfrmScriptOption::updateEnabled);
     connect(chkGrant, &QCheckBox::toggled, this, &TfrmScriptOption::updateEnabled);
     connect(btnBrowse, &QPushButton::clicked, this, &TfrmScriptOption::browse);
+    connect(btnNameTable, &QPushButton::clicked, this, &TfrmScriptOption::editNameTable);
     updateEnabled();
 }
 
@@ -145,6 +149,7 @@ void TfrmScriptOption::updateEnabled()
 {
     chkSubDir->setEnabled(!chkOneScript->isChecked());
     cmbNameTable->setEnabled(m_session && !chkOneScript->isChecked());
+    btnNameTable->setEnabled(cmbNameTable->isEnabled());
     grpInsertMode->setEnabled(chkInsert->isChecked());
     grpGrantMode->setEnabled(chkGrant->isChecked());
 }
@@ -166,6 +171,21 @@ void TfrmScriptOption::browse()
         if (!dir.isEmpty())
             txtPath->setText(QDir::toNativeSeparators(dir));
     }
+}
+
+void TfrmScriptOption::editNameTable()
+{
+    if (!m_session)
+        return;
+    const QString dataSource = m_session->Session().Database();
+    Option.Script.NameTable =
+        WithNameTable(Option.Script.NameTable, dataSource, cmbNameTable->currentText());
+    TfrmNameTable window(this, m_session);
+    window.exec();
+    const QString table = NameTableFor(Option.Script.NameTable, dataSource);
+    if (!table.isEmpty() && cmbNameTable->findText(table) < 0)
+        cmbNameTable->addItem(table);
+    cmbNameTable->setCurrentText(table);
 }
 
 QString TfrmScriptOption::Path() const

@@ -31,6 +31,7 @@ public:
     QLineEdit *txtPath = nullptr;
     QPushButton *btnBrowse = nullptr;
     QComboBox *cmbNameTable = nullptr;
+    QPushButton *btnNameTable = nullptr; // "設定": the script-name table window
     QRadioButton *rdoSchema[3] = {};
     QCheckBox *chkIndex = nullptr;
     QCheckBox *chkInsert = nullptr;
@@ -46,6 +47,7 @@ public:
 private:
     void updateEnabled();
     void browse();
+    void editNameTable();
 
     TfrmObject *m_session;
     QString m_path;

@@ -18,6 +18,7 @@
 #include "editors/fscriptoption.h"
 #include "editors/fseq.h"
 #include "editors/indexddl.h"
+#include "editors/nametable.h"
 #include "editors/findex.h"
 #include "editors/fsource.h"
 #include "editors/ftable.h"
@@ -313,8 +314,14 @@ std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
         throw ELuError(QStringLiteral("出力先を指定して下さい。"));
     HiRDBSession &session = list->Session();
     QStringList bases;
-    for (const TfrmObject::Selected &object : list->SelectedObjects())
+    for (const TfrmObject::Selected &object : list->SelectedObjects()) {
         bases << scriptBaseName(session, nameTable, object);
+        // A name from the table must not lead the file out of the output folder.
+        if (ScriptNameLeavesFolder(bases.last()))
+            throw ELuError(QStringLiteral("%1 のスクリプト名 %2 は出力先フォルダの外を指すため、"
+                                          "スクリプトを出力できません。")
+                               .arg(object.schema + u'.' + object.name, bases.last()));
+    }
     if (!CaseClashes(bases).isEmpty() &&
         ShowMsg(QStringLiteral("大文字小文字の違いを除き、同名のオブジェクトが見つかりました。\r\n"
                                "同名のオブジェクトが複数存在する場合、先に出力した側のスクリプトは\r\n"

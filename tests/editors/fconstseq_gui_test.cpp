@@ -1,20 +1,31 @@
 #include "app/fmain.h"
 #include "base/globals.h"
+#include "base/luerror.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "editors/fconst.h"
+#include "editors/fnametable.h"
+#include "editors/fscriptoption.h"
 #include "editors/fseq.h"
 #include "editors/ftable.h"
 #include "editors/objectlistactions.h"
 #include "editors/tabledef.h"
 
 #include "mainwindowfixture.h"
+#include "platform/textfile.h"
+#include "sqlexec/rdata.h"
+#include "whenshown.h"
 #include "qtprint.h"
 
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QToolButton>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -79,6 +90,7 @@ protected:
         quietly("DROP TABLE SCOTT.LU_CWIN_T");
         quietly("DROP TABLE SCOTT.LU_CWIN_PARENT");
         quietly("DROP SEQUENCE SCOTT.LU_CWIN_SEQ");
+        quietly("DROP TABLE SCOTT.LU_CWIN_NAMES");
     }
     QString value(const QString &sql)
     {
@@ -227,6 +239,80 @@ TEST_F(ConstSeqWindows, theSequenceWindowChecksTheIncrementAndReplacesTheSequenc
     ASSERT_TRUE(script.has_value());
     EXPECT_EQ(script->value(0), "CREATE SEQUENCE SCOTT.LU_CWIN_SEQ");
     EXPECT_TRUE(script->contains("  INCREMENT BY 3"));
+}
+
+TEST_F(ConstSeqWindows, theNameTableWindowFromSettingsCreatesFillsAndNamesTheScripts)
+{
+    Option.Script.NameTable.clear();
+    TfrmScriptOption dialog(main, list);
+    ASSERT_TRUE(dialog.btnNameTable->isEnabled());
+    dialog.cmbNameTable->setCurrentText("LU_CWIN_NAMES");
+    QString caption;
+    int rows = -1;
+    whenShown<TfrmNameTable>(main, [&](TfrmNameTable *window) {
+        caption = window->windowTitle();
+        EXPECT_EQ(window->cmbSchema->currentText(), "SCOTT");
+        EXPECT_EQ(window->txtName->text(), "LU_CWIN_NAMES");
+        EXPECT_FALSE(window->fraData->IsOpen()); // not there yet
+        window->btnRegister->defaultAction()->trigger();
+        window->fraData->FetchAll();
+        rows = window->fraData->RowCount();
+        window->btnClose->click();
+    });
+    dialog.btnNameTable->click();
+    EXPECT_EQ(caption, "スクリプト名テーブル編集 - SCOTT.LU_CWIN_NAMES @ " +
+                           qEnvironmentVariable("LUMARA_TEST_DSN"));
+    EXPECT_EQ(prompter.messages,
+              QStringList({"テーブルが見つかりません。新規作成しますか？",
+                           "初期データを登録しますか？\n編集済みの登録データは失われます。"}));
+    EXPECT_GT(rows, 3);
+    EXPECT_EQ(dialog.cmbNameTable->currentText(), "SCOTT.LU_CWIN_NAMES");
+    EXPECT_EQ(value("SELECT SCRIPT_NAME FROM SCOTT.LU_CWIN_NAMES WHERE OBJECT_NAME = 'LU_CWIN_T' "
+                    "AND OBJECT_TYPE = 'TABLE'"),
+              "LU_CWIN_T.sql");
+
+    // The scripts take their file names from the table; a name that leaves the folder is
+    // refused, naming the object, and nothing is written.
+    exec("UPDATE SCOTT.LU_CWIN_NAMES SET SCRIPT_NAME = 'tables_t.sql' WHERE OBJECT_NAME = "
+         "'LU_CWIN_T'");
+    exec("COMMIT");
+    ASSERT_TRUE(list->SelectNode({"SCOTT", "TABLE"}));
+    list->cmbFind->setCurrentText("LU_CWIN");
+    list->ReloadList(false);
+    auto select = [&](const QString &name) {
+        list->lstObject->clearSelection();
+        for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i) {
+            QTreeWidgetItem *row = list->lstObject->topLevelItem(i);
+            row->setSelected(row->text(0) == name);
+        }
+    };
+    select("LU_CWIN_T");
+    ASSERT_EQ(list->SelectedObjects().size(), 1);
+    QTemporaryDir out;
+    const QString root = QDir(out.path()).absolutePath() + '/';
+    Option.Script.OneScript = false;
+    Option.Script.SubDir = false;
+    ASSERT_TRUE(WriteScripts(list, root, "SCOTT.LU_CWIN_NAMES").has_value());
+    QString text;
+    ASSERT_TRUE(platform::readTextFile(root + "tables_t.SQL", text));
+    EXPECT_TRUE(text.contains("CREATE TABLE")) << text.toStdString();
+
+    exec("UPDATE SCOTT.LU_CWIN_NAMES SET SCRIPT_NAME = '../escaped.sql' WHERE OBJECT_NAME = "
+         "'LU_CWIN_T'");
+    exec("COMMIT");
+    select("LU_CWIN_T");
+    ASSERT_EQ(list->SelectedObjects().size(), 1);
+    try {
+        WriteScripts(list, root + "inner/", "SCOTT.LU_CWIN_NAMES");
+        ADD_FAILURE() << "a name outside the folder was written: "
+                      << value("SELECT SCRIPT_NAME FROM SCOTT.LU_CWIN_NAMES WHERE OBJECT_NAME "
+                               "= 'LU_CWIN_T' AND OBJECT_TYPE = 'TABLE'")
+                             .toStdString();
+    } catch (const ELuError &e) {
+        EXPECT_TRUE(QString::fromUtf8(e.what()).contains("SCOTT.LU_CWIN_T")) << e.what();
+    }
+    EXPECT_FALSE(QFileInfo::exists(root + "escaped.SQL"));
+    EXPECT_FALSE(QFileInfo::exists(root + "inner"));
 }
 
 } // namespace
