@@ -43,4 +43,7 @@ public:
     // Runs a user-defined command or a report definition on the selection.
     virtual void RunUserCommand(const QString &name) {}
     virtual void RunReport(const QString &name) {}
+    // The list settings the options dialog changed (search panel, row selection and, when
+    // orderChanged, the tree order).
+    virtual void ApplyListOptions(bool orderChanged) {}
 };

@@ -469,6 +469,14 @@ bool TfrmObject::SelectNode(const QStringList &path)
     return true;
 }
 
+void TfrmObject::ApplyListOptions(bool orderChanged)
+{
+    cmbFind->parentWidget()->setVisible(Option.Find);
+    lstObject->setAllColumnsShowFocus(Option.RowSelect);
+    if (orderChanged)
+        (Option.TreeSort == 1 ? btnTree2 : btnTree1)->click();
+}
+
 void TfrmObject::setOrder(TreeOrder order)
 {
     m_order = order;

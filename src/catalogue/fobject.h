@@ -56,6 +56,8 @@ public:
 
     // TluForm
     void Reload() override { ReloadList(false); }
+    // Rebuilds the tree when the order changed.
+    void ApplyListOptions(bool orderChanged) override;
 
     void BuildTree();
     // Rebuilds the list for the selected tree node; skipSearch ignores the search text.
