@@ -1,9 +1,12 @@
+#include "admin/adminactions.h"
 #include "admin/fanalyze.h"
+#include "admin/fsupport.h"
 #include "admin/servercommand.h"
 #include "admin/serverprobe.h"
 
 #include "analyzecount.h"
 #include "mainwindowfixture.h"
+#include "whenshown.h"
 
 #include <QGroupBox>
 #include <QRadioButton>
@@ -90,4 +93,24 @@ TEST_F(AnalyzeDialog, parallelServerProbeReportsAFailedCommand)
     EXPECT_TRUE(prompter.messages.isEmpty());
     EXPECT_FALSE(IsParallelServer(c.UserID, QStringLiteral("not the password"), c.Server, c.Port));
     EXPECT_EQ(prompter.messages, QStringList{kProbeFailedMessage});
+}
+
+TEST_F(AnalyzeDialog, theObjectListAndTheHelpMenuOpenTheirWindows)
+{
+    InstallAdminActions();
+    QString analyzeTitle, supportTitle;
+    whenShown<TfrmAnalyze>(main, [&](TfrmAnalyze *d) {
+        analyzeTitle = d->windowTitle();
+        d->reject();
+    });
+    list->RunObjectAction(QStringLiteral("ObjectAnalyze"));
+    EXPECT_EQ(analyzeTitle, QStringLiteral("統計情報"));
+
+    whenShown<TfrmSupport>(main, [&](TfrmSupport *d) {
+        supportTitle = d->windowTitle();
+        d->accept();
+    });
+    main->Action(QStringLiteral("HelpSupport"))->trigger();
+    EXPECT_EQ(supportTitle, QStringLiteral("サポート情報"));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
 }
