@@ -1,5 +1,6 @@
 #include "sqlexec/explainplan.h"
 
+#include "base/csvtext.h"
 #include "sqlexec/sqlsplit.h"
 
 #include <QDir>
@@ -168,9 +169,9 @@ QString PlanText(const PlanTree &tree, QChar separator)
     for (const int i : tree.Order()) {
         const PlanNode &node = tree.nodes[i];
         const int depth = tree.Depth(i);
-        QString row = depth > 0 ? QString(2 * depth, u' ') + u'┗' : QString();
-        row += flat(node.caption) + separator + flat(node.objects) + separator + flat(node.cost);
-        text += row + QStringLiteral("\r\n");
+        const QString indent = depth > 0 ? QString(2 * depth, u' ') + u'┗' : QString();
+        text += CsvLine({indent + flat(node.caption), flat(node.objects), flat(node.cost)},
+                        separator);
     }
     return text;
 }

@@ -115,6 +115,9 @@ TEST(PlanText, indentsWithTheCornerAndFlattensTexts)
     // Tree order, not the order nodes were added in.
     tree.nodes << PlanNode{"LATE", "", "", 1};
     EXPECT_EQ(PlanText(tree, u',').section("\r\n", 3, 3), "    ┗LATE,,");
+    // A comma inside a field keeps it one field.
+    tree.nodes = {{"INDEX SCAN", "IX(A,B)", "1", -1}};
+    EXPECT_EQ(PlanText(tree, u','), "INDEX SCAN,\"IX(A,B)\",1\r\n");
 }
 
 TEST(PlanTraceFiles, leavesOutOldFilesAndFolders)
