@@ -175,7 +175,7 @@ protected:
     TfrmObject *list = nullptr;
 };
 
-TEST_F(ObjectListActions, scriptOutputWritesTablesWithIndexesAndGrantsAndNamesTheRest)
+TEST_F(ObjectListActions, scriptOutputWritesTablesWithIndexesGrantsViewsAndSequences)
 {
     QTemporaryDir out;
     const QString root = QDir(out.path()).absolutePath() + '/';
@@ -186,7 +186,8 @@ TEST_F(ObjectListActions, scriptOutputWritesTablesWithIndexesAndGrantsAndNamesTh
     listDemo({"LU_ACT_DEMO", "LU_ACT_OTHER", "LU_ACT_VIEW", "LU_ACT_SEQ", "LU_ACT_IX"});
     const auto notWritten = WriteScripts(list, root, QString());
     ASSERT_TRUE(notWritten.has_value());
-    EXPECT_EQ(*notWritten, QStringList{"SCOTT.LU_ACT_SEQ"});
+    EXPECT_TRUE(notWritten->isEmpty()) << notWritten->join(' ').toStdString();
+    EXPECT_TRUE(read(root + "SCOTT/SEQUENCE/LU_ACT_SEQ.SQL").startsWith("CREATE SEQUENCE LU_ACT_SEQ\n"));
 
     const QString demo = read(root + "SCOTT/TABLE/LU_ACT_DEMO.SQL");
     EXPECT_TRUE(demo.startsWith("CREATE TABLE LU_ACT_DEMO")) << demo.toStdString();
@@ -286,9 +287,8 @@ TEST_F(ObjectListActions, scriptOutputThroughTheObjectListsActionAndItsDialog)
     list->RunObjectAction("ObjectScript");
     EXPECT_TRUE(read(root + "LU_ACT_OTHER.SQL").startsWith("CREATE TABLE"));
     ASSERT_FALSE(prompter.messages.isEmpty());
-    EXPECT_EQ(prompter.messages.last(),
-              "スクリプトが出力されました。\r\n次のオブジェクトはスクリプトを出力できないため、"
-              "出力していません。\r\nSCOTT.LU_ACT_SEQ");
+    EXPECT_TRUE(read(root + "LU_ACT_SEQ.SQL").startsWith("CREATE SEQUENCE"));
+    EXPECT_EQ(prompter.messages.last(), "スクリプトが出力されました。");
 }
 
 TEST_F(ObjectListActions, namesEqualApartFromCaseAskBeforeOverwriting)
