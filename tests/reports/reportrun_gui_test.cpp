@@ -9,12 +9,15 @@
 #include "reports/reportrun.h"
 
 #include "mainwindowfixture.h"
+#include "reports/fxlssetup.h"
+#include "whenshown.h"
 
 #include <QAction>
 #include <QDir>
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QMenu>
+#include <QPushButton>
 #include <QTemporaryDir>
 #include <QToolButton>
 #include <QTreeWidget>
@@ -199,4 +202,24 @@ TEST_F(ReportRuns, theTableWindowsOutputMenuWritesItsDefinitionReport)
     const QJsonObject report = readWithOpenpyxl(out.filePath(QStringLiteral("report.xlsx")));
     EXPECT_EQ(cellReport(report, "テーブル定義", "F2").value("v").toString(), "LMRR_A");
     EXPECT_EQ(cellReport(report, "テーブル定義", "B8").value("v").toString(), "ID");
+}
+
+TEST_F(ReportRuns, theSetupActionOpensTheDefinitionWindowAndTheMenuFollowsIt)
+{
+    QStringList tabs;
+    whenShown<TfrmXLSSetup>(main, [&](TfrmXLSSetup *w) {
+        for (int i = 0; i < w->tabXls->count(); ++i)
+            tabs << w->tabXls->tabText(i);
+        // A definition written while the window is open is in the menu once it closes.
+        reports::ReportDefinition def =
+            reports::LoadReportDefinition(QStringLiteral("ビュー定義書"));
+        ASSERT_TRUE(reports::SaveReportDefinition(def, QStringLiteral("追加の定義")));
+        w->btnClose->click();
+    });
+    main->Action(QStringLiteral("ToolReportSetup"))->trigger();
+    tabs.sort();
+    EXPECT_EQ(tabs, (QStringList{"オブジェクト一覧", "テーブル定義書", "ビュー定義書"}));
+    EXPECT_TRUE(menuEntry(QStringLiteral("追加の定義")));
+    EXPECT_EQ(menuEntry(QStringLiteral("追加の定義"))->data().toInt(), 1);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
 }
