@@ -12,6 +12,7 @@
 #include "components/lucodeassist.h"
 #include "components/lumemo.h"
 #include "editors/rgrant.h"
+#include "editors/sourcelines.h"
 #include "editors/tablecompile.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
@@ -256,6 +257,11 @@ void TfrmDefinition::compileFinished(const TableCompileResult &result, const QSt
             LoadDefinition();
         return;
     }
+    compiled(schema, name);
+}
+
+void TfrmDefinition::compiled(const QString &schema, const QString &name)
+{
     if (IsNew()) {
         m_schema = schema;
         m_name = name;
@@ -267,6 +273,36 @@ void TfrmDefinition::compileFinished(const TableCompileResult &result, const QSt
     ReloadObjectList(this);
     if (MainWindow())
         MainWindow()->BroadcastDBChange();
+}
+
+void TfrmDefinition::keepHeaderInStep(HeaderSync sync)
+{
+    m_headerSync = std::move(sync);
+    connect(txtName, &QLineEdit::editingFinished, this, [this] { syncHeader(); });
+    connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] { syncHeader(); });
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
+        if (IsNew() && now && txtSource->isAncestorOf(now) && txtName->text().trimmed().isEmpty())
+            txtName->setFocus();
+    });
+}
+
+void TfrmDefinition::syncHeader()
+{
+    if (!IsNew())
+        return;
+    const QString schema = cmbSchema->currentText().trimmed();
+    const QString name = txtName->text().trimmed();
+    if (schema.isEmpty() || (schema == m_syncedSchema && name == m_syncedName))
+        return;
+    const QString text = txtSource->text();
+    const QStringList lines =
+        m_headerSync(text.isEmpty() ? QStringList() : SourceTextLines(text), m_syncedSchema,
+                     m_syncedName, schema, name);
+    m_syncedSchema = schema;
+    m_syncedName = name;
+    const QString synced = lines.join(u'\n');
+    if (synced != text)
+        txtSource->setText(synced);
 }
 
 bool TfrmDefinition::leavePage()

@@ -135,6 +135,16 @@ protected:
     // (schema, name) and the window, the object list and the other windows show it anew.
     void compileFinished(const TableCompileResult &result, const QString &schema,
                          const QString &name);
+    // After a clean compile: a new object becomes schema.name; the window, the object list
+    // and the other windows show it anew.
+    void compiled(const QString &schema, const QString &name);
+    // Keeps the head of a new object's source in step with the name panel (the name edit
+    // left, the schema changed): sync gets the lines and the previous and new schema and
+    // name. Entering the editor with a blank name goes back to the name.
+    using HeaderSync = std::function<QStringList(const QStringList &lines,
+                                                 const QString &oldSchema, const QString &oldName,
+                                                 const QString &newSchema, const QString &newName)>;
+    void keepHeaderInStep(HeaderSync sync);
 
     QString m_kindWord;
     QString m_schema;
@@ -142,6 +152,13 @@ protected:
     int m_page = 0;
     bool m_loading = false;
     bool m_switching = false;
+
+private:
+    void syncHeader();
+
+    HeaderSync m_headerSync;
+    QString m_syncedSchema; // what the head was last written for
+    QString m_syncedName;
 };
 
 // Asks for a file (from setting FileDir + schema.name.sql), writes the lines to it, keeps the

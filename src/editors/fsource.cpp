@@ -83,11 +83,10 @@ void TfrmSource::buildUi()
             frmSample->ShowSample();
         });
     });
-    connect(txtName, &QLineEdit::editingFinished, this, [this] { syncHeader(); });
-    connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] { syncHeader(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (IsNew() && now && txtSource->isAncestorOf(now) && txtName->text().trimmed().isEmpty())
-            txtName->setFocus();
+    keepHeaderInStep([this](const QStringList &lines, const QString &oldSchema,
+                            const QString &oldName, const QString &schema, const QString &name) {
+        return SyncRoutineHeader(lines, m_id.Kind, oldSchema, oldName, schema, name,
+                                 SchemaPrefix(schema), Option.Separator);
     });
 }
 
@@ -185,25 +184,6 @@ QString TfrmSource::dropSql()
     return RoutineDropSQL(m_id, signature);
 }
 
-void TfrmSource::syncHeader()
-{
-    if (!IsNew())
-        return;
-    const QString schema = cmbSchema->currentText().trimmed();
-    const QString name = txtName->text().trimmed();
-    if (schema.isEmpty() || (schema == m_headerSchema && name == m_headerName))
-        return;
-    const QString text = txtSource->text();
-    const QStringList lines = SyncRoutineHeader(
-        text.isEmpty() ? QStringList() : SourceTextLines(text), m_id.Kind, m_headerSchema,
-        m_headerName, schema, name, SchemaPrefix(schema), Option.Separator);
-    m_headerSchema = schema;
-    m_headerName = name;
-    const QString synced = lines.join(u'\n');
-    if (synced != text)
-        txtSource->setText(synced);
-}
-
 QString TfrmSource::findSpecific(const std::vector<RoutineOverload> &before)
 {
     HiRDBSession *s = session();
@@ -271,17 +251,7 @@ void TfrmSource::Compile()
     m_id.Schema = schema;
     m_id.Name = name;
     m_id.Specific = findSpecific(before);
-    m_schema = schema;
-    m_name = name;
-    if (IsNew()) {
-        SetIsNew(false);
-        ChangedIsNew();
-    }
-    SetIsChanged(false);
-    LoadDefinition();
-    ReloadObjectList(this);
-    if (MainWindow())
-        MainWindow()->BroadcastDBChange();
+    compiled(schema, name);
 }
 
 QStringList WriteRoutineScript(TfrmObject *list, int kind, const QString &schema,

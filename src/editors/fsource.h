@@ -42,7 +42,6 @@ public:
 private:
     void buildUi();
     void updateActions() override;
-    void syncHeader();
     void showCaption();
     QString dropSql();
     // The overload created by the last compile, among those that did not exist before it.
@@ -51,8 +50,6 @@ private:
     RoutineId m_id;
     QString m_signature; // the overload's parameter types, as DROP writes them
     bool m_overloaded = false;
-    QString m_headerSchema;
-    QString m_headerName;
 };
 
 // Opens the routine windows from the object list and registers their script writers.

@@ -5,6 +5,7 @@
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
+#include "catalogue/rcross.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "editors/objectlistactions.h"
@@ -21,16 +22,18 @@
 #include <QComboBox>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QTabWidget>
 
 namespace {
 
 const QString kKindWord = QStringLiteral("TRIGGER");
 const QString kRegistryKey = QStringLiteral("GUI\\TRIGGER");
+enum { pageSource, pageCross };
 
 } // namespace
 
 TfrmTrigger::TfrmTrigger(QWidget *owner, const QString &schema, const QString &name,
-                         const QString &table)
+                         const QString &table, int tab)
     : TfrmDefinition(owner, kKindWord, schema, name)
     , m_table(table)
 {
@@ -38,6 +41,8 @@ TfrmTrigger::TfrmTrigger(QWidget *owner, const QString &schema, const QString &n
     SetImageKind(okTrigger);
     buildUi();
     SetIsNew(name.isEmpty());
+    m_page = !IsNew() && tab == 3 ? pageCross : pageSource;
+    showPage(m_page);
 }
 
 TfrmTrigger::~TfrmTrigger() = default;
@@ -52,11 +57,13 @@ void TfrmTrigger::buildUi()
 {
     buildFrame({TriggerDropSQL, [this] { return SourceTextLines(txtSource->text()); }});
     addSourcePage();
-    connect(txtName, &QLineEdit::editingFinished, this, [this] { syncHeader(); });
-    connect(cmbSchema, &QComboBox::currentTextChanged, this, [this] { syncHeader(); });
-    connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
-        if (IsNew() && now && txtSource->isAncestorOf(now) && txtName->text().trimmed().isEmpty())
-            txtName->setFocus();
+    fraCross = CreateCrossPage(this, pagMain);
+    tabCross = pagMain->widget(pagMain->count() - 1);
+    connect(pagMain, &QTabWidget::currentChanged, this,
+            [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
+    keepHeaderInStep([](const QStringList &lines, const QString &oldSchema,
+                        const QString &oldName, const QString &schema, const QString &name) {
+        return SyncTriggerHeader(lines, oldSchema, oldName, schema, name, Option.Separator);
     });
 }
 
@@ -87,7 +94,19 @@ void TfrmTrigger::BeforeClose()
 void TfrmTrigger::ChangedIsNew()
 {
     showIdentity();
+    pagMain->setTabVisible(pagMain->indexOf(tabCross), !IsNew());
     updateActions();
+}
+
+void TfrmTrigger::pageChanged(int index)
+{
+    if (m_switching)
+        return;
+    if (!leavePage())
+        return;
+    m_page = index;
+    updateActions();
+    LoadDefinition();
 }
 
 void TfrmTrigger::updateActions()
@@ -111,32 +130,17 @@ bool TfrmTrigger::LoadDefinition()
     }
     m_body = *body;
     m_loading = true;
-    txtSource->setText(
-        MakeTriggerDDL(m_body, m_name, SchemaPrefix(m_schema), Option.Separator, true).join(u'\n'));
-    txtSource->setModified(false);
+    if (pagMain->currentIndex() == pageSource || ScriptMode()) {
+        txtSource->setText(MakeTriggerDDL(m_body, m_name, SchemaPrefix(m_schema), Option.Separator,
+                                          true)
+                               .join(u'\n'));
+        txtSource->setModified(false);
+    }
     m_loading = false;
+    loadGrantOrCrossPage();
     SetIsChanged(false);
     updateActions();
     return true;
-}
-
-void TfrmTrigger::syncHeader()
-{
-    if (!IsNew())
-        return;
-    const QString schema = cmbSchema->currentText().trimmed();
-    const QString name = txtName->text().trimmed();
-    if (schema.isEmpty() || (schema == m_headerSchema && name == m_headerName))
-        return;
-    const QString text = txtSource->text();
-    const QStringList lines =
-        SyncTriggerHeader(text.isEmpty() ? QStringList() : SourceTextLines(text), m_headerSchema,
-                          m_headerName, schema, name, Option.Separator);
-    m_headerSchema = schema;
-    m_headerName = name;
-    const QString synced = lines.join(u'\n');
-    if (synced != text)
-        txtSource->setText(synced);
 }
 
 void TfrmTrigger::Compile()
@@ -148,7 +152,10 @@ void TfrmTrigger::Compile()
     const QString name = IsNew() ? txtName->text().trimmed() : m_name;
     if (!identityGiven(schema, name))
         return;
-    const QStringList lines = SourceTextLines(txtSource->text());
+    // Only the source page holds a statement.
+    const QStringList lines = pagMain->currentIndex() == pageSource
+                                  ? SourceTextLines(txtSource->text())
+                                  : QStringList();
     if (OnlyBlankLines(lines, Option.Separator)) {
         ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), mfOk | mfIconWarning);
         SetIsChanged(false);
@@ -178,17 +185,7 @@ void TfrmTrigger::Compile()
     ShowMsg(QStringLiteral("コンパイルは正常に終了しました。"), mfOk | mfIconInformation);
     if (!result.SnapshotError.isEmpty())
         ShowMsg(result.SnapshotError, mfOk | mfIconWarning);
-    m_schema = schema;
-    m_name = name;
-    if (IsNew()) {
-        SetIsNew(false);
-        ChangedIsNew();
-    }
-    SetIsChanged(false);
-    LoadDefinition();
-    ReloadObjectList(this);
-    if (MainWindow())
-        MainWindow()->BroadcastDBChange();
+    compiled(schema, name);
 }
 
 QStringList WriteTriggerScript(TfrmObject *list, const QString &schema, const QString &name)
@@ -204,7 +201,7 @@ QStringList WriteTriggerScript(TfrmObject *list, const QString &schema, const QS
 void InstallTriggerWindow()
 {
     RegisterObjectWindow(okTrigger, [](TfrmObject *list, const QString &schema,
-                                       const QString &name, int, int) {
+                                       const QString &name, int tab, int) {
         // Names of the form "(...)" are the server's own triggers.
         if (name.startsWith(u'('))
             return;
@@ -212,7 +209,7 @@ void InstallTriggerWindow()
             ActivateOpenDefinition("TfrmTrigger", TfrmTrigger::CaptionFor(
                                                       schema, name, list->Session().Database())))
             return;
-        auto *window = TluForm::Create<TfrmTrigger>(list, schema, name);
+        auto *window = TluForm::Create<TfrmTrigger>(list, schema, name, QString(), tab);
         if (MainWindow())
             MainWindow()->AddChild(window);
     });

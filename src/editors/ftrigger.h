@@ -11,9 +11,9 @@ class TfrmTrigger : public TfrmDefinition
     Q_OBJECT
 public:
     // owner: the object list window. An empty name makes a new trigger (table: the table it
-    // is for, when known).
+    // is for, when known). tab 3 opens the cross-reference page, any other the source page.
     TfrmTrigger(QWidget *owner, const QString &schema, const QString &name,
-                const QString &table = QString());
+                const QString &table = QString(), int tab = 0);
     ~TfrmTrigger() override;
 
     static QString CaptionFor(const QString &schema, const QString &name,
@@ -31,12 +31,10 @@ public:
 private:
     void buildUi();
     void updateActions() override;
-    void syncHeader();
+    void pageChanged(int index);
 
     QString m_table;
     QString m_body;
-    QString m_headerSchema;
-    QString m_headerName;
 };
 
 // Opens the trigger window from the object list and registers its script writer.
