@@ -1,6 +1,7 @@
 #include "app/fmain.h"
 
 #include "app/editcommands.h"
+#include "app/feditoroption.h"
 #include "app/foption.h"
 #include "app/fusercmd.h"
 #include "base/globals.h"
@@ -314,6 +315,7 @@ void TfrmMain::createActions()
     m_handlers.insert(QStringLiteral("ToolCommandSetup"), [this] { OpenUserCommands(); });
     m_handlers.insert(QStringLiteral("ToolReportSetup"), [this] { OpenReportDefinitions(); });
     m_handlers.insert(QStringLiteral("ToolOption"), [this] { ShowOptionDialog(this); });
+    m_handlers.insert(QStringLiteral("ToolEditorOption"), [this] { ShowEditorOptionDialog(this); });
 }
 
 QAction *TfrmMain::Action(const QString &name) const

@@ -1,9 +1,11 @@
 #include "app/fmain.h"
+#include "app/feditoroption.h"
 #include "app/foption.h"
 #include "base/globals.h"
 #include "base/optionrules.h"
 #include "components/lumemo.h"
 #include "mainwin_support.h"
+#include "sqltext/reserved.h"
 #include "sqltext/sqlformat.h"
 #include "tempenv.h"
 
@@ -12,8 +14,11 @@
 #include <QAbstractButton>
 #include <QButtonGroup>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTest>
@@ -183,6 +188,90 @@ TEST_F(OptionDialog, emptyFolderFieldKeepsItsDefaultAndExcelTopIsShownPlusOne)
     EXPECT_EQ(Option.TempDir, defaultTemp);
     EXPECT_EQ(Option.SaveBeforeSrcDir, QStringLiteral("/tmp/src/"));
     EXPECT_EQ(Option.ExcelTop, 4);
+}
+
+// The editor options dialog on the default editor properties.
+class EditorOptionDialog : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        InitGlobals(env.settingsFile());
+        Option.ReservedWords = {QStringLiteral("FROM"), QStringLiteral("SELECT")};
+        dialog.Fill(Option.Editor, Option.ReservedWords);
+    }
+    void TearDown() override { FreeGlobals(); }
+    QCheckBox *box(const char *caption)
+    {
+        for (QCheckBox *b : dialog.findChildren<QCheckBox *>())
+            if (b->text() == QString::fromUtf8(caption))
+                return b;
+        return nullptr;
+    }
+
+    TempEnvironment env;
+    ScriptedPrompter prompter;
+    TfrmEditorOption dialog;
+};
+
+TEST_F(EditorOptionDialog, controlsActOnTheSampleOnlyUntilOk)
+{
+    const TluEditorOption before = Option.Editor;
+    ASSERT_TRUE(before.ShowRecNo);
+    EXPECT_GT(dialog.Sample()->marginWidth(0), 0);
+    box("行番号を表示する")->click();
+    EXPECT_EQ(dialog.Sample()->marginWidth(0), 0);
+    EXPECT_FALSE(dialog.Values().ShowRecNo);
+
+    // 予約語 in red: the palette sets the element's foreground, and the sample colours with it.
+    dialog.Elements()->setCurrentRow(3);
+    const int red = dialog.ForegroundPalette()->findData(0x0000FF);
+    ASSERT_GT(red, 0);
+    dialog.ForegroundPalette()->setCurrentIndex(red);
+    emit dialog.ForegroundPalette()->activated(red);
+    EXPECT_EQ(dialog.Values().ReserveColor, 0x0000FF);
+    EXPECT_EQ(dialog.Sample()->Lexer()->color(QsciLexerSQL::Keyword), QColor(Qt::red));
+    // EOF is foreground only; a stored colour outside the palette selects nothing.
+    dialog.Elements()->setCurrentRow(4);
+    EXPECT_FALSE(dialog.BackgroundPalette()->isEnabled());
+    dialog.Elements()->setCurrentRow(0);
+    EXPECT_EQ(dialog.ForegroundPalette()->currentIndex(), -1); // the system text colour
+
+    dialog.reject();
+    EXPECT_EQ(Option.Editor, before);
+}
+
+TEST_F(EditorOptionDialog, okChecksTheSizeThenTheWordsAndSkipsEmptyWords)
+{
+    dialog.findChild<QLineEdit *>(QStringLiteral("txtSize"))->setText(QString());
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(prompter.messages, QStringList{"サイズは1以上の整数で入力して下さい。"});
+    EXPECT_EQ(dialog.Pages()->currentIndex(), 1);
+
+    dialog.findChild<QLineEdit *>(QStringLiteral("txtSize"))->setText(QStringLiteral("12"));
+    dialog.ReservedBox()->setPlainText(QStringLiteral("\n\nSELECT\nORDER BY\n"));
+    dialog.accept();
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(prompter.messages.last(),
+              QStringLiteral("予約語に空白が含まれているため登録できません。(ORDER BY)"));
+    EXPECT_EQ(dialog.Pages()->currentIndex(), 2);
+
+    dialog.ReservedBox()->setPlainText(QStringLiteral("\n  FOO \n\n\nBAR\n"));
+    dialog.accept();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(dialog.Words(), (QStringList{"FOO", "BAR"}));
+    EXPECT_EQ(dialog.Values().FontSize, 12);
+}
+
+TEST_F(EditorOptionDialog, resetAsksBeforeFillingTheBuiltinWords)
+{
+    prompter.answers = {mrNo, mrYes};
+    dialog.ResetReservedWords();
+    EXPECT_EQ(dialog.ReservedBox()->toPlainText(), QStringLiteral("FROM\nSELECT"));
+    dialog.ResetReservedWords();
+    EXPECT_EQ(prompter.messages, (QStringList{"予約語を初期値に戻しますか？", "予約語を初期値に戻しますか？"}));
+    EXPECT_EQ(dialog.ReservedBox()->toPlainText().split(u'\n'), BuiltinReservedWords());
 }
 
 } // namespace
