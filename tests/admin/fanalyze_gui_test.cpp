@@ -63,7 +63,7 @@ TEST_F(AnalyzeDialog, collectsForSelectedTablesSkipsOtherKindsAndStaysOpenWhileR
     EXPECT_NE(dialog.result(), QDialog::Accepted);
 }
 
-TEST_F(AnalyzeDialog, levelFollowsTheKindAndFailuresAndEmptySelectionsAreReported)
+TEST_F(AnalyzeDialog, levelFollowsTheKindDeleteRemovesStatisticsAndFailuresAreReported)
 {
     TfrmAnalyze dialog(list, main);
     dialog.rdoDelete->setChecked(true);
@@ -74,16 +74,35 @@ TEST_F(AnalyzeDialog, levelFollowsTheKindAndFailuresAndEmptySelectionsAreReporte
     dialog.btnStartClick();
     ASSERT_EQ(prompter.messages, QStringList{QStringLiteral("テーブルが指定されていません。")});
 
-    // The compatibility server cannot delete optimizer information: the run stops at the
-    // failure, with the command failure message and no completion message.
-    prompter.messages.clear();
-    QTreeWidgetItem *table = row(QStringLiteral("DEPT"));
+    // Deleting: the level is not passed, the statistics go, and with no row left selected the
+    // dialog closes.
+    QTreeWidgetItem *table = row(QStringLiteral("SALGRADE"));
     ASSERT_NE(table, nullptr);
     table->setSelected(true);
     dialog.rdoDelete->setChecked(true);
     dialog.btnStartClick();
+    EXPECT_EQ(prompter.messages.last(), QStringLiteral("最適化情報の削除が完了しました。"));
+    EXPECT_EQ(StatisticsColumns(QStringLiteral("salgrade")), 0);
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+
+    // A table gone since the list was read: the run stops at the failure, with the command
+    // failure message and no completion message, and the row stays selected.
+    HiRDBSession &session = list->Session();
+    session.ExecSQL(QStringLiteral("CREATE TABLE SCOTT.LU_AN_T (A INTEGER)"));
+    session.ExecSQL(QStringLiteral("COMMIT"));
+    list->ReloadList(false);
+    QTreeWidgetItem *gone = row(QStringLiteral("LU_AN_T"));
+    ASSERT_NE(gone, nullptr);
+    gone->setSelected(true);
+    session.ExecSQL(QStringLiteral("DROP TABLE SCOTT.LU_AN_T"));
+    session.ExecSQL(QStringLiteral("COMMIT"));
+    prompter.messages.clear();
+    dialog.rdoCollect->setChecked(true);
+    dialog.btnStartClick();
     EXPECT_EQ(prompter.messages, QStringList{kCommandFailedMessage});
-    EXPECT_TRUE(table->isSelected());
+    EXPECT_TRUE(gone->isSelected());
+    session.ExecSQL(QStringLiteral("ANALYZE SCOTT.SALGRADE")); // as the demo had it
+    session.ExecSQL(QStringLiteral("COMMIT"));
 }
 
 TEST_F(AnalyzeDialog, parallelServerProbeReportsAFailedCommand)
