@@ -98,6 +98,33 @@ QString ChooseWorkbookFile(QWidget *parent, const QString &proposed)
                                             QStringLiteral(";;すべてのファイル(*.*)"));
 }
 
+QString AskWorkbookFile(QWidget *parent, const QString &baseName)
+{
+    const QString dir = Option.ExcelDir.isEmpty() ? DocumentDir : Option.ExcelDir;
+    const QString ext = Option.ExcelExt.isEmpty() ? QStringLiteral(".xlsx") : Option.ExcelExt;
+    const QString chosen =
+        ChooseWorkbookFile(parent, reports::UniqueFileName(QDir(dir).filePath(baseName + ext)));
+    if (!chosen.isEmpty())
+        QDir().mkpath(QFileInfo(chosen).absolutePath());
+    return chosen;
+}
+
+void WriteWorkbookFile(const QString &path, const QString &message,
+                       const std::function<void()> &write)
+{
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        auto restore = qScopeGuard([] {
+            QApplication::restoreOverrideCursor();
+            if (MainWindow())
+                MainWindow()->ShowCount();
+        });
+        write();
+    }
+    ShowMsg(message, mfOk | mfIconInformation);
+    Option.ExcelDir = QFileInfo(path).absolutePath() + u'/';
+}
+
 bool AskClipboardSeparator(QChar &separator)
 {
     separator = Option.PasteColumn == 1 ? u',' : u'\t';
@@ -109,6 +136,31 @@ bool AskClipboardSeparator(QChar &separator)
     Option.PasteColumn = options[0].Checked ? 1 : 0;
     separator = options[0].Checked ? u',' : u'\t';
     return true;
+}
+
+void CopyGridToClipboard(const QList<QStringList> &rows, const ClipboardFormat &format)
+{
+    QChar separator;
+    if (!AskClipboardSeparator(separator))
+        return;
+    TluMainWindow *main = MainWindow();
+    QList<QStringList> copied;
+    {
+        auto count = qScopeGuard([main] {
+            if (main)
+                main->ShowCount();
+        });
+        ResetEscape();
+        for (int r = 0; r < rows.size(); ++r) {
+            if (EscapePressed())
+                break;
+            if (main)
+                main->ShowProgress(r + 1, int(rows.size()));
+            copied << rows[r];
+        }
+        QGuiApplication::clipboard()->setText(format(copied, separator));
+    }
+    ShowMsg(kCopied, mfOk | mfIconInformation);
 }
 
 TfrmMatrix::TfrmMatrix(QWidget *owner)
@@ -311,50 +363,16 @@ QList<QStringList> TfrmMatrix::GridTexts() const
 
 void TfrmMatrix::actCopyExecute()
 {
-    QChar separator;
-    if (!AskClipboardSeparator(separator))
-        return;
-    TluMainWindow *main = MainWindow();
-    auto count = qScopeGuard([main] {
-        if (main)
-            main->ShowCount();
-    });
-    QList<QStringList> rows;
-    const QList<QStringList> grid = GridTexts();
-    ResetEscape();
-    for (int r = 0; r < grid.size(); ++r) {
-        if (EscapePressed())
-            break;
-        if (main)
-            main->ShowProgress(r, int(grid.size()));
-        rows << grid[r];
-    }
-    QGuiApplication::clipboard()->setText(MatrixClipboardText(rows, separator));
-    count.dismiss();
-    if (main)
-        main->ShowCount();
-    ShowMsg(kCopied, mfOk | mfIconInformation);
+    CopyGridToClipboard(GridTexts(), MatrixClipboardText);
 }
 
 void TfrmMatrix::actExcelExecute()
 {
-    const QString dir = Option.ExcelDir.isEmpty() ? DocumentDir : Option.ExcelDir;
-    const QString proposed = reports::UniqueFileName(
-        QDir(dir).filePath(QStringLiteral("MATRIX") + (Option.ExcelExt.isEmpty()
-                                                           ? QStringLiteral(".xlsx")
-                                                           : Option.ExcelExt)));
-    const QString chosen = ChooseWorkbookFile(this, proposed);
+    const QString chosen = AskWorkbookFile(this, QStringLiteral("MATRIX"));
     if (chosen.isEmpty())
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    QDir().mkpath(QFileInfo(chosen).absolutePath());
-    WriteMatrixWorkbook(GridTexts(), PageCaption(), Option.ExcelFormMatrix, chosen,
-                        Option.ExcelMatrixRow, Option.ExcelMatrixCol);
-    cursor.dismiss();
-    QApplication::restoreOverrideCursor();
-    if (MainWindow())
-        MainWindow()->ShowCount();
-    ShowMsg(kWritten, mfOk | mfIconInformation);
-    Option.ExcelDir = QFileInfo(chosen).absolutePath() + u'/';
+    WriteWorkbookFile(chosen, kWritten, [&] {
+        WriteMatrixWorkbook(GridTexts(), PageCaption(), Option.ExcelFormMatrix, chosen,
+                            Option.ExcelMatrixRow, Option.ExcelMatrixCol);
+    });
 }

@@ -53,6 +53,17 @@ private:
 using WorkbookFileChooser = std::function<QString(const QString &proposed)>;
 void SetWorkbookFileChooser(WorkbookFileChooser chooser);
 QString ChooseWorkbookFile(QWidget *parent, const QString &proposed);
+// Proposes setting ExcelDir + baseName + ExcelExt, made unique, and asks for the file; empty
+// when cancelled. The chosen file's folder is made when missing.
+QString AskWorkbookFile(QWidget *parent, const QString &baseName);
+// Runs write with the wait cursor, then shows the count and message; ExcelDir becomes the
+// file's folder. The cursor and the count are restored also when write throws.
+void WriteWorkbookFile(const QString &path, const QString &message,
+                       const std::function<void()> &write);
 // Asks, when setting PasteDialog is on, whether to copy and with which separator (setting
 // PasteColumn); false when the user says no.
 bool AskClipboardSeparator(QChar &separator);
+// After that question: the rows as format writes them with the separator go to the clipboard
+// (Escape stops early, keeping the rows so far), then "クリップボードに出力しました。".
+using ClipboardFormat = std::function<QString(const QList<QStringList> &rows, QChar separator)>;
+void CopyGridToClipboard(const QList<QStringList> &rows, const ClipboardFormat &format);

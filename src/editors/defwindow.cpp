@@ -152,13 +152,8 @@ void TfrmDefinition::addSourcePage()
 
 void TfrmDefinition::addGrantAndCrossPages()
 {
-    tabGrant = new QWidget;
-    auto *grant = new QVBoxLayout(tabGrant);
-    grant->setContentsMargins(0, 0, 0, 0);
-    fraGrant = new TfraGrant(this, tabGrant);
-    fraGrant->Changed = [this] { updateActions(); };
-    grant->addWidget(fraGrant);
-    pagMain->addTab(tabGrant, QStringLiteral("権限"));
+    fraGrant = CreateGrantPage(this, pagMain, [this] { updateActions(); });
+    tabGrant = pagMain->widget(pagMain->count() - 1);
     fraCross = CreateCrossPage(this, pagMain);
     tabCross = pagMain->widget(pagMain->count() - 1);
 }

@@ -9,7 +9,6 @@
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "editors/defwindow.h"
-#include "reports/xlsdef.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,7 +30,6 @@
 namespace {
 
 const QString kRegistryKey = QStringLiteral("GUI\\COMMENT");
-const QString kCopied = QStringLiteral("クリップボードに出力しました。");
 const QString kWritten = QStringLiteral("ファイルに出力しました。");
 constexpr int kRowRole = Qt::UserRole + 1;
 
@@ -267,51 +265,16 @@ void TfrmComment::actSourceExecute()
 
 void TfrmComment::actCopyExecute()
 {
-    QChar separator;
-    if (!AskClipboardSeparator(separator))
-        return;
-    TluMainWindow *main = MainWindow();
     QList<QStringList> rows = GridTexts();
     rows.removeFirst(); // the header is not copied
-    QList<QStringList> copied;
-    ResetEscape();
-    for (int r = 0; r < rows.size(); ++r) {
-        if (EscapePressed())
-            break;
-        if (main)
-            main->ShowProgress(r + 1, int(rows.size()));
-        copied << rows[r];
-    }
-    QGuiApplication::clipboard()->setText(CommentClipboardText(copied, separator));
-    if (main)
-        main->ShowCount();
-    ShowMsg(kCopied, mfOk | mfIconInformation);
+    CopyGridToClipboard(rows, CommentClipboardText);
 }
 
 void TfrmComment::actExcelExecute()
 {
-    const QString dir = Option.ExcelDir.isEmpty() ? DocumentDir : Option.ExcelDir;
-    const QString proposed = reports::UniqueFileName(
-        QDir(dir).filePath(QStringLiteral("COMMENT") + (Option.ExcelExt.isEmpty()
-                                                            ? QStringLiteral(".xlsx")
-                                                            : Option.ExcelExt)));
-    const QString chosen = ChooseWorkbookFile(this, proposed);
-    if (chosen.isEmpty())
-        return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto cursor = qScopeGuard([] {
-        QApplication::restoreOverrideCursor();
-        if (MainWindow())
-            MainWindow()->ShowCount();
-    });
-    QDir().mkpath(QFileInfo(chosen).absolutePath());
-    WriteCommentWorkbook(GridTexts(), chosen);
-    cursor.dismiss();
-    QApplication::restoreOverrideCursor();
-    if (MainWindow())
-        MainWindow()->ShowCount();
-    ShowMsg(kWritten, mfOk | mfIconInformation);
-    Option.ExcelDir = QFileInfo(chosen).absolutePath() + u'/';
+    const QString chosen = AskWorkbookFile(this, QStringLiteral("COMMENT"));
+    if (!chosen.isEmpty())
+        WriteWorkbookFile(chosen, kWritten, [&] { WriteCommentWorkbook(GridTexts(), chosen); });
 }
 
 void OpenCommentCheck(TfrmObject *list)

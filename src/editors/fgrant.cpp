@@ -6,6 +6,7 @@
 #include "components/luimages.h"
 #include "components/lusub.h"
 #include "editors/defwindow.h"
+#include "editors/rgrant.h"
 
 #include <QAction>
 #include <QApplication>
@@ -31,13 +32,6 @@ const QString kGrantQuestion = QStringLiteral("権限を付与しますか？");
 const QString kGranted = QStringLiteral("権限を付与しました。");
 const QString kRevokeQuestion = QStringLiteral("アクセス権限を取り消しますか？");
 const QString kRevoked = QStringLiteral("アクセス権限を取り消しました。");
-
-Qt::CheckState checkState(GrantCheck c)
-{
-    return c == GrantCheck::Checked   ? Qt::Checked
-           : c == GrantCheck::Partial ? Qt::PartiallyChecked
-                                      : Qt::Unchecked;
-}
 
 } // namespace
 
@@ -224,21 +218,14 @@ void TfrmGrant::UserSelected()
         QListWidgetItem *item = chkGrant->item(p);
         item->setFlags(enabled ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled
                                : Qt::ItemIsUserCheckable);
-        item->setCheckState(checkState(checks[p]));
+        item->setCheckState(GrantCheckState(checks[p]));
     }
     SetIsChanged(false);
 }
 
 std::array<GrantCheck, GrantPrivilegeCount> TfrmGrant::Checks() const
 {
-    std::array<GrantCheck, GrantPrivilegeCount> checks;
-    for (int p = 0; p < GrantPrivilegeCount; ++p) {
-        const Qt::CheckState s = chkGrant->item(p)->checkState();
-        checks[p] = s == Qt::Checked            ? GrantCheck::Checked
-                    : s == Qt::PartiallyChecked ? GrantCheck::Partial
-                                                : GrantCheck::Unchecked;
-    }
-    return checks;
+    return GrantItemChecks(chkGrant);
 }
 
 void TfrmGrant::actExecExecute()

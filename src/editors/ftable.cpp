@@ -370,6 +370,11 @@ void TfrmTable::buildUi()
     connect(pagMain, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
 }
+    fraGrant = CreateGrantPage(this, pagMain, [this] { updateActions(); });
+    tabGrant = pagMain->widget(pagMain->count() - 1);
+    fraCross = CreateCrossPage(this, pagMain);
+    tabCross = pagMain->widget(pagMain->count() - 1);
+
 
 void TfrmTable::AfterCreate()
 {

@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QRadioButton>
+#include <QTabWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
@@ -159,9 +160,7 @@ void TfraGrant::selectionChanged()
     m_updating = true;
     for (int p = 0; p < GrantPrivilegeCount; ++p) {
         QListWidgetItem *item = chkGrant->item(p);
-        item->setCheckState(checks[p] == GrantCheck::Checked   ? Qt::Checked
-                            : checks[p] == GrantCheck::Partial ? Qt::PartiallyChecked
-                                                               : Qt::Unchecked);
+        item->setCheckState(GrantCheckState(checks[p]));
         item->setFlags(editable ? Qt::ItemIsUserCheckable | Qt::ItemIsEnabled
                                 : Qt::ItemIsUserCheckable);
     }
@@ -171,13 +170,7 @@ void TfraGrant::selectionChanged()
 void TfraGrant::itemClicked()
 {
     m_owner->SetIsChanged(true);
-    std::array<GrantCheck, GrantPrivilegeCount> checks;
-    for (int p = 0; p < GrantPrivilegeCount; ++p) {
-        const Qt::CheckState s = chkGrant->item(p)->checkState();
-        checks[p] = s == Qt::Checked            ? GrantCheck::Checked
-                    : s == Qt::PartiallyChecked ? GrantCheck::Partial
-                                                : GrantCheck::Unchecked;
-    }
+    const auto checks = GrantItemChecks(chkGrant);
     for (int i = 0; i < lstGrant->topLevelItemCount(); ++i) {
         if (!lstGrant->topLevelItem(i)->isSelected())
             continue;
@@ -186,4 +179,38 @@ void TfraGrant::itemClicked()
     }
     if (Changed)
         Changed();
+}
+
+TfraGrant *CreateGrantPage(TluForm *owner, QTabWidget *pages, std::function<void()> changed)
+{
+    auto *page = new QWidget;
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *frame = new TfraGrant(owner, page);
+    frame->Changed = std::move(changed);
+    layout->addWidget(frame);
+    pages->addTab(page, QStringLiteral("権限"));
+    return frame;
+}
+
+Qt::CheckState GrantCheckState(GrantCheck check)
+{
+    return check == GrantCheck::Checked   ? Qt::Checked
+           : check == GrantCheck::Partial ? Qt::PartiallyChecked
+                                          : Qt::Unchecked;
+}
+
+GrantCheck GrantCheckOfState(Qt::CheckState state)
+{
+    return state == Qt::Checked            ? GrantCheck::Checked
+           : state == Qt::PartiallyChecked ? GrantCheck::Partial
+                                           : GrantCheck::Unchecked;
+}
+
+std::array<GrantCheck, GrantPrivilegeCount> GrantItemChecks(const QListWidget *items)
+{
+    std::array<GrantCheck, GrantPrivilegeCount> checks;
+    for (int p = 0; p < GrantPrivilegeCount; ++p)
+        checks[p] = GrantCheckOfState(items->item(p)->checkState());
+    return checks;
 }

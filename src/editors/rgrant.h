@@ -8,6 +8,7 @@
 
 class QButtonGroup;
 class QListWidget;
+class QTabWidget;
 class QRadioButton;
 class QTreeWidget;
 class TluForm;
@@ -52,3 +53,13 @@ private:
     bool m_columnsMade = false;
     bool m_updating = false;
 };
+
+// Puts a privileges frame for owner on a new page "権限" of pages; changed runs after a click
+// on its items. Returns the frame.
+TfraGrant *CreateGrantPage(TluForm *owner, QTabWidget *pages, std::function<void()> changed);
+
+// The check state of an item and its three-state value.
+Qt::CheckState GrantCheckState(GrantCheck check);
+GrantCheck GrantCheckOfState(Qt::CheckState state);
+// The values of the four items of a check list.
+std::array<GrantCheck, GrantPrivilegeCount> GrantItemChecks(const QListWidget *items);

@@ -9,6 +9,18 @@ namespace {
 
 // ---- statements ----
 
+// An empty sql: no statement.
+void expectQuery(const std::optional<CrossQuery> &query, const char *sql, const QStringList &values)
+{
+    if (!*sql) {
+        EXPECT_FALSE(query.has_value());
+        return;
+    }
+    ASSERT_TRUE(query.has_value());
+    EXPECT_EQ(query->Sql, QString::fromUtf8(sql));
+    EXPECT_EQ(query->Values, values);
+}
+
 struct StatementCase
 {
     const char *label;
@@ -25,15 +37,9 @@ class CrossStatements : public ::testing::TestWithParam<StatementCase>
 TEST_P(CrossStatements, areBuiltByKindAndLevel)
 {
     const StatementCase &c = GetParam();
-    const auto query = c.usedBy ? CrossUsedByQuery(c.kind, "S", "N", c.level)
-                                : CrossUsesQuery(c.kind, "S", "N", c.level);
-    if (!*c.sql) {
-        EXPECT_FALSE(query.has_value());
-        return;
-    }
-    ASSERT_TRUE(query.has_value());
-    EXPECT_EQ(query->Sql, QString::fromUtf8(c.sql));
-    EXPECT_EQ(query->Values, c.values);
+    expectQuery(c.usedBy ? CrossUsedByQuery(c.kind, "S", "N", c.level)
+                         : CrossUsesQuery(c.kind, "S", "N", c.level),
+                c.sql, c.values);
 }
 
 const StatementCase kStatementCases[] = {
@@ -105,16 +111,10 @@ class MatrixStatements : public ::testing::TestWithParam<MatrixStatementCase>
 TEST_P(MatrixStatements, areBuiltByPageAndKind)
 {
     const MatrixStatementCase &c = GetParam();
-    const auto query = c.page == MatrixPage::Fields
-                           ? std::optional<CrossQuery>(MatrixColumnQuery(c.kind, "S", "N"))
-                           : MatrixObjectQuery(c.page, c.kind, "S", "N");
-    if (!*c.sql) {
-        EXPECT_FALSE(query.has_value());
-        return;
-    }
-    ASSERT_TRUE(query.has_value());
-    EXPECT_EQ(query->Sql, QString::fromUtf8(c.sql));
-    EXPECT_EQ(query->Values, c.values);
+    expectQuery(c.page == MatrixPage::Fields
+                    ? std::optional<CrossQuery>(MatrixColumnQuery(c.kind, "S", "N"))
+                    : MatrixObjectQuery(c.page, c.kind, "S", "N"),
+                c.sql, c.values);
 }
 
 const MatrixStatementCase kMatrixCases[] = {

@@ -11,6 +11,7 @@
 #include "editors/tabledef.h"
 
 #include "mainwindowfixture.h"
+#include "objectlistrows.h"
 #include "qtprint.h"
 #include "whenshown.h"
 
@@ -75,13 +76,6 @@ protected:
             found[r.Grantee] = r.Select + r.Insert + r.Delete + r.Update;
         return found;
     }
-    template <class T> T *window() const
-    {
-        for (QWidget *w : main->ChildWindows())
-            if (auto *t = qobject_cast<T *>(w))
-                return t;
-        return nullptr;
-    }
     QStringList listed(QTreeWidget *tree)
     {
         QStringList rows;
@@ -93,18 +87,6 @@ protected:
         }
         return rows;
     }
-    void selectRows(const QStringList &path, const QStringList &names)
-    {
-        ASSERT_TRUE(list->SelectNode(path));
-        list->cmbFind->setCurrentText("");
-        list->ReloadList(false);
-        list->lstObject->clearSelection();
-        for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = list->lstObject->topLevelItem(i);
-            row->setSelected(names.contains(row->text(0)));
-        }
-        ASSERT_EQ(list->lstObject->selectedItems().size(), names.size());
-    }
 
     TfrmObject *list = nullptr;
     QString owner;
@@ -113,7 +95,7 @@ protected:
 TEST_F(GrantAndCross, privilegesPageRebuildsTheGrantsOfTheShownUsers)
 {
     OpenObjectWindow(list, okTable, owner, "LU_GR_T", 0);
-    TfrmTable *form = window<TfrmTable>();
+    TfrmTable *form = FindChildWindow<TfrmTable>();
     ASSERT_NE(form, nullptr);
     form->pagMain->setCurrentWidget(form->tabGrant);
     TfraGrant *frame = form->fraGrant;
@@ -166,7 +148,7 @@ TEST_F(GrantAndCross, privilegesPageRebuildsTheGrantsOfTheShownUsers)
 
 TEST_F(GrantAndCross, grantWindowGrantsOnEverySelectedObjectAndRevokesListedGrants)
 {
-    selectRows({owner}, {"LU_GR_T", "LU_GR_V"});
+    SelectListRows(list, {owner}, {"LU_GR_T", "LU_GR_V"});
     TfrmGrant *form = TfrmGrant::Open(list);
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), "権限付与 - " + list->Session().Caption());
@@ -199,7 +181,7 @@ TEST_F(GrantAndCross, grantWindowGrantsOnEverySelectedObjectAndRevokesListedGran
                  grantsOf("LU_GR_V").value("TARO") != "NNNN");
 
     // An index among the targets refuses the run; one window per session.
-    selectRows({owner}, {"LU_GR_T", "LU_GR_IX"});
+    SelectListRows(list, {owner}, {"LU_GR_T", "LU_GR_IX"});
     EXPECT_EQ(TfrmGrant::Open(list), form);
     form->actExec->trigger();
     EXPECT_EQ(prompter.messages.takeLast(), "テーブル、もしくはビューを選択して下さい。");
@@ -208,7 +190,7 @@ TEST_F(GrantAndCross, grantWindowGrantsOnEverySelectedObjectAndRevokesListedGran
 TEST_F(GrantAndCross, crossPagesShowTheDemoViewChain)
 {
     OpenObjectWindow(list, okView, "SCOTT", "V_DEPT_TOP", 3);
-    auto *view = window<TfrmView>();
+    auto *view = FindChildWindow<TfrmView>();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->pagMain->currentWidget(), view->tabCross);
     QStringList uses = TfraCross::TreeText(view->fraCross->lstTree1).split('\n');
@@ -219,9 +201,9 @@ TEST_F(GrantAndCross, crossPagesShowTheDemoViewChain)
     EXPECT_EQ(TfraCross::TreeText(view->fraCross->lstTree2), "SCOTT.V_DEPT_TOP");
 
     // The cross-reference action opens tables on that page and passes routines over.
-    selectRows({"SCOTT"}, {"EMP", "GET_DEPT_NAME"});
+    SelectListRows(list, {"SCOTT"}, {"EMP", "GET_DEPT_NAME"});
     list->RunObjectAction("ObjectCross");
-    auto *table = window<TfrmTable>();
+    auto *table = FindChildWindow<TfrmTable>();
     ASSERT_NE(table, nullptr);
     EXPECT_EQ(table->pagMain->currentWidget(), table->tabCross);
     const QString usedBy = TfraCross::TreeText(table->fraCross->lstTree2);

@@ -7,6 +7,7 @@
 #include "editors/ftable.h"
 
 #include "mainwindowfixture.h"
+#include "objectlistrows.h"
 #include "openpyxlreader.h"
 #include "qtprint.h"
 
@@ -64,25 +65,6 @@ protected:
             list->Session().ExecSQL("COMMIT");
         }
     }
-    void selectRows(const QStringList &names)
-    {
-        ASSERT_TRUE(list->SelectNode({"SCOTT"}));
-        list->cmbFind->setCurrentText("");
-        list->ReloadList(false);
-        list->lstObject->clearSelection();
-        for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i) {
-            QTreeWidgetItem *row = list->lstObject->topLevelItem(i);
-            row->setSelected(names.contains(row->text(0)));
-        }
-        ASSERT_EQ(list->lstObject->selectedItems().size(), names.size());
-    }
-    template <class T> T *window() const
-    {
-        for (QWidget *w : main->ChildWindows())
-            if (auto *t = qobject_cast<T *>(w))
-                return t;
-        return nullptr;
-    }
     static int rowOf(const QList<QStringList> &grid, const QString &name)
     {
         for (int r = 2; r < grid.size(); ++r)
@@ -105,9 +87,9 @@ protected:
 
 TEST_F(MatrixAndComment, matrixPagesAndTheirWorkbook)
 {
-    selectRows({"EMP", "DEPT", "V_EMP"});
+    SelectListRows(list, {"SCOTT"}, {"EMP", "DEPT", "V_EMP"});
     list->RunObjectAction("ObjectMatrix");
-    TfrmMatrix *form = window<TfrmMatrix>();
+    TfrmMatrix *form = FindChildWindow<TfrmMatrix>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), "マトリックス表 - " + list->Session().Caption());
     EXPECT_EQ(form->PageCaption(), "OBJECT＼被参照");
@@ -171,9 +153,9 @@ TEST_F(MatrixAndComment, matrixPagesAndTheirWorkbook)
 
 TEST_F(MatrixAndComment, commentCheckListsCommentLinesAndWritesThem)
 {
-    selectRows({"LU_CMT_F", "LU_CMT_G"});
+    SelectListRows(list, {"SCOTT"}, {"LU_CMT_F", "LU_CMT_G"});
     list->RunObjectAction("ObjectComment");
-    TfrmComment *form = window<TfrmComment>();
+    TfrmComment *form = FindChildWindow<TfrmComment>();
     ASSERT_NE(form, nullptr);
     EXPECT_EQ(form->windowTitle(), "コメントチェック - " + list->Session().Caption());
     QStringList texts;
