@@ -370,11 +370,6 @@ void TfrmTable::buildUi()
     connect(pagMain, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
 }
-    fraGrant = CreateGrantPage(this, pagMain, [this] { updateActions(); });
-    tabGrant = pagMain->widget(pagMain->count() - 1);
-    fraCross = CreateCrossPage(this, pagMain);
-    tabCross = pagMain->widget(pagMain->count() - 1);
-
 
 void TfrmTable::AfterCreate()
 {
@@ -382,13 +377,8 @@ void TfrmTable::AfterCreate()
     if (Registry && Registry->OpenKey(kRegistryKey, false)) {
         resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 780),
                Registry->ReadIntegerDef(QStringLiteral("Height"), 520));
-    tabGrant = new QWidget;
-    auto *grant = new QVBoxLayout(tabGrant);
-    grant->setContentsMargins(0, 0, 0, 0);
-    fraGrant = new TfraGrant(this, tabGrant);
-    fraGrant->Changed = [this] { updateActions(); };
-    grant->addWidget(fraGrant);
-    pagMain->addTab(tabGrant, QStringLiteral("権限"));
+    fraGrant = CreateGrantPage(this, pagMain, [this] { updateActions(); });
+    tabGrant = pagMain->widget(pagMain->count() - 1);
     fraCross = CreateCrossPage(this, pagMain);
     tabCross = pagMain->widget(pagMain->count() - 1);
 
