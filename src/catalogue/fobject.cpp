@@ -537,6 +537,8 @@ void TfrmObject::ReloadList(bool skipSearch)
         m_reloadAgain = true;
         return;
     }
+    // A refresh of the list also refreshes the names code assist offers.
+    InvalidateDictionaryNames();
     m_listLoading = true;
     const SessionWorkScope work(&m_session, this);
     auto loaded = qScopeGuard([this] {
@@ -558,8 +560,6 @@ void TfrmObject::ReloadList(bool skipSearch)
     sel.text = node->text(0);
     sel.parentText = node->parent() ? node->parent()->text(0) : QString();
     const auto scope = ScopeOfNode(sel, m_order, m_filter, m_session.UserID(), Option.ShowLevel0,
-    // A refresh of the list also refreshes the names code assist offers.
-    InvalidateDictionaryNames();
                                    Option.ShowLevel1);
     if (!scope) {
         showCount();
@@ -1099,6 +1099,14 @@ void TfrmObject::FillObjectMenu(QMenu &menu)
     add(&menu, QStringLiteral("スクリプト出力(&S)"), QStringLiteral("ObjectScript"), any);
     add(&menu, QStringLiteral("全文検索"), QStringLiteral("ObjectGrep"), true);
     menu.addSeparator();
+    add(&menu, QStringLiteral("相関 - クロスリファレンス(&F)"), QStringLiteral("ObjectCross"), any);
+    add(&menu, QStringLiteral("マトリックス表(&M)"), QStringLiteral("ObjectMatrix"), any);
+    add(&menu, QStringLiteral("権限(&G)"), QStringLiteral("ObjectGrant"), any);
+    bool routine = false;
+    for (const Selected &s : SelectedObjects())
+        routine = routine || s.kind == okProcedure || s.kind == okFunction;
+    add(&menu, QStringLiteral("コメントチェック(&O)"), QStringLiteral("ObjectComment"), routine);
+    menu.addSeparator();
     add(&menu, QStringLiteral("コピー(&C)"), QStringLiteral("ObjectCopy"), any);
     add(&menu, QStringLiteral("貼り付け(&V)"), QStringLiteral("ObjectPaste"), !CopyList().isEmpty());
     add(&menu, QStringLiteral("削除(&D)"), QStringLiteral("ObjectDelete"), any);
@@ -1146,14 +1154,6 @@ int TfrmObject::addToWorkSpace()
         return 0;
     return main->AddToWorkSpace(workSpaceEntries(SelectedObjects()));
 }
-    add(&menu, QStringLiteral("相関 - クロスリファレンス(&F)"), QStringLiteral("ObjectCross"), any);
-    add(&menu, QStringLiteral("マトリックス表(&M)"), QStringLiteral("ObjectMatrix"), any);
-    add(&menu, QStringLiteral("権限(&G)"), QStringLiteral("ObjectGrant"), any);
-    bool routine = false;
-    for (const Selected &s : SelectedObjects())
-        routine = routine || s.kind == okProcedure || s.kind == okFunction;
-    add(&menu, QStringLiteral("コメントチェック(&O)"), QStringLiteral("ObjectComment"), routine);
-    menu.addSeparator();
 
 void TfrmObject::showObjectMenu(const QPoint &pos)
 {
@@ -1378,6 +1378,29 @@ void RegisterObjectAction(const QString &action, ObjectActionHandler handler)
     actionHandlers().insert(action, std::move(handler));
 }
 
+namespace {
+
+ObjectExecutor &objectExecutor()
+{
+    static ObjectExecutor executor;
+    return executor;
+}
+
+} // namespace
+
+void SetObjectExecutor(ObjectExecutor executor)
+{
+    objectExecutor() = std::move(executor);
+}
+
+void TfrmObject::ExecObject(int kind, const QString &schema, const QString &name)
+{
+    if (objectExecutor())
+        objectExecutor()(this, kind, schema, name);
+    else
+        ShowMsg(kNotAvailable, mfOk | mfIconInformation);
+}
+
 void SetConstraintDropper(ConstraintDropper dropper)
 {
     constraintDropper() = std::move(dropper);
@@ -1455,29 +1478,6 @@ TfrmObject *CreateObjectList(const LogonValues &logon)
 void InstallObjectList()
 {
     TluMainWindow *main = MainWindow();
-namespace {
-
-ObjectExecutor &objectExecutor()
-{
-    static ObjectExecutor executor;
-    return executor;
-}
-
-} // namespace
-
-void SetObjectExecutor(ObjectExecutor executor)
-{
-    objectExecutor() = std::move(executor);
-}
-
-void TfrmObject::ExecObject(int kind, const QString &schema, const QString &name)
-{
-    if (objectExecutor())
-        objectExecutor()(this, kind, schema, name);
-    else
-        ShowMsg(kNotAvailable, mfOk | mfIconInformation);
-}
-
     if (!main)
         return;
     const SessionOpener open = [](const LogonValues &logon) { CreateObjectList(logon); };

@@ -194,11 +194,11 @@ TfrmTable::TfrmTable(QWidget *owner, const QString &schema, const QString &name,
         case 2:
             m_page = pageData;
             break;
-        default:
-            m_page = pageDefine;
         case 3:
             m_page = pageCross;
             break;
+        default:
+            m_page = pageDefine;
             break;
         }
     }
@@ -353,19 +353,24 @@ void TfrmTable::buildUi()
         if (!m_loading)
             markChanged();
     });
+    ConnectCodeAssist(txtSource, this, [this] { return session(); });
 
     // Data page.
     tabData = new QWidget;
     auto *data = new QVBoxLayout(tabData);
     fraDataPage = new TfraDataPage(tabData, m_rowCount);
     data->addWidget(fraDataPage);
-    ConnectCodeAssist(txtSource, this, [this] { return session(); });
     txtRecord = fraDataPage->txtRecord;
     btnWhere = fraDataPage->btnWhere;
     grdWhere = fraDataPage->grdWhere;
     cmbWhere = fraDataPage->cmbWhere;
     fraData = fraDataPage->fraData;
     pagMain->addTab(tabData, QStringLiteral("データ"));
+
+    fraGrant = CreateGrantPage(this, pagMain, [this] { updateActions(); });
+    tabGrant = pagMain->widget(pagMain->count() - 1);
+    fraCross = CreateCrossPage(this, pagMain);
+    tabCross = pagMain->widget(pagMain->count() - 1);
 
     connect(pagMain, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
@@ -377,11 +382,6 @@ void TfrmTable::AfterCreate()
     if (Registry && Registry->OpenKey(kRegistryKey, false)) {
         resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 780),
                Registry->ReadIntegerDef(QStringLiteral("Height"), 520));
-    fraGrant = CreateGrantPage(this, pagMain, [this] { updateActions(); });
-    tabGrant = pagMain->widget(pagMain->count() - 1);
-    fraCross = CreateCrossPage(this, pagMain);
-    tabCross = pagMain->widget(pagMain->count() - 1);
-
         constHeight = Registry->ReadIntegerDef(QStringLiteral("ConstHeight"), -1);
         Registry->CloseKey();
     } else {
@@ -634,6 +634,10 @@ bool TfrmTable::LoadDefinition()
         txtSource->setText(CreateDDL().join(u'\n'));
         txtSource->setModified(false);
     }
+    if (pagMain->currentIndex() == pageGrant)
+        fraGrant->LoadGrants(m_schema, m_name);
+    if (pagMain->currentIndex() == pageCross)
+        fraCross->ShowCrossReference(m_schema, m_name);
     m_loading = false;
     SetIsChanged(false);
     updateActions();
@@ -654,10 +658,6 @@ void TfrmTable::Reload()
     if (IsNew())
         return;
     if (IsChanged() && ShowMsg(kDiscardQuestion, mfYesNo | mfIconQuestion) != mrYes)
-    if (pagMain->currentIndex() == pageGrant)
-        fraGrant->LoadGrants(m_schema, m_name);
-    if (pagMain->currentIndex() == pageCross)
-        fraCross->ShowCrossReference(m_schema, m_name);
         return;
     LoadDefinition();
 }
@@ -770,6 +770,8 @@ void TfrmTable::Compile()
                                          : TablePage::Other;
     if (request.Page == TablePage::Source)
         request.SourceLines = txtSource->text().split(u'\n');
+    if (page == pageGrant)
+        fraGrant->MakeGrantDDL(request.OtherLines);
     request.Options.SchemaPrefix = SchemaPrefix(current.Schema);
     request.Options.Separator = Option.Separator;
     request.Options.StorageClauses = Option.ShowStorageSource;
@@ -793,8 +795,6 @@ void TfrmTable::Compile()
         return;
     case TableCompileResult::Failed:
         ShowMsg(result.Message, mfOk | mfIconError);
-    if (page == pageGrant)
-        fraGrant->MakeGrantDDL(request.OtherLines);
         if (result.Ran && !IsNew()) {
             // The grid numbers its rows by the columns as loaded; after a partial run the
             // table may have others, and a retry would pair them crosswise. Start again from

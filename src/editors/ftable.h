@@ -62,11 +62,11 @@ public:
     QWidget *tabStorage = nullptr;
     QWidget *tabSource = nullptr;
     QWidget *tabData = nullptr;
-    QLineEdit *txtComment = nullptr;
     QWidget *tabGrant = nullptr;
     QWidget *tabCross = nullptr;
     TfraGrant *fraGrant = nullptr;
     TfraCross *fraCross = nullptr;
+    QLineEdit *txtComment = nullptr;
     QCheckBox *chkFix = nullptr;
     QTableWidget *grdColumn = nullptr;
     QTreeWidget *lstConst = nullptr;

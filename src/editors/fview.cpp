@@ -164,6 +164,7 @@ void TfrmView::buildUi()
     lblStatus = new QLabel(tabData);
     data->addWidget(lblStatus);
     pagMain->addTab(tabData, QStringLiteral("データ"));
+    addGrantAndCrossPages();
 
     // A new view keeps the head of its source in step with its schema and name.
     connect(txtName, &QLineEdit::editingFinished, this, [this] { syncHeader(); });
@@ -174,7 +175,6 @@ void TfrmView::buildUi()
     });
     connect(pagMain, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
-    addGrantAndCrossPages();
 }
 
 void TfrmView::AfterCreate()
@@ -261,6 +261,7 @@ bool TfrmView::LoadDefinition()
         SetScriptMode(was);
         txtSource->setModified(false);
     }
+    loadGrantOrCrossPage();
     m_loading = false;
     SetIsChanged(false);
     updateActions();
@@ -271,7 +272,6 @@ ViewDefinition TfrmView::CurrentDefinition() const
 {
     ViewDefinition v = m_loaded;
     v.Schema = cmbSchema->currentText().trimmed();
-    loadGrantOrCrossPage();
     v.Name = IsNew() ? txtName->text().trimmed() : m_name;
     v.Comment = txtComment->text();
     v.ReadOnly = chkReadOnly->isChecked();
@@ -390,6 +390,8 @@ void TfrmView::Compile()
                                         : ViewPage::Other;
     if (request.Page == ViewPage::Source)
         request.SourceLines = txtSource->text().split(u'\n');
+    if (page == pageGrant)
+        fraGrant->MakeGrantDDL(request.OtherLines);
     request.Options.SchemaPrefix = SchemaPrefix(current.Schema);
     request.Options.Separator = Option.Separator;
     request.Options.Kaigyo = Option.Kaigyo;
@@ -400,8 +402,6 @@ void TfrmView::Compile()
             list, okView, current.Schema, current.Name,
             [loaded] {
                 ViewDdlOptions opts;
-    if (page == pageGrant)
-        fraGrant->MakeGrantDDL(request.OtherLines);
                 opts.SchemaPrefix = QuoteName(loaded.Schema) + u'.';
                 opts.Separator = Option.Separator;
                 return ::MakeViewDDL(loaded, loaded, true, opts);

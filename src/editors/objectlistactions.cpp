@@ -498,17 +498,10 @@ void InstallObjectListActions()
                     notWritten.join(QStringLiteral("\r\n"));
         ShowMsg(text, mfOk | mfIconInformation);
     });
-    RegisterObjectAction(QStringLiteral("ObjectPaste"), [](TfrmObject *list) {
-        PasteHost host;
     RegisterObjectAction(QStringLiteral("ObjectGrant"), [](TfrmObject *list) {
         if (!list->SelectedObjects().isEmpty())
             TfrmGrant::Open(list);
     });
-    // Routine windows have no cross-reference page: their rows are passed over.
-    RegisterObjectAction(QStringLiteral("ObjectCross"), [](TfrmObject *list) {
-        list->ForEachSelected([list](const TfrmObject::Selected &s) {
-            if (HasCrossPage(s.kind))
-                OpenObjectWindow(list, s.kind, s.schema, s.name, 3);
     RegisterObjectAction(QStringLiteral("ObjectComment"), OpenCommentCheck);
     RegisterObjectAction(QStringLiteral("ObjectMatrix"), [](TfrmObject *list) {
         if (list->SelectedObjects().isEmpty())
@@ -517,9 +510,16 @@ void InstallObjectListActions()
         if (MainWindow())
             MainWindow()->AddChild(window);
     });
+    // Routine windows have no cross-reference page: their rows are passed over.
+    RegisterObjectAction(QStringLiteral("ObjectCross"), [](TfrmObject *list) {
+        list->ForEachSelected([list](const TfrmObject::Selected &s) {
+            if (HasCrossPage(s.kind))
+                OpenObjectWindow(list, s.kind, s.schema, s.name, 3);
             return true;
         });
     });
+    RegisterObjectAction(QStringLiteral("ObjectPaste"), [](TfrmObject *list) {
+        PasteHost host;
         host.Session = &list->Session();
         host.Owner = list;
         PasteObjects(list, host);
