@@ -264,3 +264,57 @@ TEST_F(ServerCommands, failureLeavesTheOutputFileAndNoPasswordIsWrittenAnywhere)
     EXPECT_TRUE(files.contains(CommandLogPath())) << files.join(u' ').toStdString();
     EXPECT_TRUE(files.contains(output));
 }
+
+TEST_F(ServerCommands, listingsShowAnotherSessionAndItsLockAndPdkillEndsIt)
+{
+    QProcess holder;
+    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+    e.insert(QStringLiteral("PGUSER"), qEnvironmentVariable("LUMARA_TEST_USER"));
+    e.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("LUMARA_TEST_PASSWORD"));
+    e.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("lock holder"));
+    holder.setProcessEnvironment(e);
+    holder.start(QStringLiteral("psql"), {QStringLiteral("-XAtq")});
+    ASSERT_TRUE(holder.waitForStarted());
+    holder.write("BEGIN;\nLOCK TABLE scott.salgrade IN ACCESS EXCLUSIVE MODE;\n"
+                 "SELECT pg_backend_pid();\nSELECT pg_sleep(120);\n");
+    ASSERT_TRUE(holder.waitForReadyRead(30000));
+    const QString pid = QString::fromUtf8(holder.readLine()).trimmed();
+    ASSERT_FALSE(pid.isEmpty());
+
+    const auto listing = [&](const QString &kind) {
+        const QString path = StampedTempFile(QStringLiteral("pdls_%1_").arg(kind), true);
+        EXPECT_EQ(dba(QStringLiteral("pdls"), QStringLiteral("-d;") + kind, path), 0)
+            << LastServerCommandMessage().toStdString();
+        return SplitFields(QString::fromUtf8(read(path)).split(QStringLiteral("\r\n")),
+                           QStringLiteral(" "));
+    };
+    const auto rowOf = [&](const QList<QStringList> &rows, int column) {
+        for (const QStringList &row : rows)
+            if (row.value(column) == pid)
+                return row;
+        return QStringList();
+    };
+    // First line the host, second the headings, then one line per process or lock.
+    const QList<QStringList> processes = listing(QStringLiteral("prc"));
+    ASSERT_GE(processes.size(), 3);
+    EXPECT_EQ(processes[0][0], QStringLiteral("HOSTNAME"));
+    EXPECT_EQ(rowOf(processes, 1).mid(0, 5),
+              (QStringList{QStringLiteral("L"), pid, QStringLiteral("sds01"),
+                           rowOf(processes, 1).value(3), QStringLiteral("lock_holder")}));
+    EXPECT_EQ(rowOf(listing(QStringLiteral("act")), 0).value(3), QStringLiteral("Y"));
+    bool tableLock = false;
+    for (const QStringList &row : listing(QStringLiteral("lck")))
+        tableLock = tableLock || (row.value(1) == pid && row.value(3) == QStringLiteral("TABLE") &&
+                                  row.value(5) == QStringLiteral("EX"));
+    EXPECT_TRUE(tableLock);
+    EXPECT_GE(listing(QStringLiteral("mem")).size(), 3);
+
+    // Only a DBA may end another session.
+    EXPECT_LT(run(qEnvironmentVariable("LUMARA_TEST_USER"), qEnvironmentVariable("LUMARA_TEST_PASSWORD"),
+                  QStringLiteral("pdkill"), pid, QString()),
+              0);
+    ASSERT_EQ(dba(QStringLiteral("pdkill"), pid), 0) << LastServerCommandMessage().toStdString();
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(30000));
+    EXPECT_TRUE(rowOf(listing(QStringLiteral("prc")), 1).isEmpty());
+}
