@@ -242,7 +242,10 @@ void TfrmTable::buildUi()
                                                 return;
                                             reports::WriteWindowReport(
                                                 this, report, m_name,
-                                                reports::TableReportData(m_loaded));
+                                                [this](const reports::ReportDefinition &def) {
+                                                    return reports::TableReportFor(def, m_loaded,
+                                                                                   session());
+                                                });
                                         });
     connect(actCompile, &QAction::triggered, this, [this] { RunGuarded([this] { Compile(); }); });
     connect(actRefresh, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });

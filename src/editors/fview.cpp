@@ -112,9 +112,12 @@ void TfrmView::buildUi()
                                         [this](const QString &report) {
                                             if (IsNew() || IsChanged())
                                                 return;
-                                            const reports::ReportData data = reports::ViewReportData(
-                                                m_loaded, reports::ViewReportDdl(m_loaded));
-                                            reports::WriteWindowReport(this, report, m_name, data);
+                                            reports::WriteWindowReport(
+                                                this, report, m_name,
+                                                [this](const reports::ReportDefinition &def) {
+                                                    return reports::ViewReportFor(def, m_loaded,
+                                                                                  session());
+                                                });
                                         });
 
     tabDefine = new QWidget;

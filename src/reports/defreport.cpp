@@ -1,10 +1,15 @@
 #include "reports/defreport.h"
 
+#include "base/globals.h"
 #include "base/luerror.h"
+#include "base/luoption.h"
+#include "catalogue/crossref.h"
 #include "catalogue/objectkinds.h"
 #include "editors/tabledef.h"
 #include "editors/viewddl.h"
 #include "session/quoting.h"
+
+#include <algorithm>
 
 namespace reports {
 
@@ -14,24 +19,17 @@ const QString kMissing = QStringLiteral("%1.%2 が見つかりません。");
 const QString kNoDefinitionReport = QStringLiteral("%1.%2 はテーブルでもビューでもありません。");
 const QString kYes = QStringLiteral("Y");
 
-CrossReferenceSource &crossSource()
-{
-    static CrossReferenceSource source;
-    return source;
-}
-
 QString code(int item)
 {
     return ItemCode(item);
 }
 
-void addCrossReference(ReportData &data, const QString &schema, const QString &name)
+void addCrossReference(ReportData &data, const std::optional<CrossReferenceTexts> &cross)
 {
-    const CrossReferenceSource &source = crossSource();
-    if (!source)
+    if (!cross)
         return;
-    data.Head.insert(code(riCross), CrossReferenceText(source(schema, name, false)));
-    data.Head.insert(code(riCoverCross), CrossReferenceText(source(schema, name, true)));
+    data.Head.insert(code(riCross), cross->Uses);
+    data.Head.insert(code(riCoverCross), cross->UsedBy);
 }
 
 ReportRecord columnRecord(int seq, const TableColumnRow &c, bool withKey)
@@ -57,19 +55,34 @@ LengthParts SplitLength(const QString &cell)
     return {cell.left(comma), cell.mid(comma + 1)};
 }
 
-void SetCrossReferenceSource(CrossReferenceSource source)
+QString CrossReferenceText(const QString &treeText)
 {
-    crossSource() = std::move(source);
-}
-
-QString CrossReferenceText(const QStringList &lines)
-{
-    QString text = lines.join(u'\n');
+    QString text = treeText;
     text.replace(u'\t', QChar(0x3000));
     return text;
 }
 
-ReportData TableReportData(const TableDefinition &def)
+CrossReferenceTexts LoadCrossReferenceTexts(HiRDBSession &session, int kind, const QString &schema,
+                                            const QString &name)
+{
+    SessionCrossSource source(session);
+    const CrossFilter all;
+    auto tree = [&](CrossDirection direction) {
+        return CrossReferenceText(CrossTreeText(
+            BuildCrossTree(source, direction, schema, name, kind, all, Option.CrossLevel)));
+    };
+    return {tree(CrossDirection::Uses), tree(CrossDirection::UsedBy)};
+}
+
+bool WantsCrossReference(const ReportDefinition &def)
+{
+    return std::any_of(def.Header.begin(), def.Header.end(), [](const ReportCell &c) {
+        return c.Item == ItemCode(riCross) || c.Item == ItemCode(riCoverCross);
+    });
+}
+
+ReportData TableReportData(const TableDefinition &def,
+                           const std::optional<CrossReferenceTexts> &cross)
 {
     ReportData data;
     const TableStorage &s = def.Storage;
@@ -80,7 +93,7 @@ ReportData TableReportData(const TableDefinition &def)
         {code(riStorageType), StorageKindTexts().value(s.Kind, StorageKindTexts().first())},
         {code(riStorage), s.RdArea},
         {code(riPartitionKey), s.PartitionColumn}};
-    addCrossReference(data, def.Schema, def.Name);
+    addCrossReference(data, cross);
     for (const TableColumnRow &c : def.Columns)
         if (!c.Name.trimmed().isEmpty())
             data.Area1 << columnRecord(int(data.Area1.size()) + 1, c, true);
@@ -97,14 +110,15 @@ ReportData TableReportData(const TableDefinition &def)
     return data;
 }
 
-ReportData ViewReportData(const ViewDefinition &def, const QStringList &ddl)
+ReportData ViewReportData(const ViewDefinition &def, const QStringList &ddl,
+                          const std::optional<CrossReferenceTexts> &cross)
 {
     ReportData data;
     data.Head = {{code(riSchema), def.Schema},
                  {code(riComment), def.Comment},
                  {code(riViewName), def.Name},
                  {code(riDdl), ddl.join(u'\n')}};
-    addCrossReference(data, def.Schema, def.Name);
+    addCrossReference(data, cross);
     for (int i = 0; i < def.Columns.size(); ++i)
         data.Area1 << columnRecord(i + 1, def.Columns[i], false);
     return data;
@@ -117,20 +131,44 @@ QStringList ViewReportDdl(const ViewDefinition &def)
     return MakeViewDDL(def, def, true, opts);
 }
 
-ReportData LoadDefinitionReportData(HiRDBSession &session, int kind, const QString &schema,
-                                    const QString &name)
+ReportData TableReportFor(const ReportDefinition &def, const TableDefinition &table,
+                          HiRDBSession *session)
 {
+    std::optional<CrossReferenceTexts> cross;
+    if (session && WantsCrossReference(def))
+        cross = LoadCrossReferenceTexts(*session, okTable, table.Schema, table.Name);
+    return TableReportData(table, cross);
+}
+
+ReportData ViewReportFor(const ReportDefinition &def, const ViewDefinition &view,
+                         HiRDBSession *session)
+{
+    std::optional<CrossReferenceTexts> cross;
+    if (session && WantsCrossReference(def))
+        cross = LoadCrossReferenceTexts(*session, okView, view.Schema, view.Name);
+    return ViewReportData(view, ViewReportDdl(view), cross);
+}
+
+ReportData LoadDefinitionReportData(HiRDBSession &session, int kind, const QString &schema,
+                                    const QString &name, bool withCross)
+{
+    std::optional<CrossReferenceTexts> cross;
+    auto crossOf = [&] {
+        if (withCross)
+            cross = LoadCrossReferenceTexts(session, kind, schema, name);
+        return cross;
+    };
     if (kind == okTable) {
         const std::optional<TableDefinition> def = LoadTableDefinition(session, schema, name);
         if (!def)
             throw ELuError(kMissing.arg(schema, name));
-        return TableReportData(*def);
+        return TableReportData(*def, crossOf());
     }
     if (kind == okView) {
         const std::optional<ViewDefinition> def = LoadViewDefinition(session, schema, name);
         if (!def)
             throw ELuError(kMissing.arg(schema, name));
-        return ViewReportData(*def, ViewReportDdl(*def));
+        return ViewReportData(*def, ViewReportDdl(*def), crossOf());
     }
     throw ELuError(kNoDefinitionReport.arg(schema, name));
 }

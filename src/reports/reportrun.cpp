@@ -113,6 +113,7 @@ void RunObjectListReport(QWidget *parent, const QString &definitionName, const R
             rows << ObjectListRowFrom(NameOfKind(t.Kind), t.Schema, t.Name, run.Titles, t.RowTexts);
         WriteReportFile(def, ObjectListData(rows), target);
     } else {
+        const bool withCross = WantsCrossReference(def);
         std::optional<SheetReportBook> book;
         if (!filePerObject)
             book.emplace(def, target);
@@ -124,7 +125,7 @@ void RunObjectListReport(QWidget *parent, const QString &definitionName, const R
                 if (!run.Session)
                     throw ELuError(QStringLiteral("データベースに接続されていません。"));
                 const ReportData data =
-                    LoadDefinitionReportData(*run.Session, t.Kind, t.Schema, t.Name);
+                    LoadDefinitionReportData(*run.Session, t.Kind, t.Schema, t.Name, withCross);
                 if (book)
                     book->AddObject(t.Schema, t.Name, data);
                 else
@@ -172,7 +173,7 @@ void AddDefinitionReportEntries(QMenu *menu, int type,
 }
 
 void WriteWindowReport(QWidget *parent, const QString &definitionName, const QString &objectName,
-                       const ReportData &data)
+                       const std::function<ReportData(const ReportDefinition &)> &build)
 {
     const ReportDefinition def = LoadReportDefinition(definitionName);
     const QString path = chooseFile(parent, objectName);
@@ -180,7 +181,7 @@ void WriteWindowReport(QWidget *parent, const QString &definitionName, const QSt
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     try {
-        WriteReportFile(def, data, path);
+        WriteReportFile(def, build(def), path);
     } catch (...) {
         QApplication::restoreOverrideCursor();
         throw;

@@ -55,8 +55,9 @@ void AddDefinitionReportEntries(QMenu *menu, int type,
                                 const std::function<void(const QString &name)> &run);
 
 // A definition window's report: asks for the file (ExcelDir + object name + ExcelExt, made
-// unique), writes it, says "ファイルが出力されました。" and keeps the folder in ExcelDir.
+// unique), writes what build makes for the definition, says "ファイルが出力されました。" and
+// keeps the folder in ExcelDir.
 void WriteWindowReport(QWidget *parent, const QString &definitionName, const QString &objectName,
-                       const ReportData &data);
+                       const std::function<ReportData(const ReportDefinition &)> &build);
 
 } // namespace reports

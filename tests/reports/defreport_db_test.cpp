@@ -75,6 +75,19 @@ TEST_F(DefinitionReportDb, tableAndViewValuesComeFromTheDictionary)
     EXPECT_TRUE(view.Head.value("DDL").contains("LMRP_V")) << view.Head.value("DDL").toStdString();
     EXPECT_TRUE(view.Area2.isEmpty());
 
+    // The trees only when asked for: the table is used by the view, the view uses the table.
+    EXPECT_FALSE(table.Head.contains("COVERCROSS"));
+    const ReportData crossed = LoadDefinitionReportData(session, okTable, QStringLiteral("SCOTT"),
+                                                        QStringLiteral("LMRP_EMP"), true);
+    EXPECT_TRUE(crossed.Head.value("COVERCROSS").startsWith("SCOTT.LMRP_EMP\n　"))
+        << crossed.Head.value("COVERCROSS").toStdString();
+    EXPECT_TRUE(crossed.Head.value("COVERCROSS").contains("　SCOTT.LMRP_V"));
+    EXPECT_FALSE(crossed.Head.value("COVERCROSS").contains(u'\t'));
+    const ReportData viewCrossed = LoadDefinitionReportData(
+        session, okView, QStringLiteral("SCOTT"), QStringLiteral("LMRP_V"), true);
+    EXPECT_TRUE(viewCrossed.Head.value("CROSS").contains("　SCOTT.LMRP_EMP"))
+        << viewCrossed.Head.value("CROSS").toStdString();
+
     EXPECT_THROW(LoadDefinitionReportData(session, okTable, QStringLiteral("SCOTT"),
                                           QStringLiteral("LMRP_NONE")),
                  ELuError);

@@ -157,16 +157,20 @@ TEST(DefinitionReport, columnValuesAsTheGridShowsThem)
 
 TEST(DefinitionReport, crossReferenceTreesBecomeIndentedText)
 {
-    SetCrossReferenceSource([](const QString &schema, const QString &name, bool covered) {
-        return covered ? QStringList{schema + u'.' + name, QStringLiteral("\tV1"),
-                                     QStringLiteral("\t\tV2")}
-                       : QStringList{};
-    });
-    const ReportData data = TableReportData(threeColumnsTwoConstraintsOneIndex());
-    SetCrossReferenceSource(nullptr);
-    EXPECT_EQ(data.Head.value("COVERCROSS"), QStringLiteral("SCOTT.EMP\n　V1\n　　V2"));
-    EXPECT_EQ(data.Head.value("CROSS"), QString());
+    EXPECT_EQ(CrossReferenceText(QStringLiteral("SCOTT.EMP\n\tSCOTT.V1\n\t\tSCOTT.V2")),
+              QStringLiteral("SCOTT.EMP\n　SCOTT.V1\n　　SCOTT.V2"));
+    const ReportData with = TableReportData(threeColumnsTwoConstraintsOneIndex(),
+                                            CrossReferenceTexts{QStringLiteral("A"), QString()});
+    EXPECT_EQ(with.Head.value("CROSS"), "A");
+    EXPECT_TRUE(with.Head.contains("COVERCROSS"));
     EXPECT_FALSE(TableReportData(threeColumnsTwoConstraintsOneIndex()).Head.contains("CROSS"));
+
+    ReportDefinition def;
+    EXPECT_FALSE(WantsCrossReference(def));
+    def.Body = {{QStringLiteral("CROSS"), 1, 1}};
+    EXPECT_FALSE(WantsCrossReference(def)); // a head item only
+    def.Header = {{QStringLiteral("SCHEMA"), 1, 1}, {QStringLiteral("COVERCROSS"), 2, 1}};
+    EXPECT_TRUE(WantsCrossReference(def));
 }
 
 TEST(ObjectListReport, valuesComeFromTheListColumns)
