@@ -6,10 +6,10 @@
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
-#include "editors/ddlrun.h"
 #include "editors/fddlexec.h"
 #include "editors/objectlistactions.h"
 #include "editors/tablecompile.h"
+#include "editors/viewddl.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 
@@ -297,32 +297,22 @@ void TfrmSeq::Compile()
     auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
     std::function<void(bool)> snapshot;
     if (list && !IsNew()) {
+        auto script = [](const SequenceDefinition &def) {
+            return ::MakeSequenceDDL(def, QuoteName(def.Schema) + u'.', Option.Separator);
+        };
         const SequenceDefinition loaded = m_loaded;
         snapshot = ObjectSnapshot(
-            list, okSequence, current.Schema, current.Name,
-            [loaded] { return ::MakeSequenceDDL(loaded, QuoteName(loaded.Schema) + u'.', Option.Separator); },
-            [list, current] {
-                const auto now = LoadSequenceDefinition(list->Session(), current.Schema, current.Name);
-                return now ? ::MakeSequenceDDL(*now, QuoteName(now->Schema) + u'.', Option.Separator)
-                           : QStringList();
+            list, okSequence, current.Schema, current.Name, [script, loaded] { return script(loaded); },
+            [script, list, current] {
+                const auto now =
+                    LoadSequenceDefinition(list->Session(), current.Schema, current.Name);
+                return now ? script(*now) : QStringList();
             });
-        snapshot(true);
     }
-    DdlScriptRun run(lines, Option.Separator, [s](const QString &sql) { s->ExecSQL(sql); });
-    run.Cancel = [s] { s->Cancel(); };
-    result.Ran = true;
-    result.Statements = lines;
-    host.Run(run);
-    result.Errors = run.ErrorCount();
-    if (run.Finished() && run.ErrorCount() == 0) {
-        result.outcome = TableCompileResult::Done;
-        if (snapshot)
-            snapshot(false);
-    } else {
-        result.outcome = TableCompileResult::Failed;
-        result.Message = QStringLiteral("DDLの実行中にエラーが発生しました。\n") +
-                         run.LastFailedStatement() + u'\n' + run.LastError();
-    }
+    QStringList message;
+    if (!RunCompileStatements(*s, lines, Option.Separator, host, snapshot, !IsNew(), result,
+                              message))
+        result.Message = message.join(u'\n');
     compileFinished(result, current.Schema, current.Name);
 }
 

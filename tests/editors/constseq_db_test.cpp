@@ -9,25 +9,12 @@
 #include "session/dhirdb.h"
 
 #include "../session/sessionfixture.h"
+#include "headlesshost.h"
 #include "qtprint.h"
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Answers the rebuild's questions and runs its statements to the first error.
-class HeadlessHost : public TableCompileHost
-{
-public:
-    bool Confirm(const QString &) override { return true; }
-    bool Preview(QStringList &lines, const QString &, const QString &) override
-    {
-        previewed = lines;
-        return true;
-    }
-    void Run(DdlScriptRun &run) override { run.Run(true); }
-    QStringList previewed;
-};
 
 class ConstSeqDb : public SessionFixture
 {

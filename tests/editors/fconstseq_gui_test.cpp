@@ -99,15 +99,6 @@ protected:
         q.Close();
         return v;
     }
-    template <class T> QList<T *> windows() const
-    {
-        QList<T *> found;
-        for (QWidget *w : main->ChildWindows()) {
-            if (auto *t = qobject_cast<T *>(w))
-                found << t;
-        }
-        return found;
-    }
 
     TfrmObject *list = nullptr;
 };
@@ -115,16 +106,16 @@ protected:
 TEST_F(ConstSeqWindows, theTableWindowsConstraintNodeOpensTheWindowThatChangesIt)
 {
     OpenObjectWindow(list, okTable, "SCOTT", "LU_CWIN_T", 0);
-    ASSERT_EQ(windows<TfrmTable>().size(), 1);
-    TfrmTable *table = windows<TfrmTable>().first();
+    ASSERT_EQ(childWindows<TfrmTable>().size(), 1);
+    TfrmTable *table = childWindows<TfrmTable>().first();
     QTreeWidgetItem *constraints = table->lstConst->topLevelItem(0);
     ASSERT_EQ(constraints->childCount(), 1);
     table->lstConst->setFocus();
     table->lstConst->setCurrentItem(constraints->child(0));
     QTest::keyClick(table->lstConst, Qt::Key_Return);
 
-    ASSERT_EQ(windows<TfrmConst>().size(), 1);
-    TfrmConst *form = windows<TfrmConst>().first();
+    ASSERT_EQ(childWindows<TfrmConst>().size(), 1);
+    TfrmConst *form = childWindows<TfrmConst>().first();
     EXPECT_EQ(form->windowTitle(),
               "CONSTRAINT - SCOTT.LU_CWIN_CK @ " + qEnvironmentVariable("LUMARA_TEST_DSN"));
     EXPECT_EQ(form->cmbTableName->currentText(), "LU_CWIN_T");
@@ -138,7 +129,7 @@ TEST_F(ConstSeqWindows, theTableWindowsConstraintNodeOpensTheWindowThatChangesIt
     EXPECT_EQ(prompter.messages,
               QStringList({"オブジェクトをコンパイルしますか？", "オブジェクトが更新されました。"}));
     QApplication::processEvents();
-    EXPECT_TRUE(windows<TfrmConst>().isEmpty()); // the window closes after a compile
+    EXPECT_TRUE(childWindows<TfrmConst>().isEmpty()); // the window closes after a compile
     const QString check = value("SELECT CHK_SOURCE FROM MASTER.SQL_CHECKS WHERE "
                                 "CONSTRAINT_SCHEMA = 'SCOTT' AND CONSTRAINT_NAME = 'LU_CWIN_CK'");
     EXPECT_TRUE(check.contains("100")) << check.toStdString();
@@ -147,8 +138,8 @@ TEST_F(ConstSeqWindows, theTableWindowsConstraintNodeOpensTheWindowThatChangesIt
     // A new foreign key for the table: the referenced key fills the grid.
     prompter.messages.clear();
     OpenNewConstraintWindow(list, "SCOTT", "LU_CWIN_T");
-    ASSERT_EQ(windows<TfrmConst>().size(), 1);
-    form = windows<TfrmConst>().first();
+    ASSERT_EQ(childWindows<TfrmConst>().size(), 1);
+    form = childWindows<TfrmConst>().first();
     EXPECT_EQ(form->windowTitle(), "CONSTRAINT - 新規");
     EXPECT_EQ(form->cmbTableName->currentText(), "LU_CWIN_T");
     form->txtName->setText("LU_CWIN_FK");
@@ -182,8 +173,8 @@ TEST_F(ConstSeqWindows, theTableWindowsConstraintNodeOpensTheWindowThatChangesIt
     // Its own delete re-creates the table without it.
     QApplication::processEvents();
     OpenObjectWindow(list, okConstraint, "SCOTT", "LU_CWIN_FK", 0);
-    ASSERT_EQ(windows<TfrmConst>().size(), 1);
-    form = windows<TfrmConst>().first();
+    ASSERT_EQ(childWindows<TfrmConst>().size(), 1);
+    form = childWindows<TfrmConst>().first();
     EXPECT_EQ(form->cmbRefTable->currentText(), "LU_CWIN_PARENT");
     EXPECT_TRUE(form->rdoDeleteAction[0]->isChecked());
     EXPECT_TRUE(form->rdoUpdateAction[1]->isChecked());
@@ -202,8 +193,8 @@ TEST_F(ConstSeqWindows, theSequenceWindowChecksTheIncrementAndReplacesTheSequenc
     exec("CREATE SEQUENCE SCOTT.LU_CWIN_SEQ START WITH 5 INCREMENT BY 2 MAXVALUE 900");
     exec("COMMIT");
     OpenObjectWindow(list, okSequence, "SCOTT", "LU_CWIN_SEQ", 0);
-    ASSERT_EQ(windows<TfrmSeq>().size(), 1);
-    TfrmSeq *form = windows<TfrmSeq>().first();
+    ASSERT_EQ(childWindows<TfrmSeq>().size(), 1);
+    TfrmSeq *form = childWindows<TfrmSeq>().first();
     EXPECT_EQ(form->windowTitle(),
               "SEQUENCE - SCOTT.LU_CWIN_SEQ @ " + qEnvironmentVariable("LUMARA_TEST_DSN"));
     EXPECT_EQ(form->txtStartValue->text(), "5");

@@ -6,6 +6,7 @@
 #include "sqltext/sqlsplitter.h"
 
 #include "../session/sessionfixture.h"
+#include "headlesshost.h"
 #include "qtprint.h"
 
 #include <QDateTime>
@@ -20,21 +21,6 @@
 namespace {
 
 const QString kSchema = QStringLiteral("SCOTT");
-
-// Answers the compile directly; the run stops at the first error, as the dialog does with
-// its stop box checked.
-class HeadlessHost : public TableCompileHost
-{
-public:
-    bool Confirm(const QString &) override { return true; }
-    bool Preview(QStringList &lines, const QString &, const QString &) override
-    {
-        previewed = lines;
-        return true;
-    }
-    void Run(DdlScriptRun &run) override { run.Run(true); }
-    QStringList previewed;
-};
 
 class ViewIndexDb : public SessionFixture
 {

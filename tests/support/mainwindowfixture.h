@@ -57,6 +57,16 @@ protected:
                 {}};
     }
     TfrmObject *logOn(bool dba = false) { return CreateObjectList(testLogon(dba)); }
+    // The main window's child windows of class T, in its order.
+    template <class T> QList<T *> childWindows() const
+    {
+        QList<T *> found;
+        for (QWidget *w : main->ChildWindows()) {
+            if (auto *t = qobject_cast<T *>(w))
+                found << t;
+        }
+        return found;
+    }
 
     // Lets every child window close without asking to keep its changes.
     void discardWindowChanges()
