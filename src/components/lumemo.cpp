@@ -34,6 +34,59 @@ constexpr int kMarginGap = 2;
 
 using SB = QsciScintillaBase;
 
+// The column scale above the text: a short mark per column, a long one with its number every
+// unit columns; it follows the horizontal scrolling.
+class RulerBar : public QWidget
+{
+public:
+    RulerBar(TluMemo *memo, int unit)
+        : QWidget(memo)
+        , m_memo(memo)
+        , m_unit(unit)
+    {
+        setObjectName(QStringLiteral("Ruler"));
+        setFixedHeight(fontMetrics().height() + 4);
+    }
+    void SetUnit(int unit)
+    {
+        m_unit = unit;
+        update();
+    }
+    int Unit() const { return m_unit; }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.fillRect(rect(), palette().color(QPalette::Button));
+        p.setPen(palette().color(QPalette::ButtonText));
+        int margins = 0;
+        for (int m = 0; m < 5; ++m)
+            margins += int(m_memo->SendScintilla(SB::SCI_GETMARGINWIDTHN, ulong(m)));
+        margins += int(m_memo->SendScintilla(SB::SCI_GETMARGINLEFT));
+        const int charWidth = qMax(1, int(m_memo->SendScintilla(SB::SCI_TEXTWIDTH,
+                                                                ulong(QsciScintillaBase::STYLE_DEFAULT),
+                                                                "0")));
+        const int offset = int(m_memo->SendScintilla(SB::SCI_GETXOFFSET));
+        const int bottom = height() - 1;
+        for (int col = offset / charWidth;; ++col) {
+            const int x = margins + col * charWidth - offset;
+            if (x > width())
+                break;
+            if (x < margins)
+                continue;
+            const bool major = m_unit > 0 && col % m_unit == 0;
+            p.drawLine(x, bottom, x, major ? bottom - height() / 2 : bottom - 3);
+            if (major && col > 0)
+                p.drawText(x + 2, bottom - 2, QString::number(col));
+        }
+    }
+
+private:
+    TluMemo *m_memo;
+    int m_unit;
+};
+
 } // namespace
 
 TluSqlLexer::TluSqlLexer(QObject *parent)
@@ -65,7 +118,11 @@ TluMemo::TluMemo(QWidget *parent)
     ApplyEditorLook();
     // Scrolling the editor closes an open code-assist pop-up.
     connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { CloseAssist(); });
-    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] { CloseAssist(); });
+    connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+        CloseAssist();
+        if (m_ruler)
+            m_ruler->update();
+    });
     // So does the focus leaving both the editor and its pop-up.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!Assist || !now)
@@ -170,6 +227,20 @@ void TluMemo::ApplyEditorOptions(const TluEditorOption &e, const QStringList &re
     } else {
         setWhitespaceVisibility(QsciScintilla::WsInvisible);
     }
+    m_nextLine = e.NextLine;
+    m_selMove = e.SelMove;
+    if (e.ShowRuler) {
+        if (!m_ruler)
+            m_ruler = new RulerBar(this, e.RulerSize);
+        static_cast<RulerBar *>(m_ruler)->SetUnit(e.RulerSize);
+        setViewportMargins(0, m_ruler->height(), 0, 0);
+        placeRuler();
+        m_ruler->show();
+    } else if (m_ruler) {
+        delete m_ruler;
+        m_ruler = nullptr;
+        setViewportMargins(0, 0, 0, 0);
+    }
     m_crColor = WinColorToQColor(e.CRColor);
     m_eofColor = WinColorToQColor(e.EOFColor);
     m_ulColor = WinColorToQColor(e.ULColor);
@@ -186,6 +257,18 @@ void TluMemo::ApplyEditorOptions(const TluEditorOption &e, const QStringList &re
     else
         resetSelectionForegroundColor();
     viewport()->update();
+}
+
+QWidget *TluMemo::Ruler() const
+{
+    return m_ruler;
+}
+
+void TluMemo::placeRuler()
+{
+    if (m_ruler)
+        m_ruler->setGeometry(viewport()->x(), viewport()->y() - m_ruler->height(),
+                             viewport()->width(), m_ruler->height());
 }
 
 QColor TluMemo::MarkColor(const char *mark) const
@@ -438,12 +521,31 @@ void TluMemo::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    // Without "next line" the caret stops at the end of its line.
+    if (!m_nextLine && event->key() == Qt::Key_Right && event->modifiers() == Qt::NoModifier) {
+        const long pos = position();
+        const long line = SendScintilla(SB::SCI_LINEFROMPOSITION, pos);
+        if (pos == SendScintilla(SB::SCI_GETLINEENDPOSITION, line) &&
+            line + 1 < SendScintilla(SB::SCI_GETLINECOUNT)) {
+            event->accept();
+            return;
+        }
+    }
     QsciScintilla::keyPressEvent(event);
 }
 
 void TluMemo::mousePressEvent(QMouseEvent *event)
 {
     CloseAssist();
+    // Without "selection move" a press in the selection starts no drag: it only places the caret.
+    if (!m_selMove && event->button() == Qt::LeftButton && hasSelectedText()) {
+        // Mouse events come with the viewport's coordinates.
+        const QPoint at = event->position().toPoint();
+        const long pos = SendScintilla(SB::SCI_POSITIONFROMPOINTCLOSE, ulong(at.x()), long(at.y()));
+        if (pos >= SendScintilla(SB::SCI_GETSELECTIONSTART) &&
+            pos < SendScintilla(SB::SCI_GETSELECTIONEND))
+            SendScintilla(SB::SCI_SETEMPTYSELECTION, ulong(pos));
+    }
     QsciScintilla::mousePressEvent(event);
 }
 
@@ -506,6 +608,7 @@ void TluMemo::resizeEvent(QResizeEvent *event)
 {
     CloseAssist();
     QsciScintilla::resizeEvent(event);
+    placeRuler();
 }
 
 void TluMemo::contextMenuEvent(QContextMenuEvent *event)

@@ -102,6 +102,8 @@ public:
 
     // The settings' colour marks as the editor shows them (tests read them back).
     QColor MarkColor(const char *mark) const;
+    // The column ruler above the text, or null while the setting hides it.
+    QWidget *Ruler() const;
 
 signals:
     // F6: the window may offer code assist at this point of the editor's viewport.
@@ -123,8 +125,12 @@ private:
     // lies in virtual space beyond the line's end.
     int caretIndexInLine(QString &lineText) const;
     void paintMarks();
+    void placeRuler();
 
     TluSqlLexer *m_lexer = nullptr;
     QStringList m_reservedWords;
+    QWidget *m_ruler = nullptr;
+    bool m_nextLine = true;
+    bool m_selMove = true;
     QColor m_crColor, m_eofColor, m_ulColor, m_semiSpaceColor;
 };

@@ -312,6 +312,46 @@ TEST_F(Editor, doubleClickSelectsTheWordBetweenDelimitersAndDots)
     EXPECT_EQ(memo.selectedText(), QStringLiteral("T$1"));
 }
 
+TEST_F(Editor, nextLineRulerAndSelectionMoveSettingsTakeEffect)
+{
+    TluMemo memo;
+    memo.resize(300, 150);
+    memo.show();
+    memo.setText(QStringLiteral("ab\ncd"));
+    TluEditorOption e = Option.Editor;
+    e.NextLine = false;
+    e.ShowRuler = true;
+    e.RulerSize = 8;
+    e.SelMove = false;
+    memo.ApplyEditorOptions(e, {});
+    int line = -1, index = -1;
+    memo.setCursorPosition(0, 2);
+    QTest::keyClick(&memo, Qt::Key_Right);
+    memo.getCursorPosition(&line, &index);
+    EXPECT_EQ(std::pair(line, index), std::pair(0, 2));
+    ASSERT_NE(memo.Ruler(), nullptr);
+    EXPECT_TRUE(memo.Ruler()->isVisible());
+    EXPECT_GE(memo.viewport()->y(), memo.Ruler()->height());
+
+    // A press inside the selection places the caret instead of starting a drag.
+    memo.setSelection(0, 0, 0, 2);
+    const long x = memo.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 1L);
+    const long y = memo.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 1L);
+    QTest::mousePress(memo.viewport(), Qt::LeftButton, {}, QPoint(int(x) + 1, int(y) + 3));
+    EXPECT_FALSE(memo.hasSelectedText());
+    QTest::mouseRelease(memo.viewport(), Qt::LeftButton, {}, QPoint(int(x) + 1, int(y) + 3));
+
+    e.NextLine = true;
+    e.ShowRuler = false;
+    memo.ApplyEditorOptions(e, {});
+    memo.setCursorPosition(0, 2);
+    QTest::keyClick(&memo, Qt::Key_Right);
+    memo.getCursorPosition(&line, &index);
+    EXPECT_EQ(std::pair(line, index), std::pair(1, 0));
+    EXPECT_EQ(memo.Ruler(), nullptr);
+    EXPECT_EQ(memo.viewport()->y(), memo.frameWidth());
+}
+
 TEST_F(Editor, caseAndIndentActOnTheSelection)
 {
     TluMemo memo;
