@@ -16,6 +16,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QSplitter>
@@ -115,8 +117,15 @@ TfrmGrant *TfrmGrant::Open(TfrmObject *list)
         }
     }
     auto *window = TluForm::Create<TfrmGrant>(list);
-    if (MainWindow())
-        MainWindow()->AddChild(window);
+    if (MainWindow()) {
+        // Each time it becomes the active child it follows the list's selection again.
+        if (QMdiSubWindow *sub = MainWindow()->AddChild(window); sub && sub->mdiArea())
+            connect(sub->mdiArea(), &QMdiArea::subWindowActivated, window,
+                    [window, sub](QMdiSubWindow *active) {
+                        if (active == sub)
+                            RunGuarded([window] { window->Activated(); });
+                    });
+    }
     return window;
 }
 
@@ -148,13 +157,6 @@ void TfrmGrant::AfterCreate()
 void TfrmGrant::BeforeClose()
 {
     SaveDefinitionSize(this, kRegistryKey);
-}
-
-void TfrmGrant::changeEvent(QEvent *event)
-{
-    TluForm::changeEvent(event);
-    if (event->type() == QEvent::ActivationChange && isActiveWindow())
-        RunGuarded([this] { Activated(); });
 }
 
 bool TfrmGrant::eventFilter(QObject *watched, QEvent *event)

@@ -49,7 +49,6 @@ public:
     QAction *actExit = nullptr;
 
 protected:
-    void changeEvent(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
