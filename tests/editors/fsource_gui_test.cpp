@@ -15,6 +15,7 @@
 
 #include <QComboBox>
 #include <QLineEdit>
+#include <QTabWidget>
 #include <QTreeWidget>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,34 @@ TEST_F(RoutineWindows, aTriggerOpensQualifiedAndABrokenCompileRestoresIt)
     form->actCompile->trigger();
     EXPECT_EQ(prompter.messages, QStringList{"コンパイルは正常に終了しました。"});
     EXPECT_TRUE(form->txtSource->text().contains("BEFORE UPDATE"));
+}
+
+TEST_F(RoutineWindows, aCompileFromTheCrossReferencePageFindsNoChange)
+{
+    OpenObjectWindow(list, okTrigger, "SCOTT", "LMRW_TR", 3);
+    const QList<TfrmTrigger *> opened = windows<TfrmTrigger>();
+    ASSERT_EQ(opened.size(), 1) << prompter.messages.join('\n').toStdString();
+    TfrmTrigger *form = opened.first();
+    EXPECT_EQ(form->pagMain->currentWidget(), form->tabCross);
+    form->actCompile->trigger();
+    EXPECT_EQ(prompter.messages, QStringList{"変更箇所が見つかりませんでした。"});
+    EXPECT_EQ(scalar("SELECT COUNT(*) FROM MASTER.SQL_TRIGGERS WHERE TRIGGER_NAME = 'LMRW_TR'"), 1);
+}
+
+TEST_F(RoutineWindows, theObjectListDropsOnlyTheOverloadOfItsRow)
+{
+    const std::vector<RoutineOverload> overloads =
+        LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F");
+    ASSERT_EQ(overloads.size(), 2u);
+    const QString two = overloads[0].Signature == "(INTEGER,VARCHAR)" ? overloads[0].Specific
+                                                                      : overloads[1].Specific;
+    EXPECT_EQ(listAndSelect([&](const TfrmObject::Selected &s) { return s.specific == two; }), 1);
+    list->RunObjectAction("ObjectDelete");
+    const std::vector<RoutineOverload> left =
+        LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F");
+    ASSERT_EQ(left.size(), 1u) << prompter.messages.join('\n').toStdString();
+    EXPECT_EQ(left.front().Signature, "(INTEGER)");
+    EXPECT_EQ(scalar("SELECT SCOTT.LMRW_F(1)"), 2);
 }
 
 TEST_F(RoutineWindows, aNewProcedureStartsFromItsTemplateAndBecomesAnExistingOne)
