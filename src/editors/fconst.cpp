@@ -38,6 +38,7 @@ const QString kRegistryKey = QStringLiteral("GUI\\CONST");
 const QString kTableMissing = QStringLiteral("テーブルを設定して下さい。");
 const QString kRefSchemaMissing = QStringLiteral("スキーマを設定して下さい。");
 const QString kRefTableMissing = QStringLiteral("親テーブルを設定して下さい。");
+const QString kNameTaken = QStringLiteral("同じ名前の制約が既に存在します。");
 const QString kCompileQuestion = QStringLiteral("オブジェクトをコンパイルしますか？");
 const QString kUpdated = QStringLiteral("オブジェクトが更新されました。");
 const QString kFailed = QStringLiteral("エラーが発生しました。");
@@ -395,6 +396,9 @@ void TfrmConst::Compile()
         return refuse(kRefTableMissing, cmbRefTable);
     if (!identityGiven(c.Schema, c.Name))
         return;
+    // A new constraint would otherwise take the place of the one of its name.
+    if (IsNew() && LoadConstraintDefinition(*s, c.Schema, c.Name))
+        return refuse(kNameTaken, txtName);
     if (foreign) {
         if (const std::optional<QString> failure = CheckForeignColumns(c))
             return refuse(*failure, grdForeign);

@@ -142,6 +142,11 @@ TEST_F(ConstSeqWindows, theTableWindowsConstraintNodeOpensTheWindowThatChangesIt
     form = childWindows<TfrmConst>().first();
     EXPECT_EQ(form->windowTitle(), "CONSTRAINT - 新規");
     EXPECT_EQ(form->cmbTableName->currentText(), "LU_CWIN_T");
+    // The name of a constraint that is there already is refused.
+    form->txtName->setText("LU_CWIN_CK");
+    form->actCompile->trigger();
+    EXPECT_EQ(prompter.messages, QStringList({"同じ名前の制約が既に存在します。"}));
+    prompter.messages.clear();
     form->txtName->setText("LU_CWIN_FK");
     form->cmbConstType->setCurrentText("FOREIGN KEY");
     EXPECT_EQ(form->pagMain->currentWidget(), form->tabForeign);
