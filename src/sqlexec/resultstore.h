@@ -104,7 +104,8 @@ private:
 
     std::vector<Column> m_columns;
     int m_rows = 0;
-    QStringEncoder m_utf8{QStringEncoder::Utf8};
+    // Stateless: a value ending in half a surrogate pair must not reach into the next one.
+    QStringEncoder m_utf8{QStringEncoder::Utf8, QStringConverter::Flag::Stateless};
 };
 
 // A cell value held as a QVariant (an edited one) as the grid shows it, the same texts as

@@ -171,11 +171,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 fuzz::check(store.Bytes(r, c) == QByteArrayView(expectedBytes(values[size_t(r)][size_t(c)])),
                             "bytes differ", where);
                 break;
-            default:
-                fuzz::check(QByteArrayView(store.Text(r, c).data(), store.Text(r, c).size()) ==
-                                QByteArrayView(expectedBytes(values[size_t(r)][size_t(c)])),
+            default: {
+                // Half a surrogate pair is no character: UTF-8 cannot keep it, only the rest.
+                const Value &v = values[size_t(r)][size_t(c)];
+                const bool whole = want.kind != TluCell::Utf16 ||
+                                   QStringView(reinterpret_cast<const char16_t *>(v.bytes.constData()),
+                                               v.bytes.size() / 2)
+                                       .isValidUtf16();
+                fuzz::check(!whole || QByteArrayView(store.Text(r, c).data(), store.Text(r, c).size()) ==
+                                          QByteArrayView(expectedBytes(v)),
                             "text differs", where);
                 break;
+            }
             }
         }
     }

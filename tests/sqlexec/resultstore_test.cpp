@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <vector>
 
 namespace {
 
@@ -219,6 +220,19 @@ TEST(ResultStore, rowsAcrossManyBlocksKeepTheirValuesAndNulls)
         ASSERT_EQ(t.second, r % 60) << r;
         ASSERT_EQ(t.nanos, quint32(r) * 1001) << r;
     }
+}
+
+TEST(ResultStore, halfASurrogatePairEndingAValueDoesNotReachIntoTheNext)
+{
+    TluFieldDef f;
+    f.SqlType = kVarChar;
+    TluResultStore store;
+    store.Reset({f}, {TluCell::Utf16});
+    const QString half(QChar(char16_t(0xD841)));
+    const QString next = QStringLiteral("A語");
+    store.AppendRow(std::vector<TluCell>{utf16(half)});
+    store.AppendRow(std::vector<TluCell>{utf16(next)});
+    EXPECT_EQ(store.DisplayText(1, 0), next);
 }
 
 TEST(ResultStore, anIntegerTooWideForItsDescribedTypeWidensTheColumn)
