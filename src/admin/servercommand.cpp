@@ -12,6 +12,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QCursor>
+#include <QGuiApplication>
 #include <QHostAddress>
 #include <QHostInfo>
 #include <QNetworkInterface>
@@ -32,6 +34,25 @@ namespace {
 
 const QString kCommandKey = QStringLiteral("\\Software\\Quorvant\\LMH\\COMMAND");
 QString g_lastMessage;
+
+// The wait cursor while a command runs, where there is a screen.
+class WaitCursor
+{
+public:
+    WaitCursor() : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    {
+        if (m_shown)
+            QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
+    }
+    ~WaitCursor()
+    {
+        if (m_shown)
+            QGuiApplication::restoreOverrideCursor();
+    }
+
+private:
+    bool m_shown;
+};
 
 // The process's settings store, or one of our own before the globals exist.
 class RegistryRef
@@ -154,6 +175,7 @@ QString LastServerCommandMessage()
 
 int RunBatchCommand(const QString &program, const QStringList &arguments, const QString &folder)
 {
+    WaitCursor wait;
     int level = -1;
     try {
         QProcess process;
@@ -285,6 +307,7 @@ std::optional<bool> ProbeParallelServer(const QString &userId, const QString &pa
 
 bool IsRemoteHost(const QString &host)
 {
+    WaitCursor wait;
     const QString h = host.trimmed();
     if (h.isEmpty())
         return true;

@@ -87,6 +87,7 @@ TEST_F(Bridge, runsListingCommandsAndReturnsTheirText)
         {QStringLiteral("pdadmvr"), QStringLiteral("-s;-c"), QStringLiteral("single ")},
         {QStringLiteral("pdls"), QStringLiteral("-d;ust"), QStringLiteral("UNITID : unt1\r\n")},
         {QStringLiteral("pdls"), QStringLiteral("-d;svr;-a"), QStringLiteral("\"unt1\",\"sds01\"")},
+        {QStringLiteral("pdls"), QStringLiteral("-d;svr"), QStringLiteral(" unt1 sds01 ACTIVE\r\n")},
         {QStringLiteral("pddbls"), QStringLiteral("-r;all;-x"), QStringLiteral("\"RDDATA01\",\"U\",\"OPEN\"")},
     };
     for (const Case &c : cases) {
@@ -96,7 +97,7 @@ TEST_F(Bridge, runsListingCommandsAndReturnsTheirText)
         EXPECT_TRUE(out.endsWith(QStringLiteral("\r\n")));
     }
     const QList<QByteArray> log = read(QStringLiteral("lucmd.log")).split('\n');
-    ASSERT_EQ(log.size(), 5); // four lines and the empty rest
+    ASSERT_EQ(log.size(), 6); // five lines and the empty rest
     EXPECT_EQ(log[0], "2026/12/13 09:00:00 HOST=" + qgetenv("LUMARA_PG_SOCKET_DIR") + " PORT=" +
                           qgetenv("LUMARA_PG_PORT") +
                           " COMMAND=CALL COMMAND 'pdadmvr' WITH '-s;-c' OUTPUT TO ?  RET=0\r");
