@@ -735,8 +735,11 @@ TEST_F(TableWindow, outputMenuPrintsTheCreateStatementOnlyWhenNothingIsChanged)
     TfrmTable *form = tableWindows().first();
     EXPECT_TRUE(form->btnOutput->isEnabled());
     EXPECT_TRUE(form->actPrint->isEnabled());
-    EXPECT_EQ(form->btnOutput->menu()->actions(),
-              (QList<QAction *>{form->actPrint, form->actSave}));
+    // Print and save, then the report definitions of tables (the shipped example).
+    const QList<QAction *> outputs = form->btnOutput->menu()->actions();
+    ASSERT_EQ(outputs.size(), 3);
+    EXPECT_EQ(outputs.mid(0, 2), (QList<QAction *>{form->actPrint, form->actSave}));
+    EXPECT_EQ(outputs[2]->text(), QStringLiteral("テーブル定義書"));
 
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
