@@ -5,6 +5,8 @@
 #include "tempenv.h"
 
 #include <QDir>
+#include <QHostAddress>
+#include <QNetworkInterface>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -87,6 +89,15 @@ TEST(IsRemoteHost, onlyAddressesOfThisMachineAreLocal)
     };
     for (const Case &c : cases)
         EXPECT_EQ(IsRemoteHost(c.host), c.remote) << c.host.toStdString();
+
+    // A piece of one of this machine's addresses is not this machine.
+    for (const QHostAddress &a : QNetworkInterface::allAddresses()) {
+        if (a.isLoopback() || a.protocol() != QAbstractSocket::IPv4Protocol)
+            continue;
+        EXPECT_FALSE(IsRemoteHost(a.toString()));
+        EXPECT_TRUE(IsRemoteHost(a.toString().chopped(1))) << a.toString().toStdString();
+        break;
+    }
 }
 
 class LocalCommands : public ::testing::Test
