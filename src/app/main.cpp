@@ -7,6 +7,8 @@
 #include "editors/ftable.h"
 #include "platform/fonts.h"
 #include "sqlexec/fsql.h"
+#include "tools/fsqlcatch.h"
+#include "tools/fsqlcrud.h"
 
 #include <QApplication>
 
@@ -40,6 +42,8 @@ int main(int argc, char **argv)
         InstallObjectList();
         InstallTableWindow();
         InstallSqlWindows();
+        InstallSqlCatchWindow();
+        InstallSqlCrudWindow();
         InstallAdminActions();
         // User commands that ask for an SQL window open their text in a new one.
         SetSqlWindowOpener([](TfrmObject *list, const QString &text) {

@@ -121,7 +121,8 @@ QStringList CompatTraceLines(const QString &statement, const QByteArray &planJso
     if (plan.isEmpty())
         return {};
     const QString word = statement.trimmed().section(u' ', 0, 0).toUpper();
-    QStringList lines{QStringLiteral("*SQL* ") + oneLine(statement),
+    // The blank line ends the statement text, as the client's own reports do.
+    QStringList lines{QStringLiteral("*SQL* ") + oneLine(statement), QString(),
                       QStringLiteral("  Total Cost : ") + costText(plan),
                       QStringLiteral("QUERY ID : 1"), QStringLiteral("  Query Type : ") + word};
     int counter = 0;

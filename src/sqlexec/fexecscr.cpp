@@ -12,7 +12,6 @@
 #include "session/sessionwork.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/runworker.h"
-#include "sqlexec/sessioncombo.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -71,7 +70,7 @@ TfrmExecScript::TfrmExecScript(QWidget *owner)
     setAcceptDrops(true);
     SetImageKind(kImageKind);
     createControls();
-    FillSessionCombo(cmbDBName, this);
+    fillSessions();
     ObjectListChanged();
     if (!Option.ScrExecDir.isEmpty() && QDir(Option.ScrExecDir).exists()) {
         cmbFolder->setEditText(Option.ScrExecDir);
@@ -354,10 +353,23 @@ void TfrmExecScript::actExecExecute()
         ShowMsg(result.readError, mfOk | mfIconError);
 }
 
+void TfrmExecScript::fillSessions()
+{
+    cmbDBName->clear();
+    if (!MainWindow())
+        return;
+    cmbDBName->addItems(MainWindow()->SessionTexts());
+    if (SessionWindow *s = ObjectList())
+        cmbDBName->setCurrentIndex(cmbDBName->findText(s->SessionText()));
+}
+
 void TfrmExecScript::sessionChosen(int index)
 {
-    if (ChooseComboSession(cmbDBName, index, this))
-        ObjectListChanged();
+    SessionWindow *s = MainWindow()->FindSession(cmbDBName->itemText(index));
+    if (!s)
+        return;
+    SetObjectList(s->Window());
+    ObjectListChanged();
 }
 
 void TfrmExecScript::ObjectListChanged()
@@ -370,8 +382,14 @@ void TfrmExecScript::ObjectListChanged()
 
 void TfrmExecScript::DBChange()
 {
-    if (!RefreshSessionCombo(cmbDBName, this))
+    const QString previous = cmbDBName->currentText();
+    fillSessions();
+    const int index = cmbDBName->findText(previous);
+    if (index < 0 || !ObjectList()) {
         close();
+        return;
+    }
+    cmbDBName->setCurrentIndex(index);
 }
 
 bool TfrmExecScript::eventFilter(QObject *watched, QEvent *event)

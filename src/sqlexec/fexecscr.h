@@ -51,6 +51,7 @@ protected:
 
 private:
     void createControls();
+    void fillSessions();
     void sessionChosen(int index);
     void updateActions();
     void showItems();

@@ -21,7 +21,6 @@
 #include "sqlexec/rdata.h"
 #include "sqlexec/rexplan.h"
 #include "sqlexec/runworker.h"
-#include "sqlexec/sessioncombo.h"
 #include "sqlexec/sqllog.h"
 
 #include <QAction>
@@ -36,7 +35,6 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
@@ -111,7 +109,7 @@ TfrmSQL::TfrmSQL(QWidget *owner)
     fraData->SetObjectName(QStringLiteral("SQL"));
     fraData->SetUpdateMode(false);
     ObjectListChanged();
-    FillSessionCombo(cmbDBName, this);
+    fillSessions();
     restoreLayout();
     updateActions();
     txtSQL->setFocus();
@@ -203,19 +201,17 @@ void TfrmSQL::createControls()
     grdParam->horizontalHeader()->setStretchLastSection(true);
     grdParam->verticalHeader()->hide();
     grdParam->hide();
-    // The explain-plan pages stand in for the result pages while btnExplan is down.
-    m_resultStack = new QStackedWidget(m_splitter);
-    pagData = new QTabWidget(m_resultStack);
+    pagData = new QTabWidget(m_splitter);
     pagData->setObjectName(QStringLiteral("pagData"));
     fraData = new TfraData(pagData);
     fraData->setObjectName(QStringLiteral("fraData"));
     pagData->addTab(fraData, kResult);
-    pagExplan = new QTabWidget(m_resultStack);
+    // The explain-plan pages stand in for the result pages while btnExplan is down.
+    pagExplan = new QTabWidget(m_splitter);
     pagExplan->setObjectName(QStringLiteral("pagExplan"));
     fraExplan = new TfraExplan(pagExplan);
     pagExplan->addTab(fraExplan, QStringLiteral("実行計画"));
-    m_resultStack->addWidget(pagData);
-    m_resultStack->addWidget(pagExplan);
+    pagExplan->hide();
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 1);
     layout->addWidget(m_splitter, 1);
@@ -223,7 +219,10 @@ void TfrmSQL::createControls()
     connect(actExec, &QAction::triggered, this, [this] { RunGuarded([&] { actExecExecute(); }); });
     connect(actCancel, &QAction::triggered, this, [] { CancelRunningStatement(); });
     connect(btnExplan, &QToolButton::toggled, this, [this](bool down) {
-        m_resultStack->setCurrentWidget(down ? static_cast<QWidget *>(pagExplan) : pagData);
+        const QList<int> sizes = m_splitter->sizes();
+        pagData->setVisible(!down);
+        pagExplan->setVisible(down);
+        m_splitter->setSizes(sizes);
     });
     connect(actPrev, &QAction::triggered, this, [this] { RunGuarded([&] { actPrevExecute(); }); });
     connect(actNext, &QAction::triggered, this, [this] { RunGuarded([&] { actNextExecute(); }); });
@@ -266,18 +265,38 @@ void TfrmSQL::updateCaption()
     SetTaskCaption(text);
 }
 
+void TfrmSQL::fillSessions()
+{
+    if (!cmbDBName)
+        return;
+    cmbDBName->clear();
+    if (!MainWindow())
+        return;
+    cmbDBName->addItems(MainWindow()->SessionTexts());
+    if (SessionWindow *s = ObjectList())
+        cmbDBName->setCurrentIndex(cmbDBName->findText(s->SessionText()));
+}
+
 void TfrmSQL::sessionChosen(int index)
 {
-    if (!ChooseComboSession(cmbDBName, index, this))
+    SessionWindow *s = MainWindow()->FindSession(cmbDBName->itemText(index));
+    if (!s)
         return;
+    SetObjectList(s->Window());
     fraData->Close();
     ObjectListChanged();
 }
 
 void TfrmSQL::DBChange()
 {
-    if (!RefreshSessionCombo(cmbDBName, this))
+    const QString previous = cmbDBName->currentText();
+    fillSessions();
+    const int index = cmbDBName->findText(previous);
+    if (index < 0 || !ObjectList()) {
         close();
+        return;
+    }
+    cmbDBName->setCurrentIndex(index);
 }
 
 void TfrmSQL::BeforeClose()
