@@ -122,8 +122,10 @@ QString ColumnWidthIniText(const QString &iniText, const TluColumnWidths &widths
     for (const auto &[key, width] : widths.Vertical) {
         if (width <= 0 || !storableKey(key))
             continue;
+        // A structured binding is not captured by clang before C++20's fix in version 16.
+        const QString &name = key;
         if (std::any_of(written.cbegin(), written.cend(),
-                        [&](const QString &k) { return sameName(k, key); }))
+                        [&](const QString &k) { return sameName(k, name); }))
             continue;
         written << key;
         vertical << key + QLatin1Char('=') + QString::number(width);

@@ -12,6 +12,7 @@
 #include "session/sessionwork.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/runworker.h"
+#include "sqlexec/sessioncombo.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -70,7 +71,7 @@ TfrmExecScript::TfrmExecScript(QWidget *owner)
     setAcceptDrops(true);
     SetImageKind(kImageKind);
     createControls();
-    fillSessions();
+    FillSessionCombo(cmbDBName, this);
     ObjectListChanged();
     if (!Option.ScrExecDir.isEmpty() && QDir(Option.ScrExecDir).exists()) {
         cmbFolder->setEditText(Option.ScrExecDir);
@@ -353,23 +354,10 @@ void TfrmExecScript::actExecExecute()
         ShowMsg(result.readError, mfOk | mfIconError);
 }
 
-void TfrmExecScript::fillSessions()
-{
-    cmbDBName->clear();
-    if (!MainWindow())
-        return;
-    cmbDBName->addItems(MainWindow()->SessionTexts());
-    if (SessionWindow *s = ObjectList())
-        cmbDBName->setCurrentIndex(cmbDBName->findText(s->SessionText()));
-}
-
 void TfrmExecScript::sessionChosen(int index)
 {
-    SessionWindow *s = MainWindow()->FindSession(cmbDBName->itemText(index));
-    if (!s)
-        return;
-    SetObjectList(s->Window());
-    ObjectListChanged();
+    if (ChooseComboSession(cmbDBName, index, this))
+        ObjectListChanged();
 }
 
 void TfrmExecScript::ObjectListChanged()
@@ -382,14 +370,8 @@ void TfrmExecScript::ObjectListChanged()
 
 void TfrmExecScript::DBChange()
 {
-    const QString previous = cmbDBName->currentText();
-    fillSessions();
-    const int index = cmbDBName->findText(previous);
-    if (index < 0 || !ObjectList()) {
+    if (!RefreshSessionCombo(cmbDBName, this))
         close();
-        return;
-    }
-    cmbDBName->setCurrentIndex(index);
 }
 
 bool TfrmExecScript::eventFilter(QObject *watched, QEvent *event)

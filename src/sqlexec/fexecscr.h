@@ -51,7 +51,6 @@ protected:
 
 private:
     void createControls();
-    void fillSessions();
     void sessionChosen(int index);
     void updateActions();
     void showItems();

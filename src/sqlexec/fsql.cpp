@@ -21,6 +21,7 @@
 #include "sqlexec/rdata.h"
 #include "sqlexec/rexplan.h"
 #include "sqlexec/runworker.h"
+#include "sqlexec/sessioncombo.h"
 #include "sqlexec/sqllog.h"
 
 #include <QAction>
@@ -35,6 +36,7 @@
 #include <QMenuBar>
 #include <QMimeData>
 #include <QSplitter>
+#include <QStackedWidget>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
@@ -109,7 +111,7 @@ TfrmSQL::TfrmSQL(QWidget *owner)
     fraData->SetObjectName(QStringLiteral("SQL"));
     fraData->SetUpdateMode(false);
     ObjectListChanged();
-    fillSessions();
+    FillSessionCombo(cmbDBName, this);
     restoreLayout();
     updateActions();
     txtSQL->setFocus();
@@ -201,17 +203,19 @@ void TfrmSQL::createControls()
     grdParam->horizontalHeader()->setStretchLastSection(true);
     grdParam->verticalHeader()->hide();
     grdParam->hide();
-    pagData = new QTabWidget(m_splitter);
+    // The explain-plan pages stand in for the result pages while btnExplan is down.
+    m_resultStack = new QStackedWidget(m_splitter);
+    pagData = new QTabWidget(m_resultStack);
     pagData->setObjectName(QStringLiteral("pagData"));
     fraData = new TfraData(pagData);
     fraData->setObjectName(QStringLiteral("fraData"));
     pagData->addTab(fraData, kResult);
-    // The explain-plan pages stand in for the result pages while btnExplan is down.
-    pagExplan = new QTabWidget(m_splitter);
+    pagExplan = new QTabWidget(m_resultStack);
     pagExplan->setObjectName(QStringLiteral("pagExplan"));
     fraExplan = new TfraExplan(pagExplan);
     pagExplan->addTab(fraExplan, QStringLiteral("実行計画"));
-    pagExplan->hide();
+    m_resultStack->addWidget(pagData);
+    m_resultStack->addWidget(pagExplan);
     m_splitter->setStretchFactor(0, 3);
     m_splitter->setStretchFactor(1, 1);
     layout->addWidget(m_splitter, 1);
@@ -219,10 +223,7 @@ void TfrmSQL::createControls()
     connect(actExec, &QAction::triggered, this, [this] { RunGuarded([&] { actExecExecute(); }); });
     connect(actCancel, &QAction::triggered, this, [] { CancelRunningStatement(); });
     connect(btnExplan, &QToolButton::toggled, this, [this](bool down) {
-        const QList<int> sizes = m_splitter->sizes();
-        pagData->setVisible(!down);
-        pagExplan->setVisible(down);
-        m_splitter->setSizes(sizes);
+        m_resultStack->setCurrentWidget(down ? static_cast<QWidget *>(pagExplan) : pagData);
     });
     connect(actPrev, &QAction::triggered, this, [this] { RunGuarded([&] { actPrevExecute(); }); });
     connect(actNext, &QAction::triggered, this, [this] { RunGuarded([&] { actNextExecute(); }); });
@@ -265,38 +266,18 @@ void TfrmSQL::updateCaption()
     SetTaskCaption(text);
 }
 
-void TfrmSQL::fillSessions()
-{
-    if (!cmbDBName)
-        return;
-    cmbDBName->clear();
-    if (!MainWindow())
-        return;
-    cmbDBName->addItems(MainWindow()->SessionTexts());
-    if (SessionWindow *s = ObjectList())
-        cmbDBName->setCurrentIndex(cmbDBName->findText(s->SessionText()));
-}
-
 void TfrmSQL::sessionChosen(int index)
 {
-    SessionWindow *s = MainWindow()->FindSession(cmbDBName->itemText(index));
-    if (!s)
+    if (!ChooseComboSession(cmbDBName, index, this))
         return;
-    SetObjectList(s->Window());
     fraData->Close();
     ObjectListChanged();
 }
 
 void TfrmSQL::DBChange()
 {
-    const QString previous = cmbDBName->currentText();
-    fillSessions();
-    const int index = cmbDBName->findText(previous);
-    if (index < 0 || !ObjectList()) {
+    if (!RefreshSessionCombo(cmbDBName, this))
         close();
-        return;
-    }
-    cmbDBName->setCurrentIndex(index);
 }
 
 void TfrmSQL::BeforeClose()

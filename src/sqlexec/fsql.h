@@ -12,6 +12,7 @@ class QAction;
 class QComboBox;
 class QLineEdit;
 class QSplitter;
+class QStackedWidget;
 class QTableWidget;
 class QTabWidget;
 class QToolButton;
@@ -67,7 +68,6 @@ protected:
 private:
     enum TRunResult { rrGoOn, rrStop };
     void createControls();
-    void fillSessions();
     void sessionChosen(int index);
     void updateCaption();
     void updateActions();
@@ -88,6 +88,7 @@ private:
     QTableWidget *grdParam = nullptr;
     QTabWidget *pagData = nullptr;
     TfraData *fraData = nullptr;
+    QStackedWidget *m_resultStack = nullptr;
     QTabWidget *pagExplan = nullptr;
     TfraExplan *fraExplan = nullptr;
     QToolButton *btnExplan = nullptr;

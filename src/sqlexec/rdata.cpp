@@ -15,6 +15,7 @@
 #include "sqlexec/editbutton.h"
 #include "sqlexec/feditstring.h"
 #include "sqlexec/runworker.h"
+#include "sqlexec/sessioncombo.h"
 #include "sqltext/sqlscanner.h"
 
 #include <QApplication>
@@ -805,23 +806,12 @@ QString TfraData::ExportToWorkbook()
         return {};
     namespace x = platform::xlsx;
     FetchAll();
-    QString path;
-    const QString dir = Option.ExcelDir.isEmpty() ? DocumentDir : Option.ExcelDir;
-    const QString base = (m_objectName.isEmpty() ? QStringLiteral("SQL") : m_objectName) +
-                         QLatin1Char('_') +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                         QStringLiteral(".xlsx");
-    if (Option.ExcelDialog) {
-        path = QFileDialog::getSaveFileName(this, QString(), QDir(dir).filePath(base),
-                                            ExcelFileFilter());
-        if (path.isEmpty())
-            return {};
-        if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-            path += QStringLiteral(".xlsx");
-    } else {
-        platform::ensureDir(dir);
-        path = platform::fileInDir(dir, base);
-    }
+    const QString path = WorkbookExportPath(
+        this, (m_objectName.isEmpty() ? QStringLiteral("SQL") : m_objectName) + QLatin1Char('_') +
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                  QStringLiteral(".xlsx"));
+    if (path.isEmpty())
+        return {};
     try {
         // A form workbook, when set, receives the rows on its sheet; otherwise a new book.
         x::Workbook book = !Option.ExcelForm.isEmpty() && QFileInfo::exists(Option.ExcelForm)

@@ -2,23 +2,20 @@
 
 #include "base/globals.h"
 #include "base/mainwindow.h"
-#include "base/startup.h"
 #include "catalogue/fobject.h"
 #include "components/luforms.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
-#include "platform/folders.h"
 #include "platform/textfile.h"
 #include "platform/xlsx/workbook.h"
 #include "session/compattrace.h"
 #include "session/dhirdb.h"
 #include "sqlexec/checkmessage.h"
+#include "sqlexec/sessioncombo.h"
 #include "sqlexec/sqlsplit.h"
 
 #include <QApplication>
 #include <QClipboard>
-#include <QDir>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
@@ -239,22 +236,12 @@ void TfraExplan::CopyPlan()
 QString TfraExplan::ExportToWorkbook()
 {
     namespace x = platform::xlsx;
-    const QString dir = Option.ExcelDir.isEmpty() ? DocumentDir : Option.ExcelDir;
-    const QString base = QStringLiteral("PLAN_") +
-                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
-                         QStringLiteral(".xlsx");
-    QString path;
-    if (Option.ExcelDialog) {
-        path = QFileDialog::getSaveFileName(this, QString(), QDir(dir).filePath(base),
-                                            ExcelFileFilter());
-        if (path.isEmpty())
-            return {};
-        if (!path.endsWith(QStringLiteral(".xlsx"), Qt::CaseInsensitive))
-            path += QStringLiteral(".xlsx");
-    } else {
-        platform::ensureDir(dir);
-        path = platform::fileInDir(dir, base);
-    }
+    const QString path = WorkbookExportPath(
+        this, QStringLiteral("PLAN_") +
+                  QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +
+                  QStringLiteral(".xlsx"));
+    if (path.isEmpty())
+        return {};
     try {
         x::Workbook book(QStringLiteral("Sheet1"));
         x::Worksheet sheet = book.sheet(0);

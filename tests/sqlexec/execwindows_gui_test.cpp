@@ -151,6 +151,46 @@ TEST_F(ExecWindowsDb, functionRunShowsTheResultAndTypedValuesStay)
     EXPECT_EQ(prompter.messages.value(0), "プログラムを実行しました。");
 }
 
+TEST_F(ExecWindowsDb, tabMovesTheEditorAndTheWorkSpaceOpensTheWindow)
+{
+    InstallSqlWindows();
+    list->ExecObject(51, "SCOTT", "ADD_ORDER"); // the work space's 実行(&E)
+    TfrmExecProc *form = nullptr;
+    for (QWidget *w : main->ChildWindows())
+        if (auto *f = qobject_cast<TfrmExecProc *>(w))
+            form = f;
+    ASSERT_NE(form, nullptr);
+    ASSERT_EQ(form->ParamList()->topLevelItemCount(), 4);
+    EXPECT_EQ(form->ParamList()->topLevelItem(3)->text(0), "P_ORDER_ID");
+    form->ParamList()->setCurrentItem(form->ParamList()->topLevelItem(0));
+    QTest::keyClicks(form->ParamEditor(), "7");
+    QTest::keyClick(form->ParamEditor(), Qt::Key_Tab);
+    QTest::keyClicks(form->ParamEditor(), "8");
+    QTest::keyClick(form->ParamEditor(), Qt::Key_Backtab);
+    EXPECT_EQ(form->ParamList()->currentItem(), form->ParamList()->topLevelItem(0));
+    EXPECT_EQ(form->ParamEditor()->text(), "7");
+    EXPECT_EQ(form->Params().value(0).value, "7");
+    EXPECT_EQ(form->Params().value(1).value, "8");
+}
+
+TEST_F(ExecWindowsDb, scriptListMovesAndRemovesSelectedItems)
+{
+    auto *form = TluForm::Create<TfrmExecScript>(list.data());
+    main->AddChild(form);
+    form->AddFiles({"/s/b.sql", "/s/a.sql", "/s/c.sql"});
+    QListWidget *l = form->ScriptList();
+    l->item(0)->setSelected(true);
+    form->actDownExecute();
+    EXPECT_EQ(form->Files(), (QStringList{"/s/b.sql", "/s/a.sql", "/s/c.sql"}));
+    EXPECT_TRUE(l->item(1)->isSelected());
+    form->actUpExecute();
+    form->actUpExecute(); // nothing above the top
+    EXPECT_EQ(form->Files(), (QStringList{"/s/a.sql", "/s/b.sql", "/s/c.sql"}));
+    l->item(2)->setSelected(true);
+    form->actDeleteExecute();
+    EXPECT_EQ(form->Files(), QStringList{"/s/b.sql"});
+}
+
 TEST_F(ExecWindowsDb, emptyValuesAskOnceAndErrorsAreReported)
 {
     TfrmExecProc *form = OpenExecProcedure(list, 51, "SCOTT", "RAISE_SALARY");
