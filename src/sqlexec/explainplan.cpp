@@ -163,16 +163,29 @@ QStringList PlanTraceFiles(const QString &folder, const QDateTime &start)
     return files;
 }
 
+QString PlanRowCaption(const PlanTree &tree, int index)
+{
+    const int depth = tree.Depth(index);
+    return (depth > 0 ? QString(2 * depth, u' ') + u'┗' : QString()) + tree.nodes[index].caption;
+}
+
+QStringList PlanRows(const PlanTree &tree, QChar separator)
+{
+    QStringList rows;
+    for (const int i : tree.Order()) {
+        const PlanNode &node = tree.nodes[i];
+        rows << CsvLine({flat(PlanRowCaption(tree, i)), flat(node.objects), flat(node.cost)},
+                        separator)
+                    .chopped(2);
+    }
+    return rows;
+}
+
 QString PlanText(const PlanTree &tree, QChar separator)
 {
     QString text;
-    for (const int i : tree.Order()) {
-        const PlanNode &node = tree.nodes[i];
-        const int depth = tree.Depth(i);
-        const QString indent = depth > 0 ? QString(2 * depth, u' ') + u'┗' : QString();
-        text += CsvLine({indent + flat(node.caption), flat(node.objects), flat(node.cost)},
-                        separator);
-    }
+    for (const QString &row : PlanRows(tree, separator))
+        text += row + QStringLiteral("\r\n");
     return text;
 }
 

@@ -46,6 +46,10 @@ QStringList PlanTraceFiles(const QString &folder, const QDateTime &start);
 // per level and "┗"), then separator and objects, separator and cost. Tabs and CR LF in the
 // texts become blanks; rows end with CR LF.
 QString PlanText(const PlanTree &tree, QChar separator);
+// The same rows without their line ends.
+// A node's caption as its row shows it: below the top level after its indentation and "┗".
+QString PlanRowCaption(const PlanTree &tree, int index);
+QStringList PlanRows(const PlanTree &tree, QChar separator);
 
 // Statements that change data: their explain is rolled back.
 bool PlanChangesData(const QString &planStatement);

@@ -11,6 +11,7 @@
 #include "session/compattrace.h"
 #include "session/dhirdb.h"
 #include "sqlexec/checkmessage.h"
+#include "sqlexec/runworker.h"
 #include "sqlexec/sessioncombo.h"
 #include "sqlexec/sqlsplit.h"
 
@@ -142,7 +143,18 @@ void TfraExplan::BuildPlan()
         runStatement(*s);
         return;
     }
-    s->ExecSQL(m_planStatement);
+    // As the session's ExecSQL runs it (AutoCommit commits what is pending first), but on a
+    // worker, so Escape stops a long statement.
+    if (Option.AutoCommit)
+        s->ExecSQL(QStringLiteral("COMMIT"));
+    TluSQLConnection &c = s->dmHiRDB->Connection;
+    {
+        TluSQLQuery q(&c);
+        q.SetParamCheck(false);
+        q.SetSQL(m_planStatement);
+        RunWithCancel(s, this, [&] { q.ExecSQL(); }, [&] { q.Cancel(); });
+    }
+    WriteCompatTrace(c, m_planStatement);
     readPlan(folder, start);
 }
 
@@ -165,7 +177,8 @@ void TfraExplan::runStatement(HiRDBSession &session)
     };
     run(QStringLiteral("SAVEPOINT ") + kSavepoint);
     try {
-        run(m_planStatement);
+        q.SetSQL(m_planStatement);
+        RunWithCancel(&session, this, [&] { q.ExecSQL(); }, [&] { q.Cancel(); });
         WriteCompatTrace(c, m_planStatement);
     } catch (...) {
         run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
@@ -227,7 +240,17 @@ void TfraExplan::CopyPlan()
         Option.PasteColumn = comma ? 1 : 0;
     }
     QApplication::clipboard()->clear();
-    QApplication::clipboard()->setText(PlanText(m_tree, comma ? u',' : u'\t'));
+    const QStringList rows = PlanRows(m_tree, comma ? u',' : u'\t');
+    QString text;
+    ResetEscape();
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        if (MainWindow())
+            MainWindow()->ShowProgress(int(i) + 1, int(rows.size()));
+        if (EscapePressed())
+            break;
+        text += rows[i] + QStringLiteral("\r\n");
+    }
+    QApplication::clipboard()->setText(text);
     ShowMsg(kCopied, mfOk | mfIconInformation);
     if (MainWindow())
         MainWindow()->ShowCount();
@@ -248,10 +271,10 @@ QString TfraExplan::ExportToWorkbook()
         QList<x::CellRow> rows{{x::CellValue::text(QStringLiteral("操作")),
                                 x::CellValue::text(QStringLiteral("オブジェクト")),
                                 x::CellValue::text(QStringLiteral("COST"))}};
-        for (const QString &line : PlanText(m_tree, u'\t').split(QStringLiteral("\r\n"),
-                                                                  Qt::SkipEmptyParts)) {
+        for (const int i : m_tree.Order()) {
+            const PlanNode &node = m_tree.nodes[i];
             x::CellRow row;
-            for (const QString &cell : line.split(u'\t'))
+            for (const QString &cell : {PlanRowCaption(m_tree, i), node.objects, node.cost})
                 row << (cell.isEmpty() ? x::CellValue() : x::CellValue::text(cell));
             rows << row;
         }

@@ -8,6 +8,7 @@
 #include "sqlexec/rexplan.h"
 
 #include "mainwindowfixture.h"
+#include "openpyxlreader.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -15,6 +16,8 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <QApplication>
+#include <QClipboard>
 #include <QLabel>
 #include <QStringDecoder>
 #include <QTabWidget>
@@ -268,6 +271,22 @@ TEST_F(ExplainDb, toggleShowsThePlanPagesAndAJoinShowsBothTables)
     QTreeWidgetItem *root = form->ExplainFrame()->Tree()->topLevelItem(0);
     ASSERT_NE(root, nullptr);
     EXPECT_TRUE(root->isExpanded());
+    // The copy and the workbook hold the same rows, the first at the top level.
+    Option.PasteDialog = false;
+    Option.PasteColumn = 0;
+    form->ExplainFrame()->CopyPlan();
+    const QStringList copied = QApplication::clipboard()->text().split("\r\n", Qt::SkipEmptyParts);
+    EXPECT_EQ(copied.size(), nodes.size());
+    EXPECT_TRUE(copied.value(0).startsWith("SELECT STATEMENT\t"));
+    EXPECT_TRUE(copied.value(1).startsWith("  ┗SELECT\t"));
+    Option.ExcelDialog = false;
+    Option.ExcelDir = trace.path();
+    const QString book = form->ExplainFrame()->ExportToWorkbook();
+    ASSERT_FALSE(book.isEmpty());
+    const QJsonObject report = readWithOpenpyxl(book);
+    EXPECT_EQ(cellReport(report, "Sheet1", "A1").value("v").toString(), "操作");
+    EXPECT_EQ(cellReport(report, "Sheet1", "A2").value("v").toString(), "SELECT STATEMENT");
+    EXPECT_EQ(cellReport(report, "Sheet1", "A3").value("v").toString(), "  ┗SELECT");
     // With the plan button up the frame shows nothing and offers no copy.
     form->ExplainFrame()->PlanButton()->setChecked(false);
     EXPECT_FALSE(form->ExplainFrame()->CopyButton()->isEnabled());
