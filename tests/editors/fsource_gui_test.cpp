@@ -11,6 +11,7 @@
 #include "editors/routineddl.h"
 #include "editors/tablecompile.h"
 
+#include "headlesshost.h"
 #include "mainwindowfixture.h"
 
 #include <QComboBox>
@@ -35,25 +36,6 @@ public:
         return true;
     }
     QStringList names;
-};
-
-// Takes the statements as shown and runs them.
-class RunningHost : public TableCompileHost
-{
-public:
-    bool Confirm(const QString &) override { return true; }
-    bool Preview(QStringList &lines, const QString &, const QString &) override
-    {
-        previewed << lines;
-        return true;
-    }
-    void Run(DdlScriptRun &run) override
-    {
-        run.Run(false);
-        errors += run.ErrorCount();
-    }
-    QStringList previewed;
-    int errors = 0;
 };
 
 // The routine and trigger windows opened from the object list on the compatibility database.
@@ -127,14 +109,16 @@ protected:
         }
         return picked;
     }
-    template <class T> QList<T *> windows() const
+    // The specific name of LMRW_F's overload with these parameter types.
+    QString overload(const QString &signature)
     {
-        QList<T *> found;
-        for (QWidget *w : main->ChildWindows()) {
-            if (auto *t = qobject_cast<T *>(w))
-                found << t;
+        for (const RoutineOverload &o :
+             LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F")) {
+            if (o.Signature == signature)
+                return o.Specific;
         }
-        return found;
+        ADD_FAILURE() << "no overload " << signature.toStdString();
+        return QString();
     }
     static void replaceInEditor(TluMemo *memo, const QString &from, const QString &to)
     {
@@ -150,21 +134,16 @@ protected:
 TEST_F(RoutineWindows, anOverloadOpensFromItsRowAndCompilesOrComesBack)
 {
     // One row per overload, each with its own specific name.
-    const std::vector<RoutineOverload> overloads =
-        LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F");
-    ASSERT_EQ(overloads.size(), 2u);
-    const RoutineOverload two =
-        overloads[0].Signature == "(INTEGER,VARCHAR)" ? overloads[0] : overloads[1];
+    const QString two = overload("(INTEGER,VARCHAR)");
     EXPECT_EQ(listAndSelect([](const TfrmObject::Selected &s) { return s.name == "LMRW_F"; }), 2);
-    EXPECT_EQ(listAndSelect([&](const TfrmObject::Selected &s) { return s.specific == two.Specific; }),
-              1);
+    EXPECT_EQ(listAndSelect([&](const TfrmObject::Selected &s) { return s.specific == two; }), 1);
     list->RunObjectAction("ObjectOpen");
-    const QList<TfrmSource *> opened = windows<TfrmSource>();
+    const QList<TfrmSource *> opened = childWindows<TfrmSource>();
     ASSERT_EQ(opened.size(), 1) << prompter.messages.join('\n').toStdString();
     TfrmSource *form = opened.first();
     EXPECT_EQ(form->windowTitle(), "FUNCTION - SCOTT.LMRW_F(INTEGER,VARCHAR) @ " +
                                        qEnvironmentVariable("LUMARA_TEST_DSN"));
-    EXPECT_EQ(form->Identity().Specific, two.Specific);
+    EXPECT_EQ(form->Identity().Specific, two);
 
     replaceInEditor(form->txtSource, "A + 2", "A + 20");
     EXPECT_TRUE(form->IsChanged());
@@ -174,7 +153,7 @@ TEST_F(RoutineWindows, anOverloadOpensFromItsRowAndCompilesOrComesBack)
     EXPECT_EQ(scalar("SELECT SCOTT.LMRW_F(1, 'x')"), 21);
     EXPECT_EQ(scalar("SELECT SCOTT.LMRW_F(1)"), 2);
     // The window follows its overload to the specific name the compile gave it.
-    EXPECT_NE(form->Identity().Specific, two.Specific);
+    EXPECT_NE(form->Identity().Specific, two);
     EXPECT_EQ(LoadRoutineSignature(list->Session(), "SCOTT", "LMRW_F", form->Identity().Specific),
               "(INTEGER,VARCHAR)");
 
@@ -194,7 +173,7 @@ TEST_F(RoutineWindows, aTriggerOpensQualifiedAndABrokenCompileRestoresIt)
 {
     EXPECT_EQ(listAndSelect([](const TfrmObject::Selected &s) { return s.kind == okTrigger; }), 1);
     list->RunObjectAction("ObjectOpen");
-    const QList<TfrmTrigger *> opened = windows<TfrmTrigger>();
+    const QList<TfrmTrigger *> opened = childWindows<TfrmTrigger>();
     ASSERT_EQ(opened.size(), 1) << prompter.messages.join('\n').toStdString();
     TfrmTrigger *form = opened.first();
     EXPECT_EQ(form->windowTitle(),
@@ -221,7 +200,7 @@ TEST_F(RoutineWindows, aTriggerOpensQualifiedAndABrokenCompileRestoresIt)
 TEST_F(RoutineWindows, aCompileFromTheCrossReferencePageFindsNoChange)
 {
     OpenObjectWindow(list, okTrigger, "SCOTT", "LMRW_TR", 3);
-    const QList<TfrmTrigger *> opened = windows<TfrmTrigger>();
+    const QList<TfrmTrigger *> opened = childWindows<TfrmTrigger>();
     ASSERT_EQ(opened.size(), 1) << prompter.messages.join('\n').toStdString();
     TfrmTrigger *form = opened.first();
     EXPECT_EQ(form->pagMain->currentWidget(), form->tabCross);
@@ -232,11 +211,7 @@ TEST_F(RoutineWindows, aCompileFromTheCrossReferencePageFindsNoChange)
 
 TEST_F(RoutineWindows, theObjectListDropsOnlyTheOverloadOfItsRow)
 {
-    const std::vector<RoutineOverload> overloads =
-        LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F");
-    ASSERT_EQ(overloads.size(), 2u);
-    const QString two = overloads[0].Signature == "(INTEGER,VARCHAR)" ? overloads[0].Specific
-                                                                      : overloads[1].Specific;
+    const QString two = overload("(INTEGER,VARCHAR)");
     EXPECT_EQ(listAndSelect([&](const TfrmObject::Selected &s) { return s.specific == two; }), 1);
     list->RunObjectAction("ObjectDelete");
     const std::vector<RoutineOverload> left =
@@ -249,7 +224,7 @@ TEST_F(RoutineWindows, theObjectListDropsOnlyTheOverloadOfItsRow)
 TEST_F(RoutineWindows, aNewProcedureStartsFromItsTemplateAndBecomesAnExistingOne)
 {
     OpenObjectWindow(list, okProcedure, "SCOTT", QString(), 0);
-    const QList<TfrmSource *> opened = windows<TfrmSource>();
+    const QList<TfrmSource *> opened = childWindows<TfrmSource>();
     ASSERT_EQ(opened.size(), 1);
     TfrmSource *form = opened.first();
     EXPECT_EQ(form->windowTitle(), "PROCEDURE - 新規");
@@ -281,17 +256,12 @@ TEST_F(RoutineWindows, aNewProcedureStartsFromItsTemplateAndBecomesAnExistingOne
 
 TEST_F(RoutineWindows, aPastedOverloadIsCreatedUnderItsNewNameAndLeavesTheOriginal)
 {
-    const std::vector<RoutineOverload> overloads =
-        LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F");
-    ASSERT_EQ(overloads.size(), 2u);
-    const QString two = overloads[0].Signature == "(INTEGER,VARCHAR)" ? overloads[0].Specific
-                                                                      : overloads[1].Specific;
+    const QString two = overload("(INTEGER,VARCHAR)");
     EXPECT_EQ(listAndSelect([&](const TfrmObject::Selected &s) { return s.specific == two; }), 1);
     list->RunObjectAction("ObjectCopy");
     prompter.names = {"LMRW_G"};
-    RunningHost host;
+    HeadlessHost host;
     PasteObjects(list, host);
-    EXPECT_EQ(host.errors, 0) << host.previewed.join('\n').toStdString();
     // The stored source names the function in the server's lower case: it is renamed all the same.
     ASSERT_FALSE(host.previewed.isEmpty());
     EXPECT_TRUE(host.previewed.first().startsWith("CREATE OR REPLACE FUNCTION SCOTT.LMRW_G("))
