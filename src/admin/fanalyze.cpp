@@ -32,7 +32,9 @@ public:
 };
 } // namespace
 
-TfrmAnalyze::TfrmAnalyze(TfrmObject *list, QWidget *parent) : QDialog(parent), m_list(list)
+TfrmAnalyze::TfrmAnalyze(TfrmObject *list, QWidget *parent)
+    : QDialog(parent)
+    , m_list(list)
 {
     setWindowTitle(kTitle);
     auto *layout = new QVBoxLayout(this);
@@ -70,7 +72,8 @@ TfrmAnalyze::TfrmAnalyze(TfrmObject *list, QWidget *parent) : QDialog(parent), m
     layout->addLayout(buttons);
 
     connect(rdoCollect, &QRadioButton::toggled, this, [this] { updateLevel(); });
-    connect(btnStart, &QPushButton::clicked, this, [this] { RunGuarded([this] { btnStartClick(); }); });
+    connect(btnStart, &QPushButton::clicked, this,
+            [this] { RunGuarded([this] { btnStartClick(); }); });
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     updateLevel();
 }

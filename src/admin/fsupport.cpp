@@ -24,7 +24,8 @@ const QString kPrint = QStringLiteral("印刷(&P)");
 const QString kCopied = QStringLiteral("クリップボードに出力しました。");
 } // namespace
 
-TfrmSupport::TfrmSupport(QWidget *parent) : QDialog(parent)
+TfrmSupport::TfrmSupport(QWidget *parent)
+    : QDialog(parent)
 {
     setWindowTitle(kTitle);
     auto *layout = new QVBoxLayout(this);

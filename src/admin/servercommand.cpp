@@ -7,12 +7,12 @@
 #include "lucmd/requestblock.h"
 #include "session/quoting.h"
 
+#include <QCursor>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QCursor>
 #include <QGuiApplication>
 #include <QHostAddress>
 #include <QHostInfo>
@@ -39,7 +39,8 @@ QString g_lastMessage;
 class WaitCursor
 {
 public:
-    WaitCursor() : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
+    WaitCursor()
+        : m_shown(qobject_cast<QGuiApplication *>(QCoreApplication::instance()))
     {
         if (m_shown)
             QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor));
@@ -102,8 +103,8 @@ QString CommandLogPath()
 
 QString StampedTempFile(const QString &prefix, bool withMs)
 {
-    const QString format = withMs ? QStringLiteral("yyyyMMddHHmmsszzz")
-                                  : QStringLiteral("yyyyMMddHHmmss");
+    const QString format =
+        withMs ? QStringLiteral("yyyyMMddHHmmsszzz") : QStringLiteral("yyyyMMddHHmmss");
     return IncludeTrailingBackslash(TempFolder()) + prefix +
            QDateTime::currentDateTime().toString(format) + QStringLiteral(".txt");
 }
@@ -138,9 +139,9 @@ int RunServerCommand(const QString &userId, const QString &password, const QStri
             reg->WriteString(QStringLiteral("Output"), outputPath);
             reg->WriteString(QStringLiteral("Environment"), QString::fromUtf8(maskedEnvironment));
             reg->WriteString(QStringLiteral("CommandLog"), CommandLogPath());
-            reg->WriteString(QStringLiteral("ExecDateTime"),
-                             QDateTime::currentDateTime().toString(
-                                 QStringLiteral("yyyy/MM/dd HH:mm:ss")));
+            reg->WriteString(
+                QStringLiteral("ExecDateTime"),
+                QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")));
             reg->DeleteValue(QStringLiteral("Password"));
             reg->CloseKey();
             if (!reg->Flush())
@@ -200,9 +201,9 @@ int RunBatchCommand(const QString &program, const QStringList &arguments, const 
         appendLogLine(QDateTime::currentDateTime().toString(QStringLiteral("yyyy/MM/dd HH:mm:ss")) +
                       QStringLiteral(" HOST=") + host + QStringLiteral(" PORT=") + port +
                       QStringLiteral(" COMMAND=") +
-                      QString::fromUtf8(lucmd::MaskPasswords(
-                          QFileInfo(program).fileName().toUtf8(),
-                          joinedCommandLine(program, arguments).toUtf8())) +
+                      QString::fromUtf8(
+                          lucmd::MaskPasswords(QFileInfo(program).fileName().toUtf8(),
+                                               joinedCommandLine(program, arguments).toUtf8())) +
                       QStringLiteral(" RET=") + QString::number(level));
     } catch (...) {
     }
@@ -258,8 +259,7 @@ QList<QStringList> SplitFields(const QStringList &lines, const QString &separato
     qsizetype widest = 0;
     for (const QString &line : lines) {
         QStringList row;
-        const QStringList pieces =
-            separator.isEmpty() ? QStringList{line} : line.split(separator);
+        const QStringList pieces = separator.isEmpty() ? QStringList{line} : line.split(separator);
         for (const QString &piece : pieces)
             if (!piece.isEmpty())
                 row << piece.trimmed();

@@ -57,6 +57,7 @@ QStringList SupportInfoLines(const SupportFacts &f)
     };
     const QStringList parts = f.PathVariable.split(QDir::listSeparator());
     for (qsizetype i = 0; i < parts.size(); ++i)
-        lines << (i == 0 ? QStringLiteral("  PATH環境変数       : ") : QString(23, u' ')) + parts[i];
+        lines << (i == 0 ? QStringLiteral("  PATH環境変数       : ") : QString(23, u' ')) +
+                     parts[i];
     return lines;
 }

@@ -78,8 +78,8 @@ const ClientLibrary &clientLibrary()
 
 struct HandOff
 {
-    QByteArray UserID, Host, Port, Command, Param, Output, Environment, CommandLog,
-        ExecDateTime, Disp;
+    QByteArray UserID, Host, Port, Command, Param, Output, Environment, CommandLog, ExecDateTime,
+        Disp;
 };
 
 HandOff readHandOff()
@@ -147,7 +147,8 @@ std::int32_t callCommand()
     const QByteArray statement = lucmd::CommandStatement(v.Command, v.Param, v.Environment);
     const bool disp = v.Disp == "1";
     if (disp)
-        std::fprintf(stderr, "COMMAND: %s\n", lucmd::MaskPasswords(statement, statement).constData());
+        std::fprintf(stderr, "COMMAND: %s\n",
+                     lucmd::MaskPasswords(statement, statement).constData());
 
     setenv("PDHOST", v.Host.constData(), 1);
     setenv("PDPORT", v.Port.constData(), 1);
@@ -184,8 +185,8 @@ std::int32_t callCommand()
                 f.write(lucmd::OutputFileContent(lucmd::ReadOutputText(output.get())));
         }
         request(lib, lucmd::Request::Disconnect, QByteArray(), QByteArray(), addresses);
-        for (std::uint32_t h : {addresses.statement, addresses.sqlca, addresses.descriptor,
-                                outputHandle})
+        for (std::uint32_t h :
+             {addresses.statement, addresses.sqlca, addresses.descriptor, outputHandle})
             lib.release(h);
     }
     appendLog(v.CommandLog, lucmd::LogLineTail(code));

@@ -195,10 +195,10 @@ void WriteSqlcode(std::uint8_t *sqlca, std::int32_t code)
 
 QByteArray ReadSqlcaMessage(const std::uint8_t *sqlca)
 {
-    const std::size_t n = std::min<std::size_t>(
-        std::size_t(sqlca[kSqlcaMessageLengthOffset]) |
-            std::size_t(sqlca[kSqlcaMessageLengthOffset + 1]) << 8,
-        kSqlcaMessageCapacity);
+    const std::size_t n =
+        std::min<std::size_t>(std::size_t(sqlca[kSqlcaMessageLengthOffset]) |
+                                  std::size_t(sqlca[kSqlcaMessageLengthOffset + 1]) << 8,
+                              kSqlcaMessageCapacity);
     return QByteArray(reinterpret_cast<const char *>(sqlca + kSqlcaMessageOffset), qsizetype(n));
 }
 
@@ -220,8 +220,8 @@ QByteArray ReadOutputText(const std::uint8_t *output)
 QByteArray LogLineHead(const QByteArray &execDateTime, const QByteArray &host,
                        const QByteArray &port, const QByteArray &statement)
 {
-    return execDateTime + " HOST=" + host + " PORT=" + port + " COMMAND=" +
-           MaskPasswords(statement, statement) + ' ';
+    return execDateTime + " HOST=" + host + " PORT=" + port +
+           " COMMAND=" + MaskPasswords(statement, statement) + ' ';
 }
 
 QByteArray LogLineTail(std::int32_t sqlcode)

@@ -70,9 +70,9 @@ protected:
         const QString listing = StampedTempFile(QStringLiteral("pddbls_"), true);
         if (dba(QStringLiteral("pddbls"), QStringLiteral("-r;%1;-x").arg(area), listing) != 0)
             return QString();
-        const QList<QStringList> rows = SplitFields(
-            QString::fromUtf8(read(listing)).remove(u'"').split(QStringLiteral("\r\n")),
-            QStringLiteral(","));
+        const QList<QStringList> rows =
+            SplitFields(QString::fromUtf8(read(listing)).remove(u'"').split(QStringLiteral("\r\n")),
+                        QStringLiteral(","));
         return rows.isEmpty() ? QString() : rows.first().value(2);
     }
     void writeFile(const QString &path, const QByteArray &text)
@@ -109,7 +109,10 @@ protected:
         }
         ServerCommands::TearDown();
     }
-    static QString rows() { return psql(QStringLiteral("SELECT * FROM scott.lu_cmd_t ORDER BY 1, 2")); }
+    static QString rows()
+    {
+        return psql(QStringLiteral("SELECT * FROM scott.lu_cmd_t ORDER BY 1, 2"));
+    }
 };
 
 } // namespace
@@ -125,10 +128,11 @@ TEST_F(AreaTable, heldAreasRefuseWritesAndABackupRestoresTheirTables)
     psql(QStringLiteral("INSERT INTO scott.lu_cmd_t VALUES (3, 'w')"), &rc);
     EXPECT_NE(rc, 0);
 
-    ASSERT_EQ(dba(QStringLiteral("pdcopy"),
-                  QStringLiteral("-m;/lumara/rdarea/pg_global/pg_global01;-M;r;-b;%1;-p;%2;-r;RDLIST01")
-                      .arg(backup, log)),
-              0)
+    ASSERT_EQ(
+        dba(QStringLiteral("pdcopy"),
+            QStringLiteral("-m;/lumara/rdarea/pg_global/pg_global01;-M;r;-b;%1;-p;%2;-r;RDLIST01")
+                .arg(backup, log)),
+        0)
         << LastServerCommandMessage().toStdString();
     EXPECT_TRUE(read(log).contains("SCOTT.LU_CMD_T"));
     ASSERT_EQ(dba(QStringLiteral("pdrels"), QStringLiteral("-r;RDLIST01;-o")), 0);
@@ -136,12 +140,14 @@ TEST_F(AreaTable, heldAreasRefuseWritesAndABackupRestoresTheirTables)
     psql(QStringLiteral("INSERT INTO scott.lu_cmd_t VALUES (3, 'w')"), &rc);
     EXPECT_EQ(rc, 0);
 
-    ASSERT_EQ(dba(QStringLiteral("pdrstr"), QStringLiteral("-m;x;-b;%1;-k;u;-r;RDLIST01").arg(backup)), 0)
+    ASSERT_EQ(
+        dba(QStringLiteral("pdrstr"), QStringLiteral("-m;x;-b;%1;-k;u;-r;RDLIST01").arg(backup)), 0)
         << LastServerCommandMessage().toStdString();
     EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z"));
 
     // A differential backup is refused, not pretended.
-    EXPECT_LT(dba(QStringLiteral("pdcopy"), QStringLiteral("-m;x;-M;r;-b;%1;-d;a;-r;RDLIST01").arg(backup)),
+    EXPECT_LT(dba(QStringLiteral("pdcopy"),
+                  QStringLiteral("-m;x;-M;r;-b;%1;-d;a;-r;RDLIST01").arg(backup)),
               0);
 }
 
@@ -152,17 +158,21 @@ TEST_F(AreaTable, unloadAndLoadGoThroughTheControlFilesAsTheNamedUser)
     const QString load = env.path() + QStringLiteral("/load.ctl");
     writeFile(unload, "unload \"" + data.toUtf8() + "\"\n");
     writeFile(load, "source sds01:\"" + data.toUtf8() + "\"\n");
-    const QString pduser = QStringLiteral("PDUSER=%1/%2").arg(qEnvironmentVariable("LUMARA_TEST_USER"),
-                                                             qEnvironmentVariable("LUMARA_TEST_PASSWORD"));
+    const QString pduser = QStringLiteral("PDUSER=%1/%2")
+                               .arg(qEnvironmentVariable("LUMARA_TEST_USER"),
+                                    qEnvironmentVariable("LUMARA_TEST_PASSWORD"));
     const auto utility = [&](const QString &command, const QString &param) {
         return run(dbaUser(), dbaPassword(), command, param, QString(), pduser);
     };
-    ASSERT_EQ(utility(QStringLiteral("pdrorg"), QStringLiteral("-k;unld;-t;LU_CMD_T;-W;dat;") + unload), 0)
+    ASSERT_EQ(
+        utility(QStringLiteral("pdrorg"), QStringLiteral("-k;unld;-t;LU_CMD_T;-W;dat;") + unload),
+        0)
         << LastServerCommandMessage().toStdString();
     EXPECT_EQ(read(data), "1,x\n2,\"y, z\"\n");
 
     // Create mode replaces the rows; a start line skips the lines before it.
-    ASSERT_EQ(utility(QStringLiteral("pdload"), QStringLiteral("-n;10;-d;-i;c;LU_CMD_T;") + load), 0)
+    ASSERT_EQ(utility(QStringLiteral("pdload"), QStringLiteral("-n;10;-d;-i;c;LU_CMD_T;") + load),
+              0)
         << LastServerCommandMessage().toStdString();
     EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z"));
     ASSERT_EQ(utility(QStringLiteral("pdload"), QStringLiteral("-n;10;-r;2;LU_CMD_T;") + load), 0);
@@ -174,9 +184,10 @@ TEST_F(ServerCommands, anRdAreaIsMadeAndRemovedFromDefinitionControlFiles)
 {
     const QString create = env.path() + QStringLiteral("/create.ctl");
     const QString remove = env.path() + QStringLiteral("/remove.ctl");
-    writeFile(create, "create rdarea LUTEST01\n  for user used by  PUBLIC\n  page 4096 characters\n"
-                      "  storage control segment 10 pages\n  extension  nouse\n"
-                      "  file name \"/lumara/rdarea/lutest01/lutest01\"\n  initial 50 segments\n  ;\n");
+    writeFile(create,
+              "create rdarea LUTEST01\n  for user used by  PUBLIC\n  page 4096 characters\n"
+              "  storage control segment 10 pages\n  extension  nouse\n"
+              "  file name \"/lumara/rdarea/lutest01/lutest01\"\n  initial 50 segments\n  ;\n");
     writeFile(remove, "remove rdarea LUTEST01 ;\n");
     dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + remove); // left by an earlier run
     // A file that was never initialised stops the definition.
@@ -199,19 +210,21 @@ TEST_F(ServerCommands, anRdAreaIsMadeAndRemovedFromDefinitionControlFiles)
 
 TEST_F(ServerCommands, theCommandsRunLocallyAsPrograms)
 {
-    const QString bin = qEnvironmentVariable("LUMARA_SOURCE_DIR") + QStringLiteral("/compat/cmdserver/bin/");
-    EXPECT_EQ(RunBatchCommand(bin + QStringLiteral("pdls"), {QStringLiteral("-d"), QStringLiteral("ust")},
-                              env.path()),
+    const QString bin =
+        qEnvironmentVariable("LUMARA_SOURCE_DIR") + QStringLiteral("/compat/cmdserver/bin/");
+    EXPECT_EQ(RunBatchCommand(bin + QStringLiteral("pdls"),
+                              {QStringLiteral("-d"), QStringLiteral("ust")}, env.path()),
               0);
-    EXPECT_NE(RunBatchCommand(bin + QStringLiteral("pdls"), {QStringLiteral("-d"), QStringLiteral("bad")},
-                              env.path()),
+    EXPECT_NE(RunBatchCommand(bin + QStringLiteral("pdls"),
+                              {QStringLiteral("-d"), QStringLiteral("bad")}, env.path()),
               0);
 }
 
 TEST_F(ServerCommands, outputIsCompactedAndTheProbeSeesASingleServer)
 {
     const QString output = StampedTempFile(QStringLiteral("pdls_ust_"), false);
-    ASSERT_EQ(run(dbaUser(), dbaPassword(), QStringLiteral("pdls"), QStringLiteral("-d;ust"), output), 0)
+    ASSERT_EQ(
+        run(dbaUser(), dbaPassword(), QStringLiteral("pdls"), QStringLiteral("-d;ust"), output), 0)
         << LastServerCommandMessage().toStdString();
     const QStringList lines = QString::fromUtf8(read(output)).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), 7); // six lines and the empty rest
@@ -236,7 +249,8 @@ TEST_F(ServerCommands, failureLeavesTheOutputFileAndNoPasswordIsWrittenAnywhere)
     const QString user = qEnvironmentVariable("LUMARA_TEST_USER");
     const QString password = qEnvironmentVariable("LUMARA_TEST_PASSWORD");
     ASSERT_EQ(run(user, password, QStringLiteral("pdgetcst"),
-                  AnalyzeArguments(user, password, user, QStringLiteral("DEPT"), false, 2), QString()),
+                  AnalyzeArguments(user, password, user, QStringLiteral("DEPT"), false, 2),
+                  QString()),
               0)
         << LastServerCommandMessage().toStdString();
     {
@@ -310,8 +324,9 @@ TEST_F(ServerCommands, listingsShowAnotherSessionAndItsLockAndPdkillEndsIt)
     EXPECT_GE(listing(QStringLiteral("mem")).size(), 3);
 
     // Only a DBA may end another session.
-    EXPECT_LT(run(qEnvironmentVariable("LUMARA_TEST_USER"), qEnvironmentVariable("LUMARA_TEST_PASSWORD"),
-                  QStringLiteral("pdkill"), pid, QString()),
+    EXPECT_LT(run(qEnvironmentVariable("LUMARA_TEST_USER"),
+                  qEnvironmentVariable("LUMARA_TEST_PASSWORD"), QStringLiteral("pdkill"), pid,
+                  QString()),
               0);
     ASSERT_EQ(dba(QStringLiteral("pdkill"), pid), 0) << LastServerCommandMessage().toStdString();
     holder.closeWriteChannel();

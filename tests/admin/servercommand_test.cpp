@@ -5,9 +5,9 @@
 #include "tempenv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHostAddress>
 #include <QNetworkInterface>
-#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -19,17 +19,24 @@ TEST(SplitFields, dropsEmptyPiecesTrimsAndPadsRows)
         QString separator;
         QList<QStringList> expected;
     } cases[] = {
-        {{QStringLiteral("a,,b")}, QStringLiteral(","), {{QStringLiteral("a"), QStringLiteral("b")}}},
-        {{QStringLiteral(",a , b,")}, QStringLiteral(","), {{QStringLiteral("a"), QStringLiteral("b")}}},
-        {{QStringLiteral("  L   123 sds01")}, QStringLiteral(" "),
+        {{QStringLiteral("a,,b")},
+         QStringLiteral(","),
+         {{QStringLiteral("a"), QStringLiteral("b")}}},
+        {{QStringLiteral(",a , b,")},
+         QStringLiteral(","),
+         {{QStringLiteral("a"), QStringLiteral("b")}}},
+        {{QStringLiteral("  L   123 sds01")},
+         QStringLiteral(" "),
          {{QStringLiteral("L"), QStringLiteral("123"), QStringLiteral("sds01")}}},
-        {{QStringLiteral("a b c"), QStringLiteral("d"), QString()}, QStringLiteral(" "),
+        {{QStringLiteral("a b c"), QStringLiteral("d"), QString()},
+         QStringLiteral(" "),
          {{QStringLiteral("a"), QStringLiteral("b"), QStringLiteral("c")},
           {QStringLiteral("d"), QString(), QString()},
           {QString(), QString(), QString()}}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(SplitFields(c.lines, c.separator), c.expected) << c.lines.join(u'|').toStdString();
+        EXPECT_EQ(SplitFields(c.lines, c.separator), c.expected)
+            << c.lines.join(u'|').toStdString();
 }
 
 TEST(AnalyzeArguments, quotesNamesAndAddsDeleteOrLevel)
@@ -56,8 +63,8 @@ TEST(AnalyzeArguments, quotesNamesAndAddsDeleteOrLevel)
 TEST(SupportInfo, linesInOrderWithPathOnePartALine)
 {
     SupportFacts f{QStringLiteral("0.1.0"), QStringLiteral("/opt/Lumara/bin/lumara"),
-                   QStringLiteral("Debian GNU/Linux 12 / linux 6.1"), QStringLiteral("ann (ann, adm)"),
-                   QStringLiteral("/usr/bin:/bin:")};
+                   QStringLiteral("Debian GNU/Linux 12 / linux 6.1"),
+                   QStringLiteral("ann (ann, adm)"), QStringLiteral("/usr/bin:/bin:")};
     const QStringList expected{
         QStringLiteral("【Lumara情報】"),
         QStringLiteral("  バージョン         : 0.1.0"),
@@ -121,8 +128,8 @@ TEST_F(LocalCommands, runBatchCommandReturnsTheExitCodeAndLogsEachRun)
 {
     const QString folder = env.path();
     EXPECT_EQ(RunBatchCommand(QStringLiteral("true"), {}, folder), 0);
-    EXPECT_EQ(RunBatchCommand(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exit 3")},
-                              folder),
+    EXPECT_EQ(RunBatchCommand(QStringLiteral("sh"),
+                              {QStringLiteral("-c"), QStringLiteral("exit 3")}, folder),
               3);
     EXPECT_EQ(RunBatchCommand(QStringLiteral("/no/such/program"), {}, folder), -1);
     // An argument is one argument: nothing in it reaches a shell.

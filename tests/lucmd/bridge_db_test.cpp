@@ -1,7 +1,7 @@
 #include "lucmd/lucmd.h"
 
-#include "platform/settingsstore.h"
 #include "analyzecount.h"
+#include "platform/settingsstore.h"
 #include "tempenv.h"
 
 #include <QDir>
@@ -87,19 +87,23 @@ TEST_F(Bridge, runsListingCommandsAndReturnsTheirText)
         {QStringLiteral("pdadmvr"), QStringLiteral("-s;-c"), QStringLiteral("single ")},
         {QStringLiteral("pdls"), QStringLiteral("-d;ust"), QStringLiteral("UNITID : unt1\r\n")},
         {QStringLiteral("pdls"), QStringLiteral("-d;svr;-a"), QStringLiteral("\"unt1\",\"sds01\"")},
-        {QStringLiteral("pdls"), QStringLiteral("-d;svr"), QStringLiteral(" unt1 sds01 ACTIVE\r\n")},
-        {QStringLiteral("pddbls"), QStringLiteral("-r;all;-x"), QStringLiteral("\"RDDATA01\",\"U\",\"OPEN\"")},
+        {QStringLiteral("pdls"), QStringLiteral("-d;svr"),
+         QStringLiteral(" unt1 sds01 ACTIVE\r\n")},
+        {QStringLiteral("pddbls"), QStringLiteral("-r;all;-x"),
+         QStringLiteral("\"RDDATA01\",\"U\",\"OPEN\"")},
     };
     for (const Case &c : cases) {
-        EXPECT_EQ(run(dba(c.command, c.param)), 0) << c.command.toStdString() << " " << message().toStdString();
+        EXPECT_EQ(run(dba(c.command, c.param)), 0)
+            << c.command.toStdString() << " " << message().toStdString();
         const QString out = QString::fromUtf8(read(QStringLiteral("out.txt")));
-        EXPECT_TRUE(out.contains(c.expected)) << c.command.toStdString() << ": " << out.toStdString();
+        EXPECT_TRUE(out.contains(c.expected))
+            << c.command.toStdString() << ": " << out.toStdString();
         EXPECT_TRUE(out.endsWith(QStringLiteral("\r\n")));
     }
     const QList<QByteArray> log = read(QStringLiteral("lucmd.log")).split('\n');
     ASSERT_EQ(log.size(), 6); // five lines and the empty rest
-    EXPECT_EQ(log[0], "2026/12/13 09:00:00 HOST=" + qgetenv("LUMARA_PG_SOCKET_DIR") + " PORT=" +
-                          qgetenv("LUMARA_PG_PORT") +
+    EXPECT_EQ(log[0], "2026/12/13 09:00:00 HOST=" + qgetenv("LUMARA_PG_SOCKET_DIR") +
+                          " PORT=" + qgetenv("LUMARA_PG_PORT") +
                           " COMMAND=CALL COMMAND 'pdadmvr' WITH '-s;-c' OUTPUT TO ?  RET=0\r");
 }
 
@@ -130,9 +134,12 @@ TEST_F(Bridge, pdgetcstCollectsStatisticsAndNoPasswordIsLeftInAnyFile)
     const QString password = qEnvironmentVariable("LUMARA_TEST_PASSWORD");
     const int before = AnalyzeCount(QStringLiteral("salgrade"));
     ASSERT_GE(before, 0);
-    HandOff h{user, password, QStringLiteral("pdgetcst"),
+    HandOff h{user,
+              password,
+              QStringLiteral("pdgetcst"),
               QStringLiteral("-u;%1;-p;%2;-a;%1;-t;SALGRADE;-c;lvl2").arg(user, password),
-              QString(), QStringLiteral("-u;%1;-p;****;-a;%1;-t;SALGRADE;-c;lvl2").arg(user)};
+              QString(),
+              QStringLiteral("-u;%1;-p;****;-a;%1;-t;SALGRADE;-c;lvl2").arg(user)};
     ASSERT_EQ(run(h), 0) << message().toStdString();
     EXPECT_EQ(AnalyzeCount(QStringLiteral("salgrade")), before + 1);
 

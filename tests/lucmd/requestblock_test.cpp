@@ -104,8 +104,12 @@ TEST(RequestBlock, outputDescriptorAndStatementVariable)
     std::memset(d, 0xEE, sizeof d);
     FillOutputDescriptor(d, 0x01020304u);
     EXPECT_EQ(QByteArray(reinterpret_cast<char *>(d), 32).toHex(),
-              QByteArray("SQLDA  \0" "\x20\0\0\0" "\x01\0\x01\0" "\x00\x92\x01\x00\x00\x00\x10\x00"
-                         "\x04\x03\x02\x01" "\0\0\0\0",
+              QByteArray("SQLDA  \0"
+                         "\x20\0\0\0"
+                         "\x01\0\x01\0"
+                         "\x00\x92\x01\x00\x00\x00\x10\x00"
+                         "\x04\x03\x02\x01"
+                         "\0\0\0\0",
                          32)
                   .toHex());
 
@@ -159,7 +163,8 @@ TEST(CommandResult, sqlcodeOutputTextAndLogLine)
 {
     std::uint8_t sqlca[kSqlcaSize] = {};
     WriteSqlcode(sqlca, -563);
-    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(sqlca) + 12, 4), QByteArray("\xCD\xFD\xFF\xFF", 4));
+    EXPECT_EQ(QByteArray(reinterpret_cast<char *>(sqlca) + 12, 4),
+              QByteArray("\xCD\xFD\xFF\xFF", 4));
     EXPECT_EQ(ReadSqlcode(sqlca), -563);
 
     std::vector<std::uint8_t> out(kOutputVariableSize, 'x');

@@ -77,7 +77,8 @@ TEST_F(StandIn, argumentsGoOnTheCommandLineAndSecretsThroughThePipe)
                    QStringLiteral("PDUSER=SCOTT/TIGER")),
               0);
     EXPECT_EQ(read(QStringLiteral("args")), "pdgetcst\n-u\nSCOTT\n-t\nO'BRIEN\n");
-    EXPECT_EQ(read(QStringLiteral("stdin.bin")), QByteArray("SCOTT\0TIGER\0PDUSER=SCOTT/TIGER\0", 31));
+    EXPECT_EQ(read(QStringLiteral("stdin.bin")),
+              QByteArray("SCOTT\0TIGER\0PDUSER=SCOTT/TIGER\0", 31));
     EXPECT_EQ(read(QStringLiteral("environment")), "dbhost 22200 1");
     EXPECT_EQ(read(QStringLiteral("out.txt")), "line 1\r\nline 2\r\n");
 }
