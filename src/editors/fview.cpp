@@ -20,6 +20,7 @@
 #include "sqlexec/datasql.h"
 #include "sqlexec/feditstring.h"
 #include "sqlexec/rdata.h"
+#include "sqlexec/rexplan.h"
 #include "reports/defreport.h"
 #include "reports/reportrun.h"
 
@@ -55,7 +56,7 @@ const QStringList kColumnHeaders{QStringLiteral("主キー"),  QStringLiteral("�
                                  QStringLiteral("必須"),    QStringLiteral("省略時値"),
                                  QStringLiteral("コメント")};
 enum { colKey, colName, colType, colLength, colNotNull, colDefault, colComment, colCount };
-enum { pageDefine, pageSource, pageData, pageGrant, pageCross };
+enum { pageDefine, pageSource, pageData, pageExplan, pageGrant, pageCross };
 
 QTableWidgetItem *readOnlyItem(const QString &text)
 {
@@ -167,6 +168,12 @@ void TfrmView::buildUi()
     lblStatus = new QLabel(tabData);
     data->addWidget(lblStatus);
     pagMain->addTab(tabData, QStringLiteral("データ"));
+    tabExplan = new QWidget;
+    auto *explan = new QVBoxLayout(tabExplan);
+    explan->setContentsMargins(0, 0, 0, 0);
+    fraExplan = new TfraExplan(tabExplan);
+    explan->addWidget(fraExplan);
+    pagMain->addTab(tabExplan, QStringLiteral("実行計画"));
     addGrantAndCrossPages();
 
     // A new view keeps the head of its source in step with its schema and name.
@@ -211,7 +218,7 @@ void TfrmView::BeforeClose()
 void TfrmView::ChangedIsNew()
 {
     showIdentity();
-    for (QWidget *page : {tabDefine, tabData, tabGrant, tabCross})
+    for (QWidget *page : {tabDefine, tabData, tabExplan, tabGrant, tabCross})
         pagMain->setTabVisible(pagMain->indexOf(page), !IsNew());
     updateActions();
 }
@@ -309,6 +316,21 @@ void TfrmView::pageChanged(int index)
     LoadDefinition();
     if (index == pageData)
         openData();
+    else if (index == pageExplan)
+        explainData();
+}
+
+// The statement of the data page, as it stands, explained on the plan page.
+void TfrmView::explainData()
+{
+    if (!bindDataPage())
+        return;
+    fraExplan->SetPlanStatement(fraDataPage->Statement());
+    if (fraExplan->PlanStatement().isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const auto restore = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
+    fraExplan->ShowPlan();
 }
 
 void TfrmView::syncHeader()
@@ -329,18 +351,24 @@ void TfrmView::syncHeader()
         txtSource->setText(synced);
 }
 
-void TfrmView::openData()
+bool TfrmView::bindDataPage()
 {
     HiRDBSession *s = session();
     if (!s || IsNew())
-        return;
+        return false;
     QStringList columns, types;
     for (const TableColumnRow &c : m_loaded.Columns) {
         columns << c.Name;
         types << c.DataType;
     }
     fraDataPage->SetObject(s, m_schema, m_name, columns, types);
-    fraDataPage->OpenData();
+    return true;
+}
+
+void TfrmView::openData()
+{
+    if (bindDataPage())
+        fraDataPage->OpenData();
 }
 
 bool TfrmView::bindValues(const QString &sql)

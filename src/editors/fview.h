@@ -12,6 +12,7 @@ class QLineEdit;
 class QTableWidget;
 class QToolButton;
 class TfraDataPage;
+class TfraExplan;
 
 // The view definition window: comments and the read-only attribute on the definition page,
 // the stored CREATE text on the source page and the rows on the data page. A compile
@@ -49,6 +50,8 @@ public:
     QTableWidget *grdBind = nullptr; // the bind variables of the data statement
     QLabel *lblStatus = nullptr;
     TfraDataPage *fraDataPage = nullptr;
+    QWidget *tabExplan = nullptr;
+    TfraExplan *fraExplan = nullptr;
 
 private:
     void buildUi();
@@ -56,7 +59,10 @@ private:
     void updateActions() override;
     void pageChanged(int index);
     void syncHeader();
+    // Gives the data page the view and its columns; false without a session or for a new view.
+    bool bindDataPage();
     void openData();
+    void explainData();
     // Fills the bind grid for the statement's parameters; false while their values are to
     // be given (new names).
     bool bindValues(const QString &sql);

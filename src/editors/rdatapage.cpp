@@ -113,12 +113,9 @@ void TfraDataPage::OpenData()
         txtRecord->setFocus();
         return;
     }
-    QList<TluWhereRow> rows = readWhere();
-    if (Option.WhereAutoQuote)
-        AutoQuoteWhereRows(rows, m_types);
+    QList<TluWhereRow> rows = whereRows();
     const QString where = cmbWhere->currentText().trimmed();
-    const QString sql = TableDataSQL(m_schema, m_name, DisplayColumns(m_columns, m_chosenColumns),
-                                     rows, where);
+    const QString sql = statementOf(rows);
     writeWhere(rows);
     if (!where.isEmpty()) {
         const int old = cmbWhere->findText(where);
@@ -138,6 +135,26 @@ void TfraDataPage::OpenData()
     fraData->SetObjectName(m_schema + u'.' + m_name);
     fraData->SetRowLimitText(limit);
     fraData->OpenSQL(sql);
+}
+
+QList<TluWhereRow> TfraDataPage::whereRows() const
+{
+    QList<TluWhereRow> rows = readWhere();
+    if (Option.WhereAutoQuote)
+        AutoQuoteWhereRows(rows, m_types);
+    return rows;
+}
+
+QString TfraDataPage::statementOf(QList<TluWhereRow> &rows) const
+{
+    return TableDataSQL(m_schema, m_name, DisplayColumns(m_columns, m_chosenColumns), rows,
+                        cmbWhere->currentText().trimmed());
+}
+
+QString TfraDataPage::Statement() const
+{
+    QList<TluWhereRow> rows = whereRows();
+    return m_name.isEmpty() ? QString() : statementOf(rows);
 }
 
 void TfraDataPage::Detach()

@@ -33,6 +33,8 @@ public:
     // Builds the statement from the page and opens it in the frame; a bad row count warns
     // and opens nothing. The free WHERE text goes to the top of its history, which is saved.
     void OpenData();
+    // The statement OpenData would run, as the page stands (the view window explains it).
+    QString Statement() const;
     // Back to all columns (after the object was changed).
     void ResetColumnChoice() { m_chosenColumns.clear(); }
     QStringList ChosenColumns() const { return m_chosenColumns; }
@@ -55,6 +57,10 @@ public:
 
 private:
     QList<TluWhereRow> readWhere() const;
+    // The condition rows, quoted where setting WhereAutoQuote asks for it.
+    QList<TluWhereRow> whereRows() const;
+    // TableDataSQL may complete the rows (OpenData stores them so).
+    QString statementOf(QList<TluWhereRow> &rows) const;
     void writeWhere(const QList<TluWhereRow> &rows);
     void clearWhere();
     void chooseColumns();

@@ -1,6 +1,9 @@
 // The script execution, stored program and explain-plan windows on the compatibility database.
 
+#include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
+#include "editors/ftable.h"
+#include "editors/fview.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/fexecprc.h"
 #include "sqlexec/fexecscr.h"
@@ -307,6 +310,29 @@ TEST_F(ExplainDb, explainOfADeleteKeepsTheRowsAndThePendingWork)
         << captionsAndObjects().join('\n').toStdString();
     list->Session().ExecSQL("ROLLBACK");
     EXPECT_EQ(rows(), 0);
+}
+
+TEST_F(ExplainDb, viewWindowExplainsTheStatementOfItsDataPage)
+{
+    InstallTableWindow(); // the object list's windows, the view window among them
+    OpenObjectWindow(list, okView, "SCOTT", "V_EMP", 0);
+    TfrmView *view = nullptr;
+    for (QWidget *w : main->ChildWindows())
+        if (auto *v = qobject_cast<TfrmView *>(w))
+            view = v;
+    ASSERT_NE(view, nullptr);
+    const int page = view->pagMain->indexOf(view->tabExplan);
+    ASSERT_GE(page, 0);
+    EXPECT_EQ(view->pagMain->tabText(page), "実行計画");
+    view->pagMain->setCurrentIndex(page);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_TRUE(view->fraExplan->PlanStatement().contains("V_EMP"))
+        << view->fraExplan->PlanStatement().toStdString();
+    QStringList objects;
+    for (const PlanNode &n : view->fraExplan->Plan().nodes)
+        objects << n.objects;
+    EXPECT_TRUE(objects.join(' ').contains("SCOTT.EMP")) << objects.join('|').toStdString();
+    view->SetIsChanged(false);
 }
 
 TEST_F(ExplainDb, withoutTheTraceFolderNothingRuns)
