@@ -1,6 +1,9 @@
 #include "admin/adminactions.h"
 
 #include "admin/fanalyze.h"
+#include "admin/fdb.h"
+#include "admin/flock.h"
+#include "admin/fsession.h"
 #include "admin/fsupport.h"
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
@@ -15,4 +18,7 @@ void InstallAdminActions()
     if (TluMainWindow *main = MainWindow())
         main->SetActionHandler(QStringLiteral("HelpSupport"),
                                [] { RunGuarded([] { ShowSupportInformation(); }); });
+    InstallSessionWindow();
+    InstallLockWindow();
+    InstallDatabaseWindow();
 }

@@ -1,0 +1,133 @@
+#include "admin/listingwindow.h"
+
+#include "admin/adminlistings.h"
+#include "admin/servercommand.h"
+#include "base/luregistry.h"
+#include "base/globals.h"
+#include "base/mainwindow.h"
+#include "base/sessionwindow.h"
+#include "catalogue/fobject.h"
+#include "components/lusub.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QToolBar>
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+TfrmListingWindow::TfrmListingWindow(QWidget *owner, const QString &caption,
+                                     const QString &settingsKey)
+    : TluForm(owner)
+    , m_caption(caption)
+    , m_settingsKey(settingsKey)
+{
+    auto *layout = new QVBoxLayout(this);
+    m_bar = new QToolBar(this);
+    layout->addWidget(m_bar);
+    int width = 640, height = 400;
+    if (Registry && Registry->OpenKey(QStringLiteral("GUI\\") + m_settingsKey, false)) {
+        width = Registry->ReadIntegerDef(QStringLiteral("Width"), width);
+        height = Registry->ReadIntegerDef(QStringLiteral("Height"), height);
+        Registry->CloseKey();
+    }
+    resize(width, height);
+}
+
+QToolButton *TfrmListingWindow::addButton(const QString &name, const QString &text)
+{
+    auto *b = new QToolButton(this);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    m_bar->addWidget(b);
+    return b;
+}
+
+void TfrmListingWindow::ObjectListChanged()
+{
+    SessionWindow *s = ObjectList();
+    const QString text = s ? s->SessionText() : QString();
+    setWindowTitle(m_caption + QStringLiteral(" - ") + text);
+    SetTaskCaption(text);
+}
+
+void TfrmListingWindow::BeforeClose()
+{
+    if (Registry && windowState() == Qt::WindowNoState &&
+        Registry->OpenKey(QStringLiteral("GUI\\") + m_settingsKey, true)) {
+        Registry->WriteInteger(QStringLiteral("Width"), width());
+        Registry->WriteInteger(QStringLiteral("Height"), height());
+        Registry->CloseKey();
+    }
+}
+
+const TluSQLConnection *TfrmListingWindow::connection() const
+{
+    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    return list ? &list->Session().dmHiRDB->Connection : nullptr;
+}
+
+bool TfrmListingWindow::runListing(const QString &command, const QString &subject,
+                                   const QString &arguments, QStringList &lines)
+{
+    lines.clear();
+    const TluSQLConnection *c = connection();
+    const QString path = StampedTempFile(command + u'_' + subject + u'_', false);
+    if (!c || RunServerCommand(c->UserID, c->Password, c->Server, c->Port, command, arguments,
+                               path, QString()) != 0) {
+        QFile::remove(path);
+        ShowMsg(CommandFailureText(command, arguments, LastServerCommandMessage()),
+                mfOk | mfIconError);
+        return false;
+    }
+    lines = ReadListingFile(path);
+    QFile::remove(path);
+    return true;
+}
+
+bool TfrmListingWindow::runCommand(const QString &command, const QString &arguments)
+{
+    const TluSQLConnection *c = connection();
+    if (!c || RunServerCommand(c->UserID, c->Password, c->Server, c->Port, command, arguments,
+                               QString(), QString()) != 0) {
+        ShowMsg(CommandFailureText(command, arguments, LastServerCommandMessage()),
+                mfOk | mfIconError);
+        return false;
+    }
+    return true;
+}
+
+void TfrmListingWindow::fillList(QTreeWidget *list, const QStringList &columns,
+                                 const QList<QStringList> &rows)
+{
+    list->clear();
+    list->setColumnCount(int(columns.size()));
+    list->setHeaderLabels(columns);
+    for (const QStringList &row : rows)
+        new QTreeWidgetItem(list, row);
+    for (int c = 0; c < list->columnCount(); ++c)
+        list->resizeColumnToContents(c);
+}
+
+void OpenListingWindow(const QMetaObject &kind, TfrmListingWindow *(*create)(QWidget *session))
+{
+    TluMainWindow *main = MainWindow();
+    SessionWindow *session = main ? main->CurrentSession() : nullptr;
+    if (!session)
+        return;
+    for (QWidget *w : main->ChildWindows()) {
+        auto *open = qobject_cast<TfrmListingWindow *>(w);
+        if (open && open->metaObject() == &kind && open->ObjectList() == session) {
+            if (QMdiSubWindow *frame = open->SubWindow(); frame && frame->mdiArea())
+                frame->mdiArea()->setActiveSubWindow(frame);
+            return;
+        }
+    }
+    TfrmListingWindow *form = create(session->Window());
+    main->AddChild(form);
+    form->show();
+    form->Refresh();
+}
