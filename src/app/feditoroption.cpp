@@ -1,5 +1,7 @@
 #include "app/feditoroption.h"
 
+#include "app/foption.h"
+
 #include "base/globals.h"
 #include "base/lucolor.h"
 #include "base/optionrules.h"
@@ -10,7 +12,6 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialogButtonBox>
 #include <QFontDatabase>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -90,13 +91,7 @@ TfrmEditorOption::TfrmEditorOption(QWidget *owner)
     txtSample->setMinimumHeight(90);
     txtSample->setText(kSampleText);
     layout->addWidget(txtSample);
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    buttons->addButton(QStringLiteral("ヘルプ"), QDialogButtonBox::HelpRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmEditorOption::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TfrmEditorOption::reject);
-    layout->addWidget(buttons);
+    AddOptionButtons(this, layout);
 }
 
 void TfrmEditorOption::buildGeneralPage()

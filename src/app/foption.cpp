@@ -105,6 +105,17 @@ QWidget *labelled(QWidget *page, const QString &caption, QWidget *field, QWidget
 
 } // namespace
 
+void AddOptionButtons(QDialog *dialog, QBoxLayout *layout)
+{
+    auto *buttons = new QDialogButtonBox(dialog);
+    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
+    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
+    buttons->addButton(QStringLiteral("ヘルプ"), QDialogButtonBox::HelpRole);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
+    QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    layout->addWidget(buttons);
+}
+
 TfrmOption::TfrmOption(QWidget *owner)
     : QDialog(owner)
 {
@@ -122,13 +133,7 @@ TfrmOption::TfrmOption(QWidget *owner)
     buildKeysPage();
     buildOutputPage();
     buildDetailPage();
-    auto *buttons = new QDialogButtonBox(this);
-    buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
-    buttons->addButton(QStringLiteral("キャンセル"), QDialogButtonBox::RejectRole);
-    buttons->addButton(QStringLiteral("ヘルプ"), QDialogButtonBox::HelpRole);
-    connect(buttons, &QDialogButtonBox::accepted, this, &TfrmOption::accept);
-    connect(buttons, &QDialogButtonBox::rejected, this, &TfrmOption::reject);
-    layout->addWidget(buttons);
+    AddOptionButtons(this, layout);
     resize(620, 560);
 }
 

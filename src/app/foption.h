@@ -8,6 +8,7 @@
 #include <functional>
 #include <vector>
 
+class QBoxLayout;
 class QButtonGroup;
 class QCheckBox;
 class QComboBox;
@@ -96,3 +97,6 @@ private:
 // Opens the options dialog on the main window; on OK applies the settings to the main
 // window's actions and the open object lists. Returns whether OK was chosen.
 bool ShowOptionDialog(QWidget *owner);
+
+// The buttons "OK", "キャンセル" and "ヘルプ" of the options dialogs, at the end of layout.
+void AddOptionButtons(QDialog *dialog, QBoxLayout *layout);
