@@ -348,9 +348,15 @@ void ShowCodeAssist(TluMemo *editor, QWidget *window, HiRDBSession *session,
     popup->setFocus();
 }
 
-void ConnectCodeAssist(TluMemo *editor, QWidget *window, std::function<HiRDBSession *()> session)
+void ConnectCodeAssist(TluMemo *editor, QWidget *window, std::function<HiRDBSession *()> session,
+                       std::function<std::optional<AssistRoutine>()> routine)
 {
-    QObject::connect(editor, &TluMemo::codeAssistRequested, window, [editor, window, session] {
-        RunGuarded([&] { ShowCodeAssist(editor, window, session()); });
-    });
+    QObject::connect(editor, &TluMemo::codeAssistRequested, window,
+                     [editor, window, session, routine] {
+                         RunGuarded([&] {
+                             const std::optional<AssistRoutine> shown =
+                                 routine ? routine() : std::nullopt;
+                             ShowCodeAssist(editor, window, session(), shown ? &*shown : nullptr);
+                         });
+                     });
 }

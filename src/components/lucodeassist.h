@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/lumemo.h"
 #include "sqltext/codeassist.h"
 
 #include <QPointer>
@@ -9,7 +10,6 @@
 
 class HiRDBSession;
 class QLineEdit;
-class TluMemo;
 
 // The code-assist pop-up of one editor: the candidates in two columns, filtered by what the
 // user types; the typed characters also reach the editor, so its text follows the filter.
@@ -66,5 +66,7 @@ struct AssistRoutine
 void ShowCodeAssist(TluMemo *editor, QWidget *window, HiRDBSession *session,
                     const AssistRoutine *routine = nullptr);
 
-// Makes F6 in editor offer code assist in window, on the session the window has at that moment.
-void ConnectCodeAssist(TluMemo *editor, QWidget *window, std::function<HiRDBSession *()> session);
+// Makes F6 in editor offer code assist in window, on the session the window has at that moment;
+// routine, when given, names the existing routine the window shows (none: no parameters).
+void ConnectCodeAssist(TluMemo *editor, QWidget *window, std::function<HiRDBSession *()> session,
+                       std::function<std::optional<AssistRoutine>()> routine = {});

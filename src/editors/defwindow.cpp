@@ -147,7 +147,8 @@ void TfrmDefinition::addSourcePage()
     source->addWidget(txtSource);
     pagMain->addTab(tabSource, QStringLiteral("ソース"));
     connect(txtSource, &QsciScintilla::textChanged, this, [this] { markChanged(); });
-    ConnectCodeAssist(txtSource, this, [this] { return session(); });
+    ConnectCodeAssist(
+        txtSource, this, [this] { return session(); }, [this] { return CodeAssistRoutine(); });
 }
 
 void TfrmDefinition::addGrantAndCrossPages()

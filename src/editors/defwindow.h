@@ -1,5 +1,6 @@
 #pragma once
 
+#include "components/lucodeassist.h"
 #include "components/luforms.h"
 
 #include <QString>
@@ -84,6 +85,8 @@ public:
     // Asks before dropping changes ("全ての変更を取り消しますか？"), then loads again.
     void Reload() override;
 
+    // The existing routine whose parameters code assist offers first; none here.
+    virtual std::optional<AssistRoutine> CodeAssistRoutine() const { return std::nullopt; }
     QWidget *pnlName = nullptr;
     QComboBox *cmbSchema = nullptr;
     QLineEdit *txtName = nullptr;

@@ -306,3 +306,10 @@ void InstallSourceWindows()
         });
     }
 }
+
+std::optional<AssistRoutine> TfrmSource::CodeAssistRoutine() const
+{
+    if (IsNew() || (m_id.Kind != okProcedure && m_id.Kind != okFunction))
+        return std::nullopt;
+    return AssistRoutine{cmbSchema->currentText(), txtName->text()};
+}

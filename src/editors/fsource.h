@@ -34,6 +34,8 @@ public:
     void BeforeClose() override;
 
     RoutineId Identity() const { return m_id; }
+    // An existing procedure or function: its schema box and name field as they stand.
+    std::optional<AssistRoutine> CodeAssistRoutine() const override;
 
     QAction *actExec = nullptr;
     QAction *actSample = nullptr;

@@ -1,6 +1,8 @@
 #include "components/lucodeassist.h"
 #include "components/luimages.h"
 #include "components/lumemo.h"
+#include "catalogue/objectkinds.h"
+#include "editors/fsource.h"
 #include "sqlexec/fsql.h"
 
 #include "mainwindowfixture.h"
@@ -167,6 +169,32 @@ TEST_F(CodeAssistGui, offWhenTheSettingIsOff)
     Option.CodeAssist = false;
     assistAt(QStringLiteral("SELECT * FROM SCOTT.EMP E WHERE E."));
     EXPECT_FALSE(memo->Assist);
+}
+
+TEST_F(CodeAssistGui, existingProcedureOffersItsParametersFirstAndKeywordsLast)
+{
+    InstallSourceWindows();
+    OpenObjectWindow(objects, okProcedure, QStringLiteral("SCOTT"), QStringLiteral("RAISE_SALARY"),
+                     1);
+    TfrmSource *form = nullptr;
+    for (QWidget *w : main->ChildWindows())
+        if (auto *source = qobject_cast<TfrmSource *>(w))
+            form = source;
+    ASSERT_NE(form, nullptr) << prompter.messages.join('\n').toStdString();
+    TluMemo *source = form->txtSource;
+    source->append(QStringLiteral("\n"));
+    source->setCursorPosition(source->lines() - 1, 0);
+    source->setFocus();
+    QTest::keyClick(source, Qt::Key_F6);
+    ASSERT_TRUE(source->Assist);
+    const QList<AssistCandidate> &all = source->Assist->List().Candidates();
+    ASSERT_GE(all.size(), 3);
+    EXPECT_EQ(all[0].name, QStringLiteral("P_DEPTNO"));
+    EXPECT_EQ(all[0].image, 80);
+    EXPECT_EQ(all[1].name, QStringLiteral("P_RATE"));
+    EXPECT_EQ(all.last().detail, QStringLiteral("KEYWORD"));
+    QTest::keyClick(source->Assist, Qt::Key_Escape);
+    form->SetIsChanged(false);
 }
 
 } // namespace
