@@ -7,6 +7,7 @@
 #include "base/startup.h"
 #include "catalogue/fobject.h"
 #include "components/lucodeassist.h"
+#include "session/compattrace.h"
 #include "sqlexec/ffield.h"
 #include "sqlexec/ftemplate.h"
 #include "components/lumemo.h"
@@ -538,6 +539,9 @@ TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement
             notice = true;
             noticeText = kExecutedRows.arg(std::max<qint64>(rows, 0));
         }
+        // The client library reports the access path of what ran; the compatibility server's
+        // session does it here (nothing without PDCLTPATH and PDSQLTRACE).
+        WriteCompatTrace(session->dmHiRDB->Connection, text);
         dropUnplaced();
         showElapsed();
         if (notice && !m_hideNotices) {

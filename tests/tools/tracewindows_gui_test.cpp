@@ -1,3 +1,4 @@
+#include "components/lumemo.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/fsql.h"
 #include "tools/fsqlcatch.h"
@@ -92,21 +93,28 @@ TEST_F(TraceWindows, sqlCatchSumsTheStatementsOfTheTraceFiles)
         lines << "*SQL* SELECT * FROM SCOTT.DEPT WHERE DEPTNO = 10" << ""
               << QStringLiteral("  Total Cost : ") + cost << "------";
     writeTrace("client.trc", lines);
-    // A real statement of the session, traced by the session itself.
+    // Real statements of the session: one through the session, one run in the SQL window.
     objects->Session().ExecSQL(QStringLiteral("UPDATE SCOTT.EMP SET SAL = SAL WHERE EMPNO = 7369"));
     objects->Session().ExecSQL(QStringLiteral("ROLLBACK"));
+    auto *sql = TluForm::Create<TfrmSQL>(objects.data());
+    main->AddChild(sql);
+    sql->show();
+    sql->Editor()->setText(QStringLiteral("SELECT ENAME FROM SCOTT.EMP WHERE DEPTNO = 20"));
+    sql->actExecExecute();
 
     catcher->ShowTrace();
     const QStringList shown = rows(catcher->List());
-    ASSERT_GE(shown.size(), 2) << shown.join(u'\n').toStdString();
+    ASSERT_GE(shown.size(), 3) << shown.join(u'\n').toStdString();
     EXPECT_TRUE(shown.contains(
         QStringLiteral("3|3.000000|SELECT * FROM SCOTT.DEPT WHERE DEPTNO = 10")))
         << shown.join(u'\n').toStdString();
-    bool update = false;
-    for (const QString &row : shown)
-        update |= row.startsWith(QStringLiteral("1|")) &&
-                  row.endsWith(QStringLiteral("|UPDATE SCOTT.EMP SET SAL = SAL WHERE EMPNO = 7369"));
-    EXPECT_TRUE(update) << shown.join(u'\n').toStdString();
+    for (const QString &statement : {QStringLiteral("UPDATE SCOTT.EMP SET SAL = SAL WHERE EMPNO = 7369"),
+                                      QStringLiteral("SELECT ENAME FROM SCOTT.EMP WHERE DEPTNO = 20")}) {
+        bool found = false;
+        for (const QString &row : shown)
+            found |= row.startsWith(QStringLiteral("1|")) && row.endsWith(u'|' + statement);
+        EXPECT_TRUE(found) << statement.toStdString() << "\n" << shown.join(u'\n').toStdString();
+    }
 
     // Files changed before the chosen time add nothing.
     catcher->FromDate()->setDate(QDate::currentDate().addDays(1));
