@@ -1,9 +1,10 @@
 // Command output and hand-off text: the output variable as the client library fills it, the
 // listing lines the administration windows split into fields, and the masking of passwords
-// in arguments and environments.
+// in arguments and environments, and the readers of the pdls and pdadmvr listings.
 
 #include "fuzzsupport.h"
 
+#include "admin/adminlistings.h"
 #include "admin/servercommand.h"
 #include "lucmd/requestblock.h"
 
@@ -39,5 +40,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (row.size() != rows.first().size())
                 std::abort();
     }
+
+    // The listing readers: every row has its window's columns, whatever the lines hold. The
+    // input's first half stands for the process listing, the rest for the activity listing.
+    const qsizetype half = lines.size() / 2;
+    for (const QStringList &row : ReadSessionList(lines.mid(0, half), lines.mid(half)))
+        if (row.size() != SessionColumns().size())
+            std::abort();
+    for (const QStringList &row : ReadLockList(lines))
+        if (row.size() != LockColumns().size())
+            std::abort();
+    for (const QStringList &row : ReadMemoryList(lines))
+        if (row.size() != MemoryColumns().size())
+            std::abort();
+    if (ReadUnitStatus(lines).size() != 7)
+        std::abort();
+    for (const QString &line : ReadVersionLines(lines))
+        if (!line.contains(QStringLiteral(" : ")))
+            std::abort();
     return 0;
 }

@@ -1,0 +1,180 @@
+#include "admin/adminactions.h"
+#include "admin/fdb.h"
+#include "admin/flock.h"
+#include "admin/fsession.h"
+#include "admin/servercommand.h"
+
+#include "mainwindowfixture.h"
+
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QToolButton>
+#include <QTreeWidget>
+
+// The session, lock and database information windows on the demo database, opened from the
+// main window's administration menu.
+
+namespace {
+
+class ListingWindows : public MainWindowFixture<>
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        InstallAdminActions();
+    }
+    void TearDown() override
+    {
+        // A killed psql leaves its server process asleep with the lock; end that too.
+        if (holder.state() != QProcess::NotRunning) {
+            if (!holderPid.isEmpty())
+                RunServerCommand(qEnvironmentVariable("LUMARA_TEST_DBA_USER"),
+                                 qEnvironmentVariable("LUMARA_TEST_DBA_PASSWORD"),
+                                 qEnvironmentVariable("LUMARA_PG_SOCKET_DIR"),
+                                 qEnvironmentVariable("LUMARA_PG_PORT"), QStringLiteral("pdkill"),
+                                 holderPid, QString(), QString());
+            holder.kill();
+            holder.waitForFinished(10000);
+        }
+        MainWindowFixture::TearDown();
+    }
+
+    // Another session of the demo user that holds a table lock; its process ID.
+    QString startLockHolder()
+    {
+        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
+        e.insert(QStringLiteral("PGUSER"), qEnvironmentVariable("LUMARA_TEST_USER"));
+        e.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("LUMARA_TEST_PASSWORD"));
+        e.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("lock holder"));
+        holder.setProcessEnvironment(e);
+        holder.start(QStringLiteral("psql"), {QStringLiteral("-XAtq")});
+        if (!holder.waitForStarted())
+            return QString();
+        holder.write("SET lock_timeout = '20s';\nBEGIN;\nLOCK TABLE scott.salgrade IN ACCESS EXCLUSIVE MODE;\n"
+                     "SELECT pg_backend_pid();\nSELECT pg_sleep(120);\n");
+        if (!holder.waitForReadyRead(30000))
+            return QString();
+        holderPid = QString::fromUtf8(holder.readLine()).trimmed();
+        return holderPid;
+    }
+
+    static QTreeWidgetItem *rowOf(QTreeWidget *list, int column, const QString &text)
+    {
+        for (int i = 0; i < list->topLevelItemCount(); ++i)
+            if (list->topLevelItem(i)->text(column) == text)
+                return list->topLevelItem(i);
+        return nullptr;
+    }
+
+    template <class T> T *open(const char *action)
+    {
+        main->Action(QString::fromLatin1(action))->trigger();
+        const QList<T *> windows = childWindows<T>();
+        return windows.size() == 1 ? windows.first() : nullptr;
+    }
+
+    QProcess holder;
+    QString holderPid;
+};
+
+} // namespace
+
+TEST_F(ListingWindows, theSessionWindowEndsAnotherSessionAfterAsking)
+{
+    ASSERT_NE(logOn(true), nullptr);
+    const QString pid = startLockHolder();
+    ASSERT_FALSE(pid.isEmpty());
+
+    TfrmSession *form = open<TfrmSession>("AdminSession");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("セッション情報 - ")));
+    EXPECT_FALSE(form->btnDisconnect->isEnabled());
+    QTreeWidgetItem *row = rowOf(form->lstSession, 1, pid);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->text(0), QStringLiteral("稼働中"));
+    EXPECT_EQ(row->text(3), QStringLiteral("sds01"));
+    EXPECT_EQ(row->text(5), QStringLiteral("lock_holder"));
+    EXPECT_EQ(row->text(7), QStringLiteral("Y"));
+
+    // Opening it again shows the open window.
+    EXPECT_EQ(open<TfrmSession>("AdminSession"), form);
+
+    // No: nothing ends.
+    row->setSelected(true);
+    EXPECT_TRUE(form->btnDisconnect->isEnabled());
+    prompter.answers = {mrNo};
+    form->actDisconnectExecute();
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("指定したセッションを切断しますか？")});
+    EXPECT_EQ(holder.state(), QProcess::Running);
+
+    prompter.messages.clear();
+    form->actDisconnectExecute();
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("指定したセッションを切断しますか？")});
+    holder.closeWriteChannel();
+    EXPECT_TRUE(holder.waitForFinished(30000));
+    EXPECT_EQ(rowOf(form->lstSession, 1, pid), nullptr);
+}
+
+TEST_F(ListingWindows, aRefusedPdkillShowsTheFailureAndTheSessionStays)
+{
+    ASSERT_NE(logOn(false), nullptr);
+    const QString pid = startLockHolder();
+    ASSERT_FALSE(pid.isEmpty());
+    TfrmSession *form = open<TfrmSession>("AdminSession");
+    ASSERT_NE(form, nullptr);
+    QTreeWidgetItem *row = rowOf(form->lstSession, 1, pid);
+    ASSERT_NE(row, nullptr) << prompter.messages.join(u'|').toStdString();
+    row->setSelected(true);
+    form->actDisconnectExecute();
+    ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompter.messages[1].startsWith(kCommandFailedMessage + QStringLiteral("\r\n\r\npdkill ") + pid))
+        << prompter.messages[1].toStdString();
+    EXPECT_FALSE(holder.waitForFinished(1000));
+    EXPECT_NE(rowOf(form->lstSession, 1, pid), nullptr);
+}
+
+TEST_F(ListingWindows, theLockWindowShowsTheHeldTableLockOnce)
+{
+    ASSERT_NE(logOn(true), nullptr);
+    const QString pid = startLockHolder();
+    ASSERT_FALSE(pid.isEmpty());
+    TfrmLock *form = open<TfrmLock>("AdminLock");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("ロック情報 - ")));
+    int tableLocks = 0;
+    for (int i = 0; i < form->lstLock->topLevelItemCount(); ++i) {
+        const QTreeWidgetItem *lock = form->lstLock->topLevelItem(i);
+        if (lock->text(2) == pid && lock->text(4) == QStringLiteral("TABLE")) {
+            ++tableLocks;
+            EXPECT_EQ(lock->text(6), QStringLiteral("EX"));
+            EXPECT_FALSE(lock->text(0).isEmpty());
+        }
+    }
+    EXPECT_EQ(tableLocks, 1);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
+}
+
+TEST_F(ListingWindows, theDatabaseWindowReadsEachPageWhenItIsChosen)
+{
+    ASSERT_NE(logOn(true), nullptr);
+    TfrmDB *form = open<TfrmDB>("AdminDatabase");
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("データベース情報 - ")));
+    ASSERT_EQ(form->lstGeneral->topLevelItemCount(), 7);
+    EXPECT_EQ(form->lstGeneral->topLevelItem(0)->text(1), QStringLiteral("LUMA"));
+    EXPECT_EQ(form->lstGeneral->topLevelItem(4)->text(1), QStringLiteral("ACTIVE"));
+    EXPECT_EQ(form->lstMemory->topLevelItemCount(), 0);
+
+    form->pagDB->setCurrentWidget(form->lstMemory);
+    EXPECT_GE(form->lstMemory->topLevelItemCount(), 1);
+    EXPECT_FALSE(form->lstMemory->topLevelItem(0)->text(3).isEmpty());
+
+    form->pagDB->setCurrentWidget(form->txtVersion);
+    EXPECT_TRUE(form->txtVersion->toPlainText().startsWith(QStringLiteral("HiRDBの種類")));
+    EXPECT_TRUE(form->txtVersion->toPlainText().contains(QStringLiteral(" : single")));
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
+}
