@@ -1120,6 +1120,15 @@ void TfrmObject::FillObjectMenu(QMenu &menu)
                 [this, name] { RunGuarded([this, name] { RunUserCommand(name); }); });
     }
     commands->setEnabled(!commands->isEmpty());
+    // Built at each opening, so it follows the definition files as the main menu does.
+    QMenu *reportEntries = menu.addMenu(QStringLiteral("レポート出力(&X)"));
+    for (const QString &name : reports::SortedReportDefinitions()) {
+        QAction *a = reportEntries->addAction(name);
+        a->setEnabled(any);
+        connect(a, &QAction::triggered, this,
+                [this, name] { RunGuarded([this, name] { RunReport(name); }); });
+    }
+    reportEntries->setEnabled(!reportEntries->isEmpty());
     add(&menu, QStringLiteral("ワークスペースに追加(&W)"), QStringLiteral("ObjectWorkSpace"), any);
 }
 

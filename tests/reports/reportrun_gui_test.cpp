@@ -223,3 +223,23 @@ TEST_F(ReportRuns, theSetupActionOpensTheDefinitionWindowAndTheMenuFollowsIt)
     EXPECT_EQ(menuEntry(QStringLiteral("追加の定義"))->data().toInt(), 1);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
 }
+
+TEST_F(ReportRuns, theObjectListsMenuOffersTheDefinitionsForItsSelection)
+{
+    selectDemo();
+    QMenu menu;
+    list->FillObjectMenu(menu);
+    QMenu *entries = nullptr;
+    for (QAction *a : menu.actions())
+        if (a->menu() && a->text() == QStringLiteral("レポート出力(&X)"))
+            entries = a->menu();
+    ASSERT_TRUE(entries);
+    QStringList names;
+    for (QAction *a : entries->actions())
+        names << a->text();
+    EXPECT_EQ(names, (QStringList{"オブジェクト一覧", "テーブル定義書", "ビュー定義書"}));
+    entries->actions().first()->trigger();
+    EXPECT_EQ(prompter.messages.value(0),
+              QStringLiteral("オブジェクト一覧 の出力が完了しました。"));
+    EXPECT_TRUE(QFileInfo::exists(out.filePath(QStringLiteral("report.xlsx"))));
+}
