@@ -1,6 +1,7 @@
 #include "admin/fsession.h"
 
 #include "admin/adminlistings.h"
+#include "admin/commandarguments.h"
 #include "base/mainwindow.h"
 #include "components/lusub.h"
 
@@ -59,10 +60,12 @@ void TfrmSession::actDisconnectExecute()
     const QList<QTreeWidgetItem *> selected = lstSession->selectedItems();
     if (selected.isEmpty())
         return;
-    const QString pid = selected.first()->text(1);
+    // The process ID comes from the server's listing: checked before anything is asked.
+    const QString arguments =
+        CommandArguments().value(SessionColumns().value(1), selected.first()->text(1), 10).text();
     if (ShowMsg(kAskDisconnect, mfYesNo | mfIconQuestion) != mrYes)
         return;
-    runCommand(QStringLiteral("pdkill"), pid);
+    runCommand(QStringLiteral("pdkill"), arguments);
     Refresh();
 }
 

@@ -134,7 +134,16 @@ TEST_F(ListingWindows, aRefusedPdkillShowsTheFailureAndTheSessionStays)
     EXPECT_TRUE(prompter.messages[1].startsWith(kCommandFailedMessage + QStringLiteral("\r\n\r\npdkill ") + pid))
         << prompter.messages[1].toStdString();
     EXPECT_FALSE(holder.waitForFinished(1000));
-    EXPECT_NE(rowOf(form->lstSession, 1, pid), nullptr);
+    row = rowOf(form->lstSession, 1, pid);
+    ASSERT_NE(row, nullptr);
+
+    // A process ID that would add arguments is refused before anything is asked or run.
+    prompter.messages.clear();
+    row->setText(1, pid + QStringLiteral(";-a"));
+    row->setSelected(true);
+    form->btnDisconnect->click();
+    EXPECT_EQ(prompter.messages,
+              QStringList{QStringLiteral("「プロセスID」に「;」または「'」は指定できません。")});
 }
 
 TEST_F(ListingWindows, theLockWindowShowsTheHeldTableLockOnce)
