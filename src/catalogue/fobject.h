@@ -202,6 +202,12 @@ std::optional<QStringList> WriteObjectScript(TfrmObject *session,
 using ObjectActionHandler = std::function<void(TfrmObject *session)>;
 void RegisterObjectAction(const QString &action, ObjectActionHandler handler);
 
+// Runs a procedure or function ("実行(&E)" of the work space); set by the subsystem that
+// owns the stored program window.
+using ObjectExecutor = std::function<void(TfrmObject *session, int kind, const QString &schema,
+                                          const QString &name)>;
+void SetObjectExecutor(ObjectExecutor executor);
+
 // Drops a table's constraint (the table is re-created without it); true when it was
 // dropped, false when the user cancelled; failures are thrown.
 using ConstraintDropper = std::function<bool(TfrmObject *session, const QString &schema,
@@ -218,12 +224,6 @@ int OpenDefinitionOfName(TfrmObject *session, const QString &selected);
 
 // Wires the logon to the main window: "データベース接続(&L)" and the first logon at start-up
 // with the values of the command line.
-// Runs a procedure or function ("実行(&E)" of the work space); set by the subsystem that
-// owns the stored program window.
-using ObjectExecutor = std::function<void(TfrmObject *session, int kind, const QString &schema,
-                                          const QString &name)>;
-void SetObjectExecutor(ObjectExecutor executor);
-
 void InstallObjectList();
 
 // Creates the object list window for a logon; throws the driver's error when the

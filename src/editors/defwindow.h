@@ -84,9 +84,9 @@ public:
     virtual bool LoadDefinition() = 0;
     // Asks before dropping changes ("全ての変更を取り消しますか？"), then loads again.
     void Reload() override;
-
     // The existing routine whose parameters code assist offers first; none here.
     virtual std::optional<AssistRoutine> CodeAssistRoutine() const { return std::nullopt; }
+
     QWidget *pnlName = nullptr;
     QComboBox *cmbSchema = nullptr;
     QLineEdit *txtName = nullptr;

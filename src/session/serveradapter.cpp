@@ -585,29 +585,6 @@ QString mapIndexStorage(const QString &sql)
     return sql.left(m.capturedStart(1)) + mapped + m.captured(2);
 }
 
-} // namespace
-
-QString AdaptDefinitionStatement(const QString &sql)
-{
-    if (sql.trimmed().startsWith(QLatin1StringView("GRANT"), Qt::CaseInsensitive) ||
-        sql.trimmed().startsWith(QLatin1StringView("REVOKE"), Qt::CaseInsensitive))
-        return quoteGrantees(sql);
-    if (const QString view = mapViewStatement(sql); view != sql)
-        return view;
-    if (const QString routine = mapRoutineStatement(sql); routine != sql)
-        return routine;
-    if (const QString comment = mapTableComment(sql); comment != sql)
-        return comment;
-    const QString index = mapIndexStorage(sql);
-    if (index != sql)
-        return AdaptDefinitionStatement(index);
-    for (const DefinitionForm &form : definitionForms()) {
-        const QRegularExpressionMatch m = form.pattern.match(sql);
-        if (m.hasMatch())
-            return m.captured(1) + form.insert + m.captured(2);
-    }
-    return mapTypeWords(stripTableStorage(sql));
-}
 // CREATE SEQUENCE: PostgreSQL's sequences are SMALLINT, INTEGER or BIGINT (a DECIMAL one
 // becomes BIGINT), keep CACHE where HiRDB writes LOG INTERVAL, have no RD area, and take the
 // public usage as a grant of its own, made in the same step.
@@ -675,8 +652,31 @@ QString mapCursorInsertProcedure(const QString &sql)
            folded + QStringLiteral(") ") + m.captured(2) + QStringLiteral("; END") + tag;
 }
 
+} // namespace
+
+QString AdaptDefinitionStatement(const QString &sql)
+{
+    if (sql.trimmed().startsWith(QLatin1StringView("GRANT"), Qt::CaseInsensitive) ||
+        sql.trimmed().startsWith(QLatin1StringView("REVOKE"), Qt::CaseInsensitive))
+        return quoteGrantees(sql);
     // Before the routine forms, which would take the procedure as a body to carry over.
     if (const QString procedure = mapCursorInsertProcedure(sql); procedure != sql)
         return procedure;
+    if (const QString view = mapViewStatement(sql); view != sql)
+        return view;
+    if (const QString routine = mapRoutineStatement(sql); routine != sql)
+        return routine;
+    if (const QString comment = mapTableComment(sql); comment != sql)
+        return comment;
     if (const QString sequence = mapSequenceStatement(sql); sequence != sql)
         return sequence;
+    const QString index = mapIndexStorage(sql);
+    if (index != sql)
+        return AdaptDefinitionStatement(index);
+    for (const DefinitionForm &form : definitionForms()) {
+        const QRegularExpressionMatch m = form.pattern.match(sql);
+        if (m.hasMatch())
+            return m.captured(1) + form.insert + m.captured(2);
+    }
+    return mapTypeWords(stripTableStorage(sql));
+}
