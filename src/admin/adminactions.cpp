@@ -5,6 +5,7 @@
 #include "admin/flock.h"
 #include "admin/fsession.h"
 #include "admin/fsupport.h"
+#include "admin/fuserlist.h"
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "components/lusub.h"
@@ -21,4 +22,5 @@ void InstallAdminActions()
     InstallSessionWindow();
     InstallLockWindow();
     InstallDatabaseWindow();
+    InstallUserListWindow();
 }

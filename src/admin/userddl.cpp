@@ -136,3 +136,17 @@ QString TablePrivilegeRevoke(const TablePrivilege &p, const QString &user)
     return QStringLiteral("REVOKE ") + p.privilege + QStringLiteral(" ON ") + QuoteName(p.schema) +
            u'.' + QuoteName(p.table) + QStringLiteral(" FROM ") + QuoteName(user);
 }
+
+int LogonUserIndex(const QStringList &names, const QString &logonUser)
+{
+    QString user = logonUser;
+    if (user.size() >= 2 && user.startsWith(u'"') && user.endsWith(u'"'))
+        user = user.mid(1, user.size() - 2);
+    qsizetype i = names.indexOf(user);
+    if (i < 0)
+        i = names.indexOf(user.toUpper());
+    for (qsizetype k = 0; i < 0 && k < names.size(); ++k)
+        if (names[k].compare(user, Qt::CaseInsensitive) == 0)
+            i = k;
+    return int(i);
+}

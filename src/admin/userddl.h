@@ -75,5 +75,9 @@ QList<TablePrivilege> TablePrivilegesOfRow(const QStringList &row);
 // "REVOKE privilege ON schema.table FROM user", every name through QuoteName.
 QString TablePrivilegeRevoke(const TablePrivilege &p, const QString &user);
 
+// The row of the logon user among the listed names: the user without enclosing double quotes,
+// looked up exactly, then in upper case, then regardless of case; -1 when none matches.
+int LogonUserIndex(const QStringList &names, const QString &logonUser);
+
 // The messages of the user window.
 QString NoPasswordText();

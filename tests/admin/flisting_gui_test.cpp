@@ -2,7 +2,9 @@
 #include "admin/fdb.h"
 #include "admin/flock.h"
 #include "admin/fsession.h"
+#include "admin/fuserlist.h"
 #include "admin/servercommand.h"
+#include "catalogue/objectkinds.h"
 
 #include "mainwindowfixture.h"
 
@@ -186,4 +188,52 @@ TEST_F(ListingWindows, theDatabaseWindowReadsEachPageWhenItIsChosen)
     EXPECT_TRUE(form->txtVersion->toPlainText().startsWith(QStringLiteral("HiRDBの種類")));
     EXPECT_TRUE(form->txtVersion->toPlainText().contains(QStringLiteral(" : single")));
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
+}
+
+TEST_F(ListingWindows, theUserListOpensOnlyForADbaAndMarksTheLogonUser)
+{
+    ASSERT_NE(logOn(false), nullptr);
+    EXPECT_EQ(open<TfrmUserList>("AdminUser"), nullptr);
+    EXPECT_EQ(prompter.messages,
+              QStringList{QStringLiteral("権限が不足している為、情報を表示する事が出来ません。")});
+    prompter.messages.clear();
+
+    ASSERT_NE(logOn(true), nullptr);
+    TfrmUserList *form = open<TfrmUserList>("AdminUser");
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
+    EXPECT_TRUE(form->windowTitle().startsWith(QStringLiteral("ユーザー情報 - ")));
+    const QString dba = qEnvironmentVariable("LUMARA_TEST_DBA_USER").toUpper();
+    QTreeWidgetItem *me = rowOf(form->lstUser, 0, dba);
+    QTreeWidgetItem *scott = rowOf(form->lstUser, 0, QStringLiteral("SCOTT"));
+    ASSERT_TRUE(me && scott);
+    EXPECT_EQ(me->data(0, Qt::UserRole).toInt(), int(okLogonUser));
+    EXPECT_EQ(me->text(2), QStringLiteral("Y"));
+    EXPECT_EQ(scott->data(0, Qt::UserRole).toInt(), int(okUser));
+    EXPECT_EQ(scott->text(1), QStringLiteral("Y"));
+    EXPECT_EQ(scott->text(3), QStringLiteral("S"));
+    EXPECT_FALSE(scott->text(4).isEmpty());
+    for (int i = 1; i < form->lstUser->topLevelItemCount(); ++i)
+        EXPECT_LT(form->lstUser->topLevelItem(i - 1)->text(0),
+                  form->lstUser->topLevelItem(i)->text(0));
+}
+
+TEST_F(ListingWindows, aUserDeletionThatFailsShowsTheErrorNotSuccess)
+{
+    ASSERT_NE(logOn(true), nullptr);
+    TfrmUserList *form = open<TfrmUserList>("AdminUser");
+    ASSERT_NE(form, nullptr);
+    const int users = form->lstUser->topLevelItemCount();
+    QTreeWidgetItem *row = rowOf(form->lstUser, 0, QStringLiteral("SCOTT"));
+    ASSERT_NE(row, nullptr);
+    // A user that is not there: the first statement fails and nothing reports success.
+    row->setText(0, QStringLiteral("NO_SUCH_USER_X"));
+    row->setText(3, QStringLiteral("N"));
+    row->setSelected(true);
+    form->btnDelete->click();
+    ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
+    EXPECT_EQ(prompter.messages[0], QStringLiteral("オブジェクトを削除しますか？"));
+    EXPECT_NE(prompter.messages[1], QStringLiteral("オブジェクトが削除されました。"));
+    EXPECT_EQ(form->lstUser->topLevelItemCount(), users);
+    EXPECT_NE(rowOf(form->lstUser, 0, QStringLiteral("SCOTT")), nullptr);
 }

@@ -158,3 +158,14 @@ TEST(UserStatements, tablePrivilegesAreValuesQuotedWhenRevoked)
               QStringLiteral("REVOKE SELECT ON S.\"X ON SELECT\" FROM \"ann\""));
     EXPECT_TRUE(TablePrivilegesOfRow(lines({"ANN", "S", "T", "N", "N", "N", "N"})).isEmpty());
 }
+
+TEST(UserStatements, theLogonUserIsFoundExactlyThenInUpperCaseThenInAnyCase)
+{
+    const QStringList names = lines({"ann", "ANN", "Bob", "\"q\""});
+    EXPECT_EQ(LogonUserIndex(names, QStringLiteral("ann")), 0);
+    EXPECT_EQ(LogonUserIndex(names, QStringLiteral("\"ann\"")), 0);
+    EXPECT_EQ(LogonUserIndex(names, QStringLiteral("Ann")), 1);
+    EXPECT_EQ(LogonUserIndex(names, QStringLiteral("bOB")), 2);
+    EXPECT_EQ(LogonUserIndex(names, QStringLiteral("carl")), -1);
+    EXPECT_EQ(LogonUserIndex(names, QStringLiteral("\"")), -1);
+}

@@ -1,0 +1,159 @@
+#include "admin/fuserlist.h"
+
+#include "admin/userddl.h"
+#include "base/mainwindow.h"
+#include "catalogue/fobject.h"
+#include "catalogue/objectkinds.h"
+#include "components/luimages.h"
+#include "components/lusub.h"
+#include "session/sessionwork.h"
+
+#include <QToolButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+
+namespace {
+const QString kNotAvailable = QStringLiteral("この画面はまだ利用できません。");
+const QString kNoPrivilege =
+    QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
+const QString kAskDelete = QStringLiteral("オブジェクトを削除しますか？");
+const QString kDeleted = QStringLiteral("オブジェクトが削除されました。");
+const QString kUsersSql = QStringLiteral(
+    "SELECT  USER_ID ,'Y' ,DBA_PRIVILEGE ,SCHEMA_PRIVILEGE ,"
+    "VARCHAR_FORMAT(TIMESTAMP_FORMAT(CREATE_TIME, 'YYYYMMDDHHMISS'),'YYYY/MM/DD HH:MI:SS') "
+    "CREATE_TIME FROM  MASTER.SQL_USERS WITHOUT LOCK ");
+constexpr int kKindRole = Qt::UserRole;
+
+TfrmObject *objectList(const TluForm *form)
+{
+    return qobject_cast<TfrmObject *>(form->ObjectListWindow());
+}
+} // namespace
+
+TfrmUserList::TfrmUserList(QWidget *owner)
+    : TfrmListingWindow(owner, QStringLiteral("ユーザー情報"), QStringLiteral("USERLIST"))
+{
+    setObjectName(QStringLiteral("frmUserList"));
+    QToolButton *btnNew = addButton(QStringLiteral("btnNew"), QStringLiteral("新規(&N)"));
+    QToolButton *btnOpen = addButton(QStringLiteral("btnOpen"), QStringLiteral("開く(&O)"));
+    QToolButton *btnScript = addButton(QStringLiteral("btnScript"), QStringLiteral("スクリプト出力(&S)"));
+    btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("削除(&D)"));
+    QToolButton *btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("最新(&R)"));
+    QToolButton *btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
+    lstUser = new QTreeWidget(this);
+    lstUser->setObjectName(QStringLiteral("lstUser"));
+    lstUser->setRootIsDecorated(false);
+    lstUser->setAllColumnsShowFocus(true);
+    lstUser->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lstUser->setHeaderLabels({QStringLiteral("ユーザー名"), QStringLiteral("CONNECT権限"),
+                              QStringLiteral("DBA権限"), QStringLiteral("スキーマ定義権限"),
+                              QStringLiteral("スキーマ作成日時")});
+    layout()->addWidget(lstUser);
+
+    // The user window and the script output are not built yet, and say so.
+    for (QToolButton *b : {btnNew, btnOpen, btnScript})
+        connect(b, &QToolButton::clicked, this,
+                [] { ShowMsg(kNotAvailable, mfOk | mfIconInformation); });
+    connect(lstUser, &QTreeWidget::itemDoubleClicked, this,
+            [] { ShowMsg(kNotAvailable, mfOk | mfIconInformation); });
+    connect(btnDelete, &QToolButton::clicked, this,
+            [this] { RunGuarded([this] { actDeleteExecute(); }); });
+    connect(btnRefresh, &QToolButton::clicked, this, [this] { RunGuarded([this] { Refresh(); }); });
+    connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
+    connect(lstUser, &QTreeWidget::itemSelectionChanged, this, [this] { updateActions(); });
+    ObjectListChanged();
+    updateActions();
+}
+
+void TfrmUserList::updateActions()
+{
+    btnDelete->setEnabled(!lstUser->selectedItems().isEmpty());
+}
+
+void TfrmUserList::Refresh()
+{
+    lstUser->clear();
+    TfrmObject *list = objectList(this);
+    if (!list)
+        return;
+    HiRDBSession &session = list->Session();
+    QList<QStringList> rows;
+    {
+        const SessionWorkScope work(&session, nullptr);
+        TluSQLQuery &q = session.OpenSQL(kUsersSql);
+        const auto closing = qScopeGuard([&q] { q.Close(); });
+        ResetEscape();
+        for (; !q.Eof(); q.Next()) {
+            if (EscapePressed())
+                break;
+            QStringList row;
+            for (int c = 0; c < 5; ++c)
+                row << q.AsString(c).trimmed();
+            rows << row;
+        }
+    }
+    std::sort(rows.begin(), rows.end(),
+              [](const QStringList &a, const QStringList &b) { return a.first() < b.first(); });
+    QStringList names;
+    for (const QStringList &row : rows)
+        names << row.first();
+    const int logon = LogonUserIndex(names, session.UserID());
+    for (int i = 0; i < rows.size(); ++i) {
+        auto *item = new QTreeWidgetItem(lstUser, rows[i]);
+        const int kind = i == logon ? okLogonUser : okUser;
+        item->setIcon(0, KindIcon(kind));
+        item->setData(0, kKindRole, kind);
+    }
+    for (int c = 0; c < lstUser->columnCount(); ++c)
+        lstUser->resizeColumnToContents(c);
+    updateActions();
+}
+
+void TfrmUserList::actDeleteExecute()
+{
+    const QList<QTreeWidgetItem *> selected = lstUser->selectedItems();
+    TfrmObject *list = objectList(this);
+    if (selected.isEmpty() || !list)
+        return;
+    if (ShowMsg(kAskDelete, mfYesNo | mfIconQuestion) != mrYes)
+        return;
+    QList<QPair<QString, QString>> users; // name, SCHEMA_PRIVILEGE
+    for (const QTreeWidgetItem *item : selected)
+        users.append({item->text(0), item->text(3)});
+    const auto reload = qScopeGuard([this, list] {
+        Refresh();
+        list->ReloadList(false);
+    });
+    ResetEscape();
+    for (int i = 0; i < users.size(); ++i) {
+        if (EscapePressed())
+            return;
+        if (TluMainWindow *main = MainWindow())
+            main->ShowProgress(i + 1, int(users.size()));
+        for (const QString &sql : UserDeleteStatements(users[i].first, users[i].second))
+            list->Session().ExecSQL(sql);
+    }
+    ShowMsg(kDeleted, mfOk | mfIconInformation);
+}
+
+void InstallUserListWindow()
+{
+    if (TluMainWindow *main = MainWindow())
+        main->SetActionHandler(QStringLiteral("AdminUser"), [] {
+            RunGuarded([] {
+                TluMainWindow *main = MainWindow();
+                SessionWindow *session = main ? main->CurrentSession() : nullptr;
+                auto *list = session ? qobject_cast<TfrmObject *>(session->Window()) : nullptr;
+                if (!list)
+                    return;
+                if (!list->Session().IsDBA) {
+                    ShowMsg(kNoPrivilege, mfOk | mfIconWarning);
+                    return;
+                }
+                OpenListingWindow(TfrmUserList::staticMetaObject,
+                                  [](QWidget *session) -> TfrmListingWindow * {
+                                      return TluForm::Create<TfrmUserList>(session);
+                                  });
+            });
+        });
+}
