@@ -908,7 +908,7 @@ void TfrmObject::deleteSelected()
         const QString name = row->text(0);
         QString signature;
         if (kind == okFunction) {
-            std::vector<RoutineParam> params;
+            std::vector<RoutineParamType> params;
             // The overload of this row: another overload's parameters would drop that one.
             const QString specific = row->data(0, SpecificRole).toString();
             TluSQLQuery &q = specific.isEmpty()

@@ -15,6 +15,7 @@
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 #include "session/sessionwork.h"
+#include "sqlexec/fexecprc.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,8 +73,9 @@ void TfrmSource::buildUi()
     bar->insertAction(actExit, actSample);
     connect(actExec, &QAction::triggered, this, [this] {
         RunGuarded([this] {
-            if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()); list && !IsNew())
-                list->ExecObject(m_id.Kind, m_id.Schema, m_id.Name);
+            // This overload, by its specific name, not the first of its name.
+            if (!IsNew())
+                OpenExecProcedure(this, m_id.Kind, m_id.Schema, m_id.Name, m_id.Specific);
         });
     });
     connect(actSample, &QAction::triggered, this, [this] {

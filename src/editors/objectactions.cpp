@@ -36,10 +36,10 @@ bool isNameBoundary(const QString &text, qsizetype pos)
 
 } // namespace
 
-QString FunctionSignature(const std::vector<RoutineParam> &params)
+QString FunctionSignature(const std::vector<RoutineParamType> &params)
 {
     QStringList parts;
-    for (const RoutineParam &p : params) {
+    for (const RoutineParamType &p : params) {
         const QString type = p.DataType.trimmed();
         QString part = type;
         if (type == QLatin1StringView("BINARY")) {

@@ -12,14 +12,14 @@
 // window and the tests see the same text.
 
 // One parameter of a function, as the dictionary gives it.
-struct RoutineParam
+struct RoutineParamType
 {
     QString DataType;
     QString DataLength;
     QString LobLength;
 };
 // "(CHAR(10),INTEGER)": the parameter types in order; "()" without parameters.
-QString FunctionSignature(const std::vector<RoutineParam> &params);
+QString FunctionSignature(const std::vector<RoutineParamType> &params);
 
 // The DROP statement of an object; empty for objects that have none (sequences, servers,
 // PUBLIC tables, indexes, types and triggers, unknown kinds): those stay in the list and

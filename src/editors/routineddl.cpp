@@ -95,7 +95,7 @@ std::vector<RoutineOverload> LoadRoutineOverloads(HiRDBSession &session, int kin
 QString LoadRoutineSignature(HiRDBSession &session, const QString &schema, const QString &name,
                              const QString &specific)
 {
-    std::vector<RoutineParam> params;
+    std::vector<RoutineParamType> params;
     const QString text = specific.isEmpty()
                              ? sql({kParamsSql, kParamsOrder})
                              : sql({kParamsSql, kSpecificCondition, kParamsOrder});

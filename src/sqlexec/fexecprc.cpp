@@ -78,7 +78,7 @@ void InstallExecProcedure()
             ShowMsg(kNotAvailable, mfOk | mfIconInformation);
             return;
         }
-        OpenExecProcedure(list, object.kind, object.schema, object.name);
+        OpenExecProcedure(list, object.kind, object.schema, object.name, object.specific);
     });
     SetObjectExecutor([](TfrmObject *list, int kind, const QString &schema, const QString &name) {
         OpenExecProcedure(list, kind, schema, name);

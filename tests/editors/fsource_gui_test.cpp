@@ -7,6 +7,7 @@
 #include "editors/fsource.h"
 #include "editors/ftable.h"
 #include "editors/ftrigger.h"
+#include "sqlexec/fexecprc.h"
 #include "editors/objectlistactions.h"
 #include "editors/routineddl.h"
 #include "editors/tablecompile.h"
@@ -156,6 +157,16 @@ TEST_F(RoutineWindows, anOverloadOpensFromItsRowAndCompilesOrComesBack)
     EXPECT_NE(form->Identity().Specific, two);
     EXPECT_EQ(LoadRoutineSignature(list->Session(), "SCOTT", "LMRW_F", form->Identity().Specific),
               "(INTEGER,VARCHAR)");
+
+    // 実行(&E) calls this overload: the window lists its own two parameters.
+    form->actExec->trigger();
+    const QList<TfrmExecProc *> exec = childWindows<TfrmExecProc>();
+    ASSERT_EQ(exec.size(), 1) << prompter.messages.join('\n').toStdString();
+    QStringList params;
+    for (const RoutineParam &p : exec.first()->Params())
+        params << p.name;
+    EXPECT_TRUE(params.contains("A") && params.contains("B")) << params.join(',').toStdString();
+    exec.first()->close();
 
     prompter.messages.clear();
     replaceInEditor(form->txtSource, "RETURN A + 20;", "RETURN A +;");

@@ -32,7 +32,7 @@ struct DropCase
     int kind;
     const char *schema;
     const char *name;
-    std::vector<RoutineParam> params;
+    std::vector<RoutineParamType> params;
     const char *expected;
 };
 
