@@ -11,13 +11,9 @@
 #include <QVBoxLayout>
 
 namespace {
-QTreeWidget *newList(QWidget *parent, const QString &name)
+QStringList generalColumns()
 {
-    auto *list = new QTreeWidget(parent);
-    list->setObjectName(name);
-    list->setRootIsDecorated(false);
-    list->setAllColumnsShowFocus(true);
-    return list;
+    return {QStringLiteral("項目名"), QStringLiteral("値")};
 }
 } // namespace
 
@@ -29,10 +25,8 @@ TfrmDB::TfrmDB(QWidget *owner)
     QToolButton *btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
     pagDB = new QTabWidget(this);
     pagDB->setObjectName(QStringLiteral("pagDB"));
-    lstGeneral = newList(pagDB, QStringLiteral("lstGeneral"));
-    lstGeneral->setHeaderLabels({QStringLiteral("項目名"), QStringLiteral("値")});
-    lstMemory = newList(pagDB, QStringLiteral("lstMemory"));
-    lstMemory->setHeaderLabels(MemoryColumns());
+    lstGeneral = newList(pagDB, QStringLiteral("lstGeneral"), generalColumns());
+    lstMemory = newList(pagDB, QStringLiteral("lstMemory"), MemoryColumns());
     txtVersion = new QPlainTextEdit(pagDB);
     txtVersion->setObjectName(QStringLiteral("txtVersion"));
     txtVersion->setReadOnly(true);
@@ -59,7 +53,7 @@ void TfrmDB::Refresh()
         QList<QStringList> rows;
         for (const auto &[item, value] : ReadUnitStatus(lines))
             rows.append({item, value});
-        fillList(lstGeneral, {QStringLiteral("項目名"), QStringLiteral("値")}, rows);
+        fillList(lstGeneral, generalColumns(), rows);
     } else if (pagDB->currentWidget() == lstMemory) {
         lstMemory->clear();
         if (runListing(QStringLiteral("pdls"), QStringLiteral("mem"), QStringLiteral("-d;mem"),
@@ -75,13 +69,5 @@ void TfrmDB::Refresh()
 
 void InstallDatabaseWindow()
 {
-    if (TluMainWindow *main = MainWindow())
-        main->SetActionHandler(QStringLiteral("AdminDatabase"), [] {
-            RunGuarded([] {
-                OpenListingWindow(TfrmDB::staticMetaObject,
-                                  [](QWidget *session) -> TfrmListingWindow * {
-                                      return TluForm::Create<TfrmDB>(session);
-                                  });
-            });
-        });
+    InstallListingWindow<TfrmDB>(QStringLiteral("AdminDatabase"));
 }

@@ -14,11 +14,7 @@ TfrmLock::TfrmLock(QWidget *owner)
     setObjectName(QStringLiteral("frmLock"));
     QToolButton *btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("最新(&R)"));
     QToolButton *btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
-    lstLock = new QTreeWidget(this);
-    lstLock->setObjectName(QStringLiteral("lstLock"));
-    lstLock->setRootIsDecorated(false);
-    lstLock->setAllColumnsShowFocus(true);
-    lstLock->setHeaderLabels(LockColumns());
+    lstLock = newList(this, QStringLiteral("lstLock"), LockColumns());
     layout()->addWidget(lstLock);
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RunGuarded([this] { Refresh(); }); });
     connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
@@ -35,13 +31,5 @@ void TfrmLock::Refresh()
 
 void InstallLockWindow()
 {
-    if (TluMainWindow *main = MainWindow())
-        main->SetActionHandler(QStringLiteral("AdminLock"), [] {
-            RunGuarded([] {
-                OpenListingWindow(TfrmLock::staticMetaObject,
-                                  [](QWidget *session) -> TfrmListingWindow * {
-                                      return TluForm::Create<TfrmLock>(session);
-                                  });
-            });
-        });
+    InstallListingWindow<TfrmLock>(QStringLiteral("AdminLock"));
 }

@@ -20,12 +20,8 @@ TfrmSession::TfrmSession(QWidget *owner)
     btnDisconnect = addButton(QStringLiteral("btnDisconnect"), QStringLiteral("切断(&D)"));
     QToolButton *btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("最新(&R)"));
     QToolButton *btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
-    lstSession = new QTreeWidget(this);
-    lstSession->setObjectName(QStringLiteral("lstSession"));
-    lstSession->setRootIsDecorated(false);
-    lstSession->setAllColumnsShowFocus(true);
+    lstSession = newList(this, QStringLiteral("lstSession"), SessionColumns());
     lstSession->setSelectionMode(QAbstractItemView::SingleSelection);
-    lstSession->setHeaderLabels(SessionColumns());
     layout()->addWidget(lstSession);
 
     connect(btnDisconnect, &QToolButton::clicked, this,
@@ -71,13 +67,5 @@ void TfrmSession::actDisconnectExecute()
 
 void InstallSessionWindow()
 {
-    if (TluMainWindow *main = MainWindow())
-        main->SetActionHandler(QStringLiteral("AdminSession"), [] {
-            RunGuarded([] {
-                OpenListingWindow(TfrmSession::staticMetaObject,
-                                  [](QWidget *session) -> TfrmListingWindow * {
-                                      return TluForm::Create<TfrmSession>(session);
-                                  });
-            });
-        });
+    InstallListingWindow<TfrmSession>(QStringLiteral("AdminSession"));
 }

@@ -40,14 +40,11 @@ TfrmUserList::TfrmUserList(QWidget *owner)
     btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("削除(&D)"));
     QToolButton *btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("最新(&R)"));
     QToolButton *btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
-    lstUser = new QTreeWidget(this);
-    lstUser->setObjectName(QStringLiteral("lstUser"));
-    lstUser->setRootIsDecorated(false);
-    lstUser->setAllColumnsShowFocus(true);
+    lstUser = newList(this, QStringLiteral("lstUser"),
+                      {QStringLiteral("ユーザー名"), QStringLiteral("CONNECT権限"),
+                       QStringLiteral("DBA権限"), QStringLiteral("スキーマ定義権限"),
+                       QStringLiteral("スキーマ作成日時")});
     lstUser->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstUser->setHeaderLabels({QStringLiteral("ユーザー名"), QStringLiteral("CONNECT権限"),
-                              QStringLiteral("DBA権限"), QStringLiteral("スキーマ定義権限"),
-                              QStringLiteral("スキーマ作成日時")});
     layout()->addWidget(lstUser);
 
     // The user window and the script output are not built yet, and say so.

@@ -46,6 +46,17 @@ QToolButton *TfrmListingWindow::addButton(const QString &name, const QString &te
     return b;
 }
 
+QTreeWidget *TfrmListingWindow::newList(QWidget *parent, const QString &name,
+                                        const QStringList &columns)
+{
+    auto *list = new QTreeWidget(parent);
+    list->setObjectName(name);
+    list->setRootIsDecorated(false);
+    list->setAllColumnsShowFocus(true);
+    list->setHeaderLabels(columns);
+    return list;
+}
+
 void TfrmListingWindow::ObjectListChanged()
 {
     SessionWindow *s = ObjectList();
@@ -130,4 +141,13 @@ void OpenListingWindow(const QMetaObject &kind, TfrmListingWindow *(*create)(QWi
     main->AddChild(form);
     form->show();
     form->Refresh();
+}
+
+void SetListingAction(const QString &action, const QMetaObject &kind,
+                      TfrmListingWindow *(*create)(QWidget *session))
+{
+    if (TluMainWindow *main = MainWindow())
+        main->SetActionHandler(action, [&kind, create] {
+            RunGuarded([&kind, create] { OpenListingWindow(kind, create); });
+        });
 }

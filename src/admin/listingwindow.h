@@ -28,6 +28,8 @@ protected:
     void ObjectListChanged() override;
     QToolBar *toolBar() const { return m_bar; }
     QToolButton *addButton(const QString &name, const QString &text);
+    // A report list with the columns, one row per item; not yet placed in a layout.
+    QTreeWidget *newList(QWidget *parent, const QString &name, const QStringList &columns);
     // Runs command with arguments into "<command>_<subject>_<stamp>.txt" and returns its lines;
     // a failure shows the command failure message and returns false.
     bool runListing(const QString &command, const QString &subject, const QString &arguments,
@@ -49,3 +51,15 @@ private:
 // Shows the window of the class already open on the current session, or opens one made by
 // create and fills it. Nothing without a session.
 void OpenListingWindow(const QMetaObject &kind, TfrmListingWindow *(*create)(QWidget *session));
+
+void SetListingAction(const QString &action, const QMetaObject &kind,
+                      TfrmListingWindow *(*create)(QWidget *session));
+
+// Makes the main window's action open the window of class T (a TfrmListingWindow) on the
+// current session.
+template <class T> void InstallListingWindow(const QString &action)
+{
+    SetListingAction(action, T::staticMetaObject, [](QWidget *session) -> TfrmListingWindow * {
+        return TluForm::Create<T>(session);
+    });
+}

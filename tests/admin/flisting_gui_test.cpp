@@ -6,6 +6,7 @@
 #include "admin/servercommand.h"
 #include "catalogue/objectkinds.h"
 
+#include "lockholder.h"
 #include "mainwindowfixture.h"
 
 #include <QPlainTextEdit>
@@ -31,38 +32,11 @@ protected:
     }
     void TearDown() override
     {
-        // A killed psql leaves its server process asleep with the lock; end that too.
-        if (holder.state() != QProcess::NotRunning) {
-            if (!holderPid.isEmpty())
-                RunServerCommand(qEnvironmentVariable("LUMARA_TEST_DBA_USER"),
-                                 qEnvironmentVariable("LUMARA_TEST_DBA_PASSWORD"),
-                                 qEnvironmentVariable("LUMARA_PG_SOCKET_DIR"),
-                                 qEnvironmentVariable("LUMARA_PG_PORT"), QStringLiteral("pdkill"),
-                                 holderPid, QString(), QString());
-            holder.kill();
-            holder.waitForFinished(10000);
-        }
+        holder.end();
         MainWindowFixture::TearDown();
     }
 
-    // Another session of the demo user that holds a table lock; its process ID.
-    QString startLockHolder()
-    {
-        QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-        e.insert(QStringLiteral("PGUSER"), qEnvironmentVariable("LUMARA_TEST_USER"));
-        e.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("LUMARA_TEST_PASSWORD"));
-        e.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("lock holder"));
-        holder.setProcessEnvironment(e);
-        holder.start(QStringLiteral("psql"), {QStringLiteral("-XAtq")});
-        if (!holder.waitForStarted())
-            return QString();
-        holder.write("SET lock_timeout = '20s';\nBEGIN;\nLOCK TABLE scott.salgrade IN ACCESS EXCLUSIVE MODE;\n"
-                     "SELECT pg_backend_pid();\nSELECT pg_sleep(120);\n");
-        if (!holder.waitForReadyRead(30000))
-            return QString();
-        holderPid = QString::fromUtf8(holder.readLine()).trimmed();
-        return holderPid;
-    }
+    QString startLockHolder() { return holder.start(); }
 
     static QTreeWidgetItem *rowOf(QTreeWidget *list, int column, const QString &text)
     {
@@ -79,8 +53,7 @@ protected:
         return windows.size() == 1 ? windows.first() : nullptr;
     }
 
-    QProcess holder;
-    QString holderPid;
+    LockHolder holder;
 };
 
 } // namespace
@@ -111,13 +84,12 @@ TEST_F(ListingWindows, theSessionWindowEndsAnotherSessionAfterAsking)
     prompter.answers = {mrNo};
     form->actDisconnectExecute();
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("指定したセッションを切断しますか？")});
-    EXPECT_EQ(holder.state(), QProcess::Running);
+    EXPECT_TRUE(holder.running());
 
     prompter.messages.clear();
     form->actDisconnectExecute();
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("指定したセッションを切断しますか？")});
-    holder.closeWriteChannel();
-    EXPECT_TRUE(holder.waitForFinished(30000));
+    EXPECT_TRUE(holder.ends(30000));
     EXPECT_EQ(rowOf(form->lstSession, 1, pid), nullptr);
 }
 
@@ -135,7 +107,7 @@ TEST_F(ListingWindows, aRefusedPdkillShowsTheFailureAndTheSessionStays)
     ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
     EXPECT_TRUE(prompter.messages[1].startsWith(kCommandFailedMessage + QStringLiteral("\r\n\r\npdkill ") + pid))
         << prompter.messages[1].toStdString();
-    EXPECT_FALSE(holder.waitForFinished(1000));
+    EXPECT_FALSE(holder.process.waitForFinished(1000));
     row = rowOf(form->lstSession, 1, pid);
     ASSERT_NE(row, nullptr);
 

@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "base/luregistry.h"
 #include "base/startup.h"
+#include "lockholder.h"
 #include "tempenv.h"
 
 #include <QDateTime>
@@ -281,18 +282,8 @@ TEST_F(ServerCommands, failureLeavesTheOutputFileAndNoPasswordIsWrittenAnywhere)
 
 TEST_F(ServerCommands, listingsShowAnotherSessionAndItsLockAndPdkillEndsIt)
 {
-    QProcess holder;
-    QProcessEnvironment e = QProcessEnvironment::systemEnvironment();
-    e.insert(QStringLiteral("PGUSER"), qEnvironmentVariable("LUMARA_TEST_USER"));
-    e.insert(QStringLiteral("PGPASSWORD"), qEnvironmentVariable("LUMARA_TEST_PASSWORD"));
-    e.insert(QStringLiteral("PGAPPNAME"), QStringLiteral("lock holder"));
-    holder.setProcessEnvironment(e);
-    holder.start(QStringLiteral("psql"), {QStringLiteral("-XAtq")});
-    ASSERT_TRUE(holder.waitForStarted());
-    holder.write("BEGIN;\nLOCK TABLE scott.salgrade IN ACCESS EXCLUSIVE MODE;\n"
-                 "SELECT pg_backend_pid();\nSELECT pg_sleep(120);\n");
-    ASSERT_TRUE(holder.waitForReadyRead(30000));
-    const QString pid = QString::fromUtf8(holder.readLine()).trimmed();
+    LockHolder holder;
+    const QString pid = holder.start();
     ASSERT_FALSE(pid.isEmpty());
 
     const auto listing = [&](const QString &kind) {
@@ -329,7 +320,6 @@ TEST_F(ServerCommands, listingsShowAnotherSessionAndItsLockAndPdkillEndsIt)
                   QString()),
               0);
     ASSERT_EQ(dba(QStringLiteral("pdkill"), pid), 0) << LastServerCommandMessage().toStdString();
-    holder.closeWriteChannel();
-    EXPECT_TRUE(holder.waitForFinished(30000));
+    EXPECT_TRUE(holder.ends(30000));
     EXPECT_TRUE(rowOf(listing(QStringLiteral("prc")), 1).isEmpty());
 }
