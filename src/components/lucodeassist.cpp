@@ -293,7 +293,7 @@ void ShowCodeAssist(TluMemo *editor, QWidget *window, HiRDBSession *session,
     bool created = false;
     if (plan->list == AssistPlan::Objects) {
         if (plan->extras && routine && session->HasRoutines) {
-            list.Add(catalog.RoutineParameters(routine->owner, routine->name));
+            list.Add(catalog.RoutineParameters(routine->owner, routine->name, routine->specific));
             created = true;
         }
         const QList<AssistCandidate> objects = catalog.Objects(plan->owner, session->HasRoutines);

@@ -56,6 +56,7 @@ struct AssistRoutine
 {
     QString owner; // the schema box's text, as it stands
     QString name;  // the name field's text, as it stands
+    QString specific; // the overload's SPECIFIC_NAME; empty for every overload of the name
 };
 
 // F6 in an editor of a window on session: offers the names that complete or follow the word

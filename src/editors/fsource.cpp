@@ -313,5 +313,8 @@ std::optional<AssistRoutine> TfrmSource::CodeAssistRoutine() const
 {
     if (IsNew() || (m_id.Kind != okProcedure && m_id.Kind != okFunction))
         return std::nullopt;
-    return AssistRoutine{cmbSchema->currentText(), txtName->text()};
+    // The overload being edited, while the head still names it.
+    const bool same = cmbSchema->currentText() == m_id.Schema && txtName->text() == m_id.Name;
+    return AssistRoutine{cmbSchema->currentText(), txtName->text(),
+                         same ? m_id.Specific : QString()};
 }

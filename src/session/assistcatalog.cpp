@@ -64,13 +64,15 @@ QString AssistColumnsSQL()
         ":TABLENAME ORDER BY COLUMN_ID WITHOUT LOCK ");
 }
 
-QString AssistRoutineParamsSQL()
+QString AssistRoutineParamsSQL(bool bySpecific)
 {
     return QStringLiteral(
-        "SELECT PARAMETER_NAME \"NAME\", 'PROCEDURE' \"TYPE\", RTRIM(DATA_TYPE), "
-        "LTRIM(DATA_LENGTH), PARAMETER_MODE, PARAMETER_NO FROM MASTER.SQL_ROUTINE_PARAMS WHERE "
-        "UPPER(ROUTINE_SCHEMA) = :OWNER AND ROUTINE_SCHEMA <> 'HiRDB' AND ROUTINE_NAME = "
-        ":PROGRAM_NAME ORDER BY PARAMETER_NO WITHOUT LOCK ");
+               "SELECT PARAMETER_NAME \"NAME\", 'PROCEDURE' \"TYPE\", RTRIM(DATA_TYPE), "
+               "LTRIM(DATA_LENGTH), PARAMETER_MODE, PARAMETER_NO FROM MASTER.SQL_ROUTINE_PARAMS "
+               "WHERE UPPER(ROUTINE_SCHEMA) = :OWNER AND ROUTINE_SCHEMA <> 'HiRDB' AND "
+               "ROUTINE_NAME = :PROGRAM_NAME ") +
+           (bySpecific ? QStringLiteral("AND SPECIFIC_NAME = :SPECIFIC_NAME ") : QString()) +
+           QStringLiteral("ORDER BY PARAMETER_NO WITHOUT LOCK ");
 }
 
 void InvalidateDictionaryNames()
@@ -173,10 +175,14 @@ QList<AssistCandidate> SessionAssistCatalog::Columns(const QString &owner, const
 }
 
 QList<AssistCandidate> SessionAssistCatalog::RoutineParameters(const QString &owner,
-                                                               const QString &routine)
+                                                               const QString &routine,
+                                                               const QString &specific)
 {
     QList<AssistCandidate> list;
-    for (const QStringList &row : rows(AssistRoutineParamsSQL(), {owner, routine}))
+    const DictionaryNameCache::Rows found =
+        specific.isEmpty() ? rows(AssistRoutineParamsSQL(), {owner, routine})
+                           : rows(AssistRoutineParamsSQL(true), {owner, routine, specific});
+    for (const QStringList &row : found)
         list.append({row.value(0), AssistDataTypeText(row.value(2), row.value(3)),
                      AssistImageForParameterMode(row.value(4))});
     return list;

@@ -20,8 +20,8 @@ QString AssistUserLookupSQL();
 QString AssistObjectsSQL(bool hasRoutines);
 // :OWNER, :TABLENAME
 QString AssistColumnsSQL();
-// :OWNER, :PROGRAM_NAME
-QString AssistRoutineParamsSQL();
+// :OWNER, :PROGRAM_NAME, and :SPECIFIC_NAME with bySpecific (one overload).
+QString AssistRoutineParamsSQL(bool bySpecific = false);
 
 // Invalidates every session's name cache: the dictionary may have changed (DBChange, a reload,
 // a refresh of the object list, DDL run from any window). GUI thread.
@@ -60,8 +60,8 @@ public:
     bool IsUser(const QString &name) override;
     QList<AssistCandidate> Objects(const QString &owner, bool hasRoutines) override;
     QList<AssistCandidate> Columns(const QString &owner, const QString &table) override;
-    QList<AssistCandidate> RoutineParameters(const QString &owner,
-                                             const QString &routine) override;
+    QList<AssistCandidate> RoutineParameters(const QString &owner, const QString &routine,
+                                             const QString &specific) override;
 
 private:
     // The rows of the statement with its :NAME markers bound to values in order; all columns

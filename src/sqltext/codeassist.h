@@ -81,8 +81,9 @@ public:
     // The table's columns in column order; primary-key columns with the key image.
     virtual QList<AssistCandidate> Columns(const QString &owner, const QString &table) = 0;
     // The parameters of an existing routine, in parameter order.
-    virtual QList<AssistCandidate> RoutineParameters(const QString &owner,
-                                                     const QString &routine) = 0;
+    // specific: one overload's SPECIFIC_NAME, or empty for the name's every overload.
+    virtual QList<AssistCandidate> RoutineParameters(const QString &owner, const QString &routine,
+                                                     const QString &specific) = 0;
 };
 
 // The list a request ends in.

@@ -2,11 +2,13 @@
 #include "base/globals.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
+#include "components/lucodeassist.h"
 #include "components/lumemo.h"
 #include "editors/fsample.h"
 #include "editors/fsource.h"
 #include "editors/ftable.h"
 #include "editors/ftrigger.h"
+#include "session/assistcatalog.h"
 #include "sqlexec/fexecprc.h"
 #include "editors/objectlistactions.h"
 #include "editors/routineddl.h"
@@ -157,6 +159,22 @@ TEST_F(RoutineWindows, anOverloadOpensFromItsRowAndCompilesOrComesBack)
     EXPECT_NE(form->Identity().Specific, two);
     EXPECT_EQ(LoadRoutineSignature(list->Session(), "SCOTT", "LMRW_F", form->Identity().Specific),
               "(INTEGER,VARCHAR)");
+
+    // Code assist offers this overload's parameters, not its namesake's too.
+    const std::optional<AssistRoutine> routine = form->CodeAssistRoutine();
+    ASSERT_TRUE(routine.has_value());
+    EXPECT_EQ(routine->specific, form->Identity().Specific);
+    {
+        SessionAssistCatalog catalog(list->Session(), nullptr);
+        QStringList names;
+        for (const AssistCandidate &c : catalog.RoutineParameters("SCOTT", "LMRW_F", routine->specific))
+            names << c.name;
+        EXPECT_EQ(names, (QStringList{"A", "B"}));
+        names.clear();
+        for (const AssistCandidate &c : catalog.RoutineParameters("SCOTT", "LMRW_F", QString()))
+            names << c.name;
+        EXPECT_EQ(names.size(), 3) << names.join(',').toStdString();
+    }
 
     // 実行(&E) calls this overload: the window lists its own two parameters.
     form->actExec->trigger();

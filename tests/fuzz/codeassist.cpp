@@ -21,7 +21,7 @@ public:
     bool IsUser(const QString &name) override { return name == QLatin1String("SCOTT"); }
     QList<AssistCandidate> Objects(const QString &, bool) override { return {}; }
     QList<AssistCandidate> Columns(const QString &, const QString &) override { return {}; }
-    QList<AssistCandidate> RoutineParameters(const QString &, const QString &) override
+    QList<AssistCandidate> RoutineParameters(const QString &, const QString &, const QString &) override
     {
         return {};
     }

@@ -30,6 +30,13 @@ TEST(AssistStatements, lookupsBindOwnerAndName)
                              "FROM MASTER.SQL_ROUTINE_PARAMS WHERE UPPER(ROUTINE_SCHEMA) = :OWNER "
                              "AND ROUTINE_SCHEMA <> 'HiRDB' AND ROUTINE_NAME = :PROGRAM_NAME "
                              "ORDER BY PARAMETER_NO WITHOUT LOCK "));
+    // One overload: the same statement narrowed to its specific name.
+    EXPECT_EQ(AssistRoutineParamsSQL(true),
+              QStringLiteral("SELECT PARAMETER_NAME \"NAME\", 'PROCEDURE' \"TYPE\", "
+                             "RTRIM(DATA_TYPE), LTRIM(DATA_LENGTH), PARAMETER_MODE, PARAMETER_NO "
+                             "FROM MASTER.SQL_ROUTINE_PARAMS WHERE UPPER(ROUTINE_SCHEMA) = :OWNER "
+                             "AND ROUTINE_SCHEMA <> 'HiRDB' AND ROUTINE_NAME = :PROGRAM_NAME "
+                             "AND SPECIFIC_NAME = :SPECIFIC_NAME ORDER BY PARAMETER_NO WITHOUT LOCK "));
 }
 
 TEST(AssistStatements, objectsTakeTheRoutineGroupsOnlyWithRoutines)

@@ -165,7 +165,7 @@ public:
     }
     QList<AssistCandidate> Objects(const QString &, bool) override { return {}; }
     QList<AssistCandidate> Columns(const QString &, const QString &) override { return {}; }
-    QList<AssistCandidate> RoutineParameters(const QString &, const QString &) override
+    QList<AssistCandidate> RoutineParameters(const QString &, const QString &, const QString &) override
     {
         return {};
     }
