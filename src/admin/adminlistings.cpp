@@ -50,9 +50,9 @@ QList<HostLine> readHostSections(const QStringList &lines)
 
 QStringList SessionColumns()
 {
-    return {QStringLiteral("ステータス"), QStringLiteral("プロセスID"),
-            QStringLiteral("ホスト名"),   QStringLiteral("サーバ名"),
-            QStringLiteral("開始時間"),   QStringLiteral("プログラム"),
+    return {QStringLiteral("ステータス"),       QStringLiteral("プロセスID"),
+            QStringLiteral("ホスト名"),         QStringLiteral("サーバ名"),
+            QStringLiteral("開始時間"),         QStringLiteral("プログラム"),
             QStringLiteral("ユーザー識別通番"), QStringLiteral("排他保持")};
 }
 
@@ -94,11 +94,16 @@ QList<QStringList> ReadSessionList(const QStringList &processLines,
 
 QStringList LockColumns()
 {
-    return {QStringLiteral("ﾎｽﾄ名"),       QStringLiteral("ｻｰﾊﾞ名"),
-            QStringLiteral("ﾌﾟﾛｾｽID"),     QStringLiteral("ｽﾚｯﾄﾞID"),
-            QStringLiteral("資源種別"),     QStringLiteral("待ち時間"),
-            QStringLiteral("排他制御ﾓｰﾄﾞ"), QStringLiteral("ﾄﾗﾝｻﾞｸｼｮﾝ識別子"),
-            QStringLiteral("ﾕｰｻﾞ識別通番"), QStringLiteral("排他保持"),
+    return {QStringLiteral("ﾎｽﾄ名"),
+            QStringLiteral("ｻｰﾊﾞ名"),
+            QStringLiteral("ﾌﾟﾛｾｽID"),
+            QStringLiteral("ｽﾚｯﾄﾞID"),
+            QStringLiteral("資源種別"),
+            QStringLiteral("待ち時間"),
+            QStringLiteral("排他制御ﾓｰﾄﾞ"),
+            QStringLiteral("ﾄﾗﾝｻﾞｸｼｮﾝ識別子"),
+            QStringLiteral("ﾕｰｻﾞ識別通番"),
+            QStringLiteral("排他保持"),
             QStringLiteral("ﾃﾞｯﾄﾞﾛｯｸﾌﾟﾗｲｵﾘﾃｨ値")};
 }
 

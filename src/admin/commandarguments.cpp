@@ -17,8 +17,7 @@ CommandArguments &CommandArguments::option(const QString &text)
     return value(text, text);
 }
 
-CommandArguments &CommandArguments::value(const QString &field, const QString &text,
-                                          int maxLength)
+CommandArguments &CommandArguments::value(const QString &field, const QString &text, int maxLength)
 {
     if (text.contains(u';') || text.contains(u'\''))
         throw ELuError(ArgumentSeparatorText(field));

@@ -14,8 +14,7 @@
 
 namespace {
 const QString kNotAvailable = QStringLiteral("この画面はまだ利用できません。");
-const QString kNoPrivilege =
-    QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
+const QString kNoPrivilege = QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
 const QString kAskDelete = QStringLiteral("オブジェクトを削除しますか？");
 const QString kDeleted = QStringLiteral("オブジェクトが削除されました。");
 const QString kUsersSql = QStringLiteral(
@@ -36,7 +35,8 @@ TfrmUserList::TfrmUserList(QWidget *owner)
     setObjectName(QStringLiteral("frmUserList"));
     QToolButton *btnNew = addButton(QStringLiteral("btnNew"), QStringLiteral("新規(&N)"));
     QToolButton *btnOpen = addButton(QStringLiteral("btnOpen"), QStringLiteral("開く(&O)"));
-    QToolButton *btnScript = addButton(QStringLiteral("btnScript"), QStringLiteral("スクリプト出力(&S)"));
+    QToolButton *btnScript =
+        addButton(QStringLiteral("btnScript"), QStringLiteral("スクリプト出力(&S)"));
     btnDelete = addButton(QStringLiteral("btnDelete"), QStringLiteral("削除(&D)"));
     QToolButton *btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("最新(&R)"));
     QToolButton *btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));

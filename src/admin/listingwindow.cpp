@@ -2,8 +2,8 @@
 
 #include "admin/adminlistings.h"
 #include "admin/servercommand.h"
-#include "base/luregistry.h"
 #include "base/globals.h"
+#include "base/luregistry.h"
 #include "base/mainwindow.h"
 #include "base/sessionwindow.h"
 #include "catalogue/fobject.h"
@@ -87,8 +87,8 @@ bool TfrmListingWindow::runListing(const QString &command, const QString &subjec
     lines.clear();
     const TluSQLConnection *c = connection();
     const QString path = StampedTempFile(command + u'_' + subject + u'_', false);
-    if (!c || RunServerCommand(c->UserID, c->Password, c->Server, c->Port, command, arguments,
-                               path, QString()) != 0) {
+    if (!c || RunServerCommand(c->UserID, c->Password, c->Server, c->Port, command, arguments, path,
+                               QString()) != 0) {
         QFile::remove(path);
         ShowMsg(CommandFailureText(command, arguments, LastServerCommandMessage()),
                 mfOk | mfIconError);

@@ -28,12 +28,15 @@ QStringList row(std::initializer_list<const char *> texts)
 
 TEST(AdminListings, sessionRowsTakeTheirHostFromTheSectionAndActivityByHostProcessAndServer)
 {
-    const QList<QStringList> rows = ReadSessionList(fixture("pdls_prc.txt"), fixture("pdls_act.txt"));
+    const QList<QStringList> rows =
+        ReadSessionList(fixture("pdls_prc.txt"), fixture("pdls_act.txt"));
     ASSERT_EQ(rows.size(), 4);
-    EXPECT_EQ(rows[0], row({"稼働中", "1975", "vm", "sds01", "20261213191455", "pdcmd", "16386", "Y"}));
+    EXPECT_EQ(rows[0],
+              row({"稼働中", "1975", "vm", "sds01", "20261213191455", "pdcmd", "16386", "Y"}));
     // Same process number on another host and server: not this process's activity.
     EXPECT_EQ(rows[1], row({"起動中", "23285", "vm", "sds01", "20261213191008", "-", "", "N"}));
-    EXPECT_EQ(rows[2], row({"停止中", "25141", "vm2", "sds02", "20261213191025", "lumara", "16385", "N"}));
+    EXPECT_EQ(rows[2],
+              row({"停止中", "25141", "vm2", "sds02", "20261213191025", "lumara", "16385", "N"}));
     EXPECT_EQ(rows[3], row({"", "29207", "vm2", "sds02", "20261213191208", "-", "", "N"}));
     for (const QStringList &r : rows)
         EXPECT_EQ(r.size(), SessionColumns().size());
@@ -54,9 +57,12 @@ TEST(AdminListings, lockRowsCarryTheirHostAndARepeatedProcessAndResourceIsShownO
 {
     const QList<QStringList> rows = ReadLockList(fixture("pdls_lck.txt"));
     ASSERT_EQ(rows.size(), 3);
-    EXPECT_EQ(rows[0], row({"vm", "sds01", "2020", "0", "TABLE", "0", "EX", "761", "16386", "Y", "0"}));
-    EXPECT_EQ(rows[1], row({"vm", "sds01", "2020", "0", "ROW", "0", "EX", "761", "16386", "Y", "0"}));
-    EXPECT_EQ(rows[2], row({"vm2", "sds02", "3141", "0", "TABLE", "12", "EX", "0", "16385", "N", "1"}));
+    EXPECT_EQ(rows[0],
+              row({"vm", "sds01", "2020", "0", "TABLE", "0", "EX", "761", "16386", "Y", "0"}));
+    EXPECT_EQ(rows[1],
+              row({"vm", "sds01", "2020", "0", "ROW", "0", "EX", "761", "16386", "Y", "0"}));
+    EXPECT_EQ(rows[2],
+              row({"vm2", "sds02", "3141", "0", "TABLE", "12", "EX", "0", "16385", "N", "1"}));
     EXPECT_EQ(LockColumns().size(), rows[0].size());
 }
 
@@ -117,7 +123,8 @@ TEST(AdminListings, aFailureNamesTheCommandAndWhatTheServerSaid)
 {
     EXPECT_EQ(CommandFailureText(QStringLiteral("pdkill"), QStringLiteral("123"),
                                  QStringLiteral(" KFPZ00001-E not a DBA\n")),
-              kCommandFailedMessage + QStringLiteral("\r\n\r\npdkill 123\r\nKFPZ00001-E not a DBA"));
+              kCommandFailedMessage +
+                  QStringLiteral("\r\n\r\npdkill 123\r\nKFPZ00001-E not a DBA"));
     EXPECT_EQ(CommandFailureText(QStringLiteral("pdls"), QStringLiteral("-d;prc"), QString()),
               kCommandFailedMessage + QStringLiteral("\r\n\r\npdls -d;prc"));
 }

@@ -18,7 +18,8 @@ struct ArgumentCase
 };
 
 class ArgumentValues : public ::testing::TestWithParam<ArgumentCase>
-{};
+{
+};
 
 const QString kPid = QStringLiteral("プロセスID");
 
@@ -49,7 +50,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         ArgumentCase{"plain", kPid, QStringLiteral("12345"), 255, {}},
         ArgumentCase{"exactly the limit", kPid, QString(8, u'9'), 8, {}},
-        ArgumentCase{"blanks kept", QStringLiteral("ファイル"), QStringLiteral("/a b/c.dat"), 255, {}},
+        ArgumentCase{
+            "blanks kept", QStringLiteral("ファイル"), QStringLiteral("/a b/c.dat"), 255, {}},
         ArgumentCase{"separator", kPid, QStringLiteral("1;-r;ALL"), 255,
                      QStringLiteral("「プロセスID」に「;」または「'」は指定できません。")},
         ArgumentCase{"quote", QStringLiteral("RDエリア"), QStringLiteral("RD'1"), 255,
@@ -69,10 +71,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CommandArguments, joinsOptionsAndValuesInOrder)
 {
-    EXPECT_EQ(CommandArguments()
-                  .option(QStringLiteral("-d"))
-                  .option(QStringLiteral("prc"))
-                  .text(),
+    EXPECT_EQ(CommandArguments().option(QStringLiteral("-d")).option(QStringLiteral("prc")).text(),
               QStringLiteral("-d;prc"));
     EXPECT_EQ(CommandArguments().text(), QString());
 }

@@ -105,7 +105,8 @@ TEST_F(ListingWindows, aRefusedPdkillShowsTheFailureAndTheSessionStays)
     row->setSelected(true);
     form->actDisconnectExecute();
     ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
-    EXPECT_TRUE(prompter.messages[1].startsWith(kCommandFailedMessage + QStringLiteral("\r\n\r\npdkill ") + pid))
+    EXPECT_TRUE(prompter.messages[1].startsWith(kCommandFailedMessage +
+                                                QStringLiteral("\r\n\r\npdkill ") + pid))
         << prompter.messages[1].toStdString();
     EXPECT_FALSE(holder.process.waitForFinished(1000));
     row = rowOf(form->lstSession, 1, pid);

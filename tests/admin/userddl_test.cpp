@@ -24,7 +24,8 @@ struct ChangeCase
 };
 
 class UserChanges : public ::testing::TestWithParam<ChangeCase>
-{};
+{
+};
 
 UserChange existing(UserPrivileges loaded, bool schemaExists, UserPrivileges wanted, bool typed)
 {
@@ -71,10 +72,9 @@ INSTANTIATE_TEST_SUITE_P(
                    existing({true, false, false}, false, {true, false, true}, false),
                    lines({"REVOKE DBA FROM ANN", "GRANT SCHEMA TO ANN",
                           "CREATE SCHEMA AUTHORIZATION ANN"})},
-        ChangeCase{"connectRevoked",
-                   existing({true, false, false}, false, {false, false, false}, false),
-                   lines({"REVOKE SCHEMA FROM ANN", "REVOKE DBA FROM ANN",
-                          "REVOKE CONNECT FROM ANN"})}),
+        ChangeCase{
+            "connectRevoked", existing({true, false, false}, false, {false, false, false}, false),
+            lines({"REVOKE SCHEMA FROM ANN", "REVOKE DBA FROM ANN", "REVOKE CONNECT FROM ANN"})}),
     [](const ::testing::TestParamInfo<ChangeCase> &info) { return std::string(info.param.what); });
 
 TEST(UserStatements, aNewUserWithoutPasswordIsRefused)
@@ -107,7 +107,8 @@ TEST(UserStatements, theTypedPasswordReplacesOnlyTheMaskAtExecution)
     } cases[] = {
         {"GRANT CONNECT TO ANN IDENTIFIED BY ********", "Secret1",
          "GRANT CONNECT TO ANN IDENTIFIED BY \"Secret1\""},
-        {"grant dba to ANN identified  by ******** ;", "PW", "grant dba to ANN identified  by PW ;"},
+        {"grant dba to ANN identified  by ******** ;", "PW",
+         "grant dba to ANN identified  by PW ;"},
         // Typed over the mask, or a password that merely looks like it: taken as typed.
         {"GRANT CONNECT TO ANN IDENTIFIED BY NEWPW", "Secret1",
          "GRANT CONNECT TO ANN IDENTIFIED BY NEWPW"},
@@ -127,10 +128,9 @@ TEST(UserStatements, theTypedPasswordReplacesOnlyTheMaskAtExecution)
 
 TEST(UserStatements, aMaskOrAnEmptyIdentifiedByWithoutPasswordIsRefused)
 {
-    for (const QString &statement :
-         {QStringLiteral("GRANT CONNECT TO ANN IDENTIFIED BY ********"),
-          QStringLiteral("GRANT CONNECT TO ANN IDENTIFIED BY"),
-          QStringLiteral("GRANT CONNECT TO ANN IDENTIFIED BY   ;")}) {
+    for (const QString &statement : {QStringLiteral("GRANT CONNECT TO ANN IDENTIFIED BY ********"),
+                                     QStringLiteral("GRANT CONNECT TO ANN IDENTIFIED BY"),
+                                     QStringLiteral("GRANT CONNECT TO ANN IDENTIFIED BY   ;")}) {
         const bool typed = !statement.contains(u'*');
         EXPECT_THROW(UnmaskPasswords({QStringLiteral("REVOKE DBA FROM ANN"), statement},
                                      QStringLiteral("PW"), typed),
@@ -141,8 +141,8 @@ TEST(UserStatements, aMaskOrAnEmptyIdentifiedByWithoutPasswordIsRefused)
 
 TEST(UserStatements, tablePrivilegesAreValuesQuotedWhenRevoked)
 {
-    const QList<TablePrivilege> held = TablePrivilegesOfRow(
-        lines({"ANN", "SCOTT", "Daily Report", "Y", "N", "Y", "Y"}));
+    const QList<TablePrivilege> held =
+        TablePrivilegesOfRow(lines({"ANN", "SCOTT", "Daily Report", "Y", "N", "Y", "Y"}));
     const QList<TablePrivilege> expected{
         {QStringLiteral("SELECT"), QStringLiteral("SCOTT"), QStringLiteral("Daily Report")},
         {QStringLiteral("DELETE"), QStringLiteral("SCOTT"), QStringLiteral("Daily Report")},
@@ -152,9 +152,9 @@ TEST(UserStatements, tablePrivilegesAreValuesQuotedWhenRevoked)
     EXPECT_EQ(TablePrivilegeRevoke(held[1], QStringLiteral("ANN")),
               QStringLiteral("REVOKE DELETE ON SCOTT.\"Daily Report\" FROM ANN"));
     // A table whose name holds " ON " or a privilege word is still one name.
-    EXPECT_EQ(TablePrivilegeRevoke({QStringLiteral("SELECT"), QStringLiteral("S"),
-                                    QStringLiteral("X ON SELECT")},
-                                   QStringLiteral("ann")),
+    EXPECT_EQ(TablePrivilegeRevoke(
+                  {QStringLiteral("SELECT"), QStringLiteral("S"), QStringLiteral("X ON SELECT")},
+                  QStringLiteral("ann")),
               QStringLiteral("REVOKE SELECT ON S.\"X ON SELECT\" FROM \"ann\""));
     EXPECT_TRUE(TablePrivilegesOfRow(lines({"ANN", "S", "T", "N", "N", "N", "N"})).isEmpty());
 }
