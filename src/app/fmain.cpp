@@ -371,6 +371,9 @@ void TfrmMain::runAction(const QString &name)
             const QString word = name == QLatin1String("DBCommit") ? QStringLiteral("COMMIT")
                                                                    : QStringLiteral("ROLLBACK");
             session->ExecSQL(word);
+            // A rollback takes back names that uncommitted DDL created or dropped.
+            if (word == QLatin1String("ROLLBACK"))
+                InvalidateDictionaryNames();
             SetStatusText(2, QStringLiteral("現行データベース [ ") + session->SessionText() +
                                  QStringLiteral(" ] のトランザクションを ") + word +
                                  QStringLiteral(" しました。"));

@@ -8,6 +8,7 @@
 #include "mainwindowfixture.h"
 #include "qtprint.h"
 
+#include <QAction>
 #include <QLineEdit>
 #include <QTest>
 
@@ -161,6 +162,17 @@ TEST_F(CodeAssistGui, secondRequestIsAnsweredFromTheSessionCacheUntilTheListRefr
     QTest::keyClick(memo->Assist, Qt::Key_Escape);
     ASSERT_NE(session.NameCache.Find(AssistColumnsSQL(), key), nullptr);
     main->BroadcastDBChange();
+    EXPECT_EQ(session.NameCache.Find(AssistColumnsSQL(), key), nullptr);
+
+    // A rollback may take back names: the main window's ロールバック empties the cache too.
+    assistAt(QStringLiteral("SELECT * FROM SCOTT.EMP E WHERE E."));
+    ASSERT_TRUE(memo->Assist);
+    QTest::keyClick(memo->Assist, Qt::Key_Escape);
+    ASSERT_NE(session.NameCache.Find(AssistColumnsSQL(), key), nullptr);
+    Option.AutoCommit = false; // the transaction actions are there only without it
+    main->SetCurrentSession(objects);
+    main->UpdateActions();
+    main->Action(QStringLiteral("DBRollback"))->trigger();
     EXPECT_EQ(session.NameCache.Find(AssistColumnsSQL(), key), nullptr);
 }
 
