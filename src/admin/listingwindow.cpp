@@ -125,22 +125,8 @@ void TfrmListingWindow::fillList(QTreeWidget *list, const QStringList &columns,
 
 void OpenListingWindow(const QMetaObject &kind, TfrmListingWindow *(*create)(QWidget *session))
 {
-    TluMainWindow *main = MainWindow();
-    SessionWindow *session = main ? main->CurrentSession() : nullptr;
-    if (!session)
-        return;
-    for (QWidget *w : main->ChildWindows()) {
-        auto *open = qobject_cast<TfrmListingWindow *>(w);
-        if (open && open->metaObject() == &kind && open->ObjectList() == session) {
-            if (QMdiSubWindow *frame = open->SubWindow(); frame && frame->mdiArea())
-                frame->mdiArea()->setActiveSubWindow(frame);
-            return;
-        }
-    }
-    TfrmListingWindow *form = create(session->Window());
-    main->AddChild(form);
-    form->show();
-    form->Refresh();
+    if (TluForm *form = ShowSessionWindow(kind, create))
+        static_cast<TfrmListingWindow *>(form)->Refresh();
 }
 
 void SetListingAction(const QString &action, const QMetaObject &kind,

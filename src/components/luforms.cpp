@@ -12,6 +12,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QShortcut>
 #include <QTabWidget>
@@ -245,4 +246,25 @@ void TluForm::movePage(int step)
         return;
     const int n = m_pageControl->count();
     m_pageControl->setCurrentIndex((m_pageControl->currentIndex() + step + n) % n);
+}
+
+TluForm *ShowSessionWindow(const QMetaObject &kind,
+                           const std::function<TluForm *(QWidget *session)> &create)
+{
+    TluMainWindow *main = MainWindow();
+    SessionWindow *session = main ? main->CurrentSession() : nullptr;
+    if (!session)
+        return nullptr;
+    for (QWidget *w : main->ChildWindows()) {
+        auto *open = qobject_cast<TluForm *>(w);
+        if (open && open->metaObject() == &kind && open->ObjectList() == session) {
+            if (QMdiSubWindow *frame = open->SubWindow(); frame && frame->mdiArea())
+                frame->mdiArea()->setActiveSubWindow(frame);
+            return nullptr;
+        }
+    }
+    TluForm *form = create(session->Window());
+    main->AddChild(form);
+    form->show();
+    return form;
 }

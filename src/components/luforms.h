@@ -3,6 +3,8 @@
 #include "base/sessionwindow.h"
 
 #include <QPointer>
+
+#include <functional>
 #include <QWidget>
 
 class QAbstractButton;
@@ -99,6 +101,12 @@ private:
     bool m_created = false;
     bool m_closeApproved = false;
 };
+
+// The child window of class kind bound to the current session is brought forward; when there
+// is none, create makes one (for the session's window), which is added and shown. Returns the
+// new window, or null when one was open already or there is no session.
+TluForm *ShowSessionWindow(const QMetaObject &kind,
+                           const std::function<TluForm *(QWidget *session)> &create);
 
 // The question asked when a changed window closes.
 QString CloseQuestionText();

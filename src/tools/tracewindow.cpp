@@ -297,19 +297,5 @@ void TfrmTraceWindow::ExportToClipboard()
 
 void OpenTraceWindow(const QMetaObject &kind, TfrmTraceWindow *(*create)(QWidget *session))
 {
-    TluMainWindow *main = MainWindow();
-    SessionWindow *session = main ? main->CurrentSession() : nullptr;
-    if (!session)
-        return;
-    for (QWidget *w : main->ChildWindows()) {
-        auto *open = qobject_cast<TfrmTraceWindow *>(w);
-        if (open && open->metaObject() == &kind && open->ObjectList() == session) {
-            if (QMdiSubWindow *frame = open->SubWindow(); frame && frame->mdiArea())
-                frame->mdiArea()->setActiveSubWindow(frame);
-            return;
-        }
-    }
-    TfrmTraceWindow *form = create(session->Window());
-    main->AddChild(form);
-    form->show();
+    ShowSessionWindow(kind, create);
 }
