@@ -697,6 +697,9 @@ void TluSQLQuery::execute(bool wantResult)
     std::vector<SQLBIGINT> ints(size_t(m_params.size()));
     std::vector<SQLDOUBLE> doubles(size_t(m_params.size()));
     std::vector<SQLLEN> lens(size_t(m_params.size()));
+    std::vector<SQL_TIMESTAMP_STRUCT> stamps(size_t(m_params.size()));
+    std::vector<SQL_DATE_STRUCT> dates(size_t(m_params.size()));
+    std::vector<SQL_TIME_STRUCT> times(size_t(m_params.size()));
     if (withParams) {
         for (qsizetype i = 0; i < m_params.size(); ++i) {
             const QVariant &v = m_params[i].value;
@@ -716,6 +719,32 @@ void TluSQLQuery::execute(bool wantResult)
                 lens[i] = 0;
                 rc = SQLBindParameter(m_stmt, n, SQL_PARAM_INPUT, SQL_C_DOUBLE, SQL_DOUBLE, 0, 0,
                                       &doubles[i], 0, &lens[i]);
+            } else if (v.typeId() == QMetaType::QDateTime) {
+                // Dates and times go over in their own types, never as text the server
+                // would have to read in its own format.
+                const QDateTime dt = v.toDateTime();
+                const QDate d = dt.date();
+                const QTime t = dt.time();
+                stamps[i] = {SQLSMALLINT(d.year()),           SQLUSMALLINT(d.month()),
+                             SQLUSMALLINT(d.day()),           SQLUSMALLINT(t.hour()),
+                             SQLUSMALLINT(t.minute()),        SQLUSMALLINT(t.second()),
+                             SQLUINTEGER(t.msec()) * 1000000u};
+                lens[i] = sizeof(SQL_TIMESTAMP_STRUCT);
+                rc = SQLBindParameter(m_stmt, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIMESTAMP,
+                                      SQL_TYPE_TIMESTAMP, 23, 3, &stamps[i], 0, &lens[i]);
+            } else if (v.typeId() == QMetaType::QDate) {
+                const QDate d = v.toDate();
+                dates[i] = {SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()), SQLUSMALLINT(d.day())};
+                lens[i] = sizeof(SQL_DATE_STRUCT);
+                rc = SQLBindParameter(m_stmt, n, SQL_PARAM_INPUT, SQL_C_TYPE_DATE, SQL_TYPE_DATE,
+                                      10, 0, &dates[i], 0, &lens[i]);
+            } else if (v.typeId() == QMetaType::QTime) {
+                const QTime t = v.toTime();
+                times[i] = {SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()),
+                            SQLUSMALLINT(t.second())};
+                lens[i] = sizeof(SQL_TIME_STRUCT);
+                rc = SQLBindParameter(m_stmt, n, SQL_PARAM_INPUT, SQL_C_TYPE_TIME, SQL_TYPE_TIME, 8,
+                                      0, &times[i], 0, &lens[i]);
             } else {
                 texts[i] = v.toString();
                 lens[i] = SQLLEN(texts[i].size() * sizeof(SQLWCHAR));

@@ -195,6 +195,8 @@ public:
     // Parameters in order of appearance; a name used twice is two parameters.
     int ParamCount() const { return int(m_params.size()); }
     QString ParamName(int index) const { return m_params.value(index).name; }
+    // Integers, floating values, QDate, QTime and QDateTime are bound in their types (a time
+    // stamp to the millisecond); anything else as text; a null QVariant as NULL.
     void SetParamValue(int index, const QVariant &value);
     // Sets every parameter of that name (case-insensitive); false when there is none.
     bool SetParamByName(const QString &name, const QVariant &value);

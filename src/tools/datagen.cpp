@@ -1,0 +1,1445 @@
+#include "tools/datagen.h"
+
+#include "base/globals.h"
+#include "base/ludoc.h"
+#include "platform/textfile.h"
+#include "session/dhirdb.h"
+#include "session/quoting.h"
+#include "sqltext/sqlscanner.h"
+
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <random>
+
+namespace {
+
+constexpr qint64 kGeneralCut = 1024;
+constexpr qint64 kDaySeconds = 86400;
+constexpr qint64 kInt64Max = std::numeric_limits<qint64>::max();
+
+const char16_t kLetters[] = u"ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char16_t kAlnum[] = u"0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
+const char16_t kFullWidth[] = u"０１２３４５６７８９"
+                              u"あいうえおかきくけこさしすせそたちつてとなにぬねのはまやらわ"
+                              u"アイウエオカキクケコサシスセソタチツテトナニヌネノハマヤラワ"
+                              u"\u3000";
+const char *const kEndings[] = {".com", ".co.jp", ".ne.jp", ".ac.jp", ".jp", ".net"};
+
+QString upperTrim(const QString &s)
+{
+    return s.trimmed().toUpper();
+}
+
+bool isType(const QString &type, std::initializer_list<const char *> names)
+{
+    const QString t = upperTrim(type);
+    for (const char *n : names)
+        if (t == QLatin1StringView(n))
+            return true;
+    return false;
+}
+
+bool isTimestamp(const QString &type)
+{
+    return upperTrim(type).startsWith(QLatin1StringView("TIMESTAMP"));
+}
+
+// 10^n as an extended value.
+long double pow10l(qint64 n)
+{
+    return std::pow(10.0L, static_cast<long double>(n));
+}
+
+// A 64-bit integer from an extended value, held within the 64-bit range.
+qint64 clampToInt64(long double v)
+{
+    if (!(v == v))
+        return 0;
+    if (v >= static_cast<long double>(kInt64Max))
+        return kInt64Max;
+    if (v <= -static_cast<long double>(kInt64Max))
+        return -kInt64Max;
+    return static_cast<qint64>(v);
+}
+
+QString padNumber(qint64 v, int width)
+{
+    return QStringLiteral("%1").arg(v, width, 10, QLatin1Char('0'));
+}
+
+qint64 intOrZero(const QString &text)
+{
+    bool ok = false;
+    const qint64 v = text.trimmed().toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+// Midnight is written as one second past it, as the generator always has.
+QTime pastMidnight(const QTime &t)
+{
+    return t == QTime(0, 0) ? QTime(0, 0, 1) : t;
+}
+
+QVariant dateValue(const TColParams &col, const QDate &date, const QTime &time)
+{
+    if (isType(col.DataType, {"DATE"}))
+        return QVariant(date);
+    if (isType(col.DataType, {"TIME"}))
+        return QVariant(pastMidnight(time));
+    return QVariant(QDateTime(date, pastMidnight(time)));
+}
+
+class DefaultRandom : public TDataGenRandom
+{
+public:
+    DefaultRandom()
+        : m_engine(std::random_device{}())
+    {}
+    qint64 Rnd(qint64 n) override
+    {
+        if (n < 1)
+            return 0;
+        return std::uniform_int_distribution<qint64>(0, n - 1)(m_engine);
+    }
+
+private:
+    std::mt19937_64 m_engine;
+};
+
+} // namespace
+
+// ---- texts ----
+
+QStringList DataGenRuleTexts()
+{
+    return {QStringLiteral("未指定"),       QStringLiteral("連番"),
+            QStringLiteral("連番(日時)"),   QStringLiteral("乱数値(数値)"),
+            QStringLiteral("乱数値(文字)"), QStringLiteral("乱数値(日時)"),
+            QStringLiteral("選択値"),       QStringLiteral("固定値"),
+            QStringLiteral("テンプレート"), QStringLiteral("リンクテーブル値"),
+            QStringLiteral("親テーブル値")};
+}
+
+QStringList DataGenStrTypeTexts()
+{
+    return {QStringLiteral("英字のみ"), QStringLiteral("数字のみ"),
+            QStringLiteral("英数字"),   QStringLiteral("全角文字"),
+            QStringLiteral("URL"),      QStringLiteral("メールアドレス"),
+            QStringLiteral("電話番号"), QStringLiteral("郵便番号")};
+}
+
+QStringList DataGenDateTypeTexts()
+{
+    return {QStringLiteral("日時 ( 時刻をセット )"),
+            QStringLiteral("日付のみ ( 時刻は 0 時固定 )")};
+}
+
+QString DataGenFullWidthChars()
+{
+    return QString::fromUtf16(kFullWidth);
+}
+
+TDataGenRandom &DataGenDefaultRandom()
+{
+    static DefaultRandom random;
+    return random;
+}
+
+// ---- types and columns ----
+
+bool DataGenIsNumericType(const QString &type)
+{
+    return isType(type, {"INTEGER", "DECIMAL", "FLOAT", "SMALLFLT", "SMALLINT"});
+}
+
+bool DataGenIsDateType(const QString &type)
+{
+    return isType(type, {"DATE", "TIME"}) || isTimestamp(type);
+}
+
+bool DataGenIsCharType(const QString &type)
+{
+    return isType(type, {"CHAR", "VARCHAR", "NCHAR", "NVARCHAR", "MCHAR", "MVARCHAR"});
+}
+
+QString DataGenColumnQuerySQL()
+{
+    return QStringLiteral(
+        " SELECT COLUMN_NAME, DATA_TYPE, DATA_LENGTH, PRIMARY_KEY, IS_NULLABLE, LOB_LENGTH, "
+        "LOB_LENGTH_TYPE FROM MASTER.SQL_COLUMNS WHERE 0 = 0 AND TABLE_SCHEMA = :OWNER AND "
+        "TABLE_NAME = :NAME ORDER BY COLUMN_ID ASC WITHOUT LOCK ");
+}
+
+QString DataGenUniqueIndexSQL()
+{
+    return QStringLiteral(
+        " SELECT IDXCOL.COLUMN_NAME FROM MASTER.SQL_INDEXES IDX LEFT JOIN "
+        "MASTER.SQL_INDEX_COLINF IDXCOL ON  IDXCOL.TABLE_SCHEMA = IDX.TABLE_SCHEMA AND "
+        "IDXCOL.TABLE_NAME = IDX.TABLE_NAME AND IDXCOL.INDEX_NAME = IDX.INDEX_NAME WHERE 0 = 0 "
+        "AND IDX.TABLE_SCHEMA = :OWNER AND IDX.TABLE_NAME = :TBL_NAME AND IDX.UNIQUE_TYPE = 'U' "
+        "WITHOUT LOCK ");
+}
+
+QString DataGenCopyColumnsSQL()
+{
+    return QStringLiteral(
+        "SELECT COLUMN_ID , COLUMN_NAME, DATA_TYPE, DATA_LENGTH, LOB_LENGTH, IS_NULLABLE FROM "
+        "MASTER.SQL_COLUMNS WHERE 0 = 0 AND TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME ORDER "
+        "BY COLUMN_ID ASC WITHOUT LOCK ");
+}
+
+TColParams DataGenColumnFromRow(const TDataGenColumnRow &row)
+{
+    TColParams col;
+    col.ColumnName = row.Name.trimmed();
+    col.DataType = row.DataType.trimmed();
+    const QString type = col.DataType.toUpper();
+    const QString length = row.DataLength.trimmed();
+    col.IsChar = DataGenIsCharType(type);
+    if (col.IsChar) {
+        col.Length = intOrZero(length);
+    } else if (type == QLatin1StringView("DECIMAL")) {
+        bool ok = false;
+        const qint64 plain = length.toLongLong(&ok);
+        if (ok) {
+            col.Length = plain;
+        } else {
+            QString parts = length;
+            parts.remove(u'(').remove(u')');
+            const QStringList ps = parts.split(u',');
+            bool okP = false, okS = false;
+            const qint64 p = ps.value(0).trimmed().toLongLong(&okP);
+            const int s = ps.size() == 2 ? ps[1].trimmed().toInt(&okS) : 0;
+            if (ps.size() == 2 && okP && okS) {
+                col.Length = p;
+                col.Scale = s;
+            }
+        }
+    } else if (type == QLatin1StringView("BINARY")) {
+        const qint64 lob = intOrZero(row.LobLength);
+        const QString unit = row.LobLengthType.trimmed().toUpper();
+        qint64 factor = 1;
+        if (unit == QLatin1StringView("K"))
+            factor = 1024;
+        else if (unit == QLatin1StringView("M"))
+            factor = 1048576;
+        else if (unit == QLatin1StringView("G"))
+            factor = 1073741824;
+        col.Length = lob > kInt64Max / factor ? kInt64Max : lob * factor;
+    } else if (type == QLatin1StringView("TIMESTAMP")) {
+        if (length == QLatin1StringView("8"))
+            col.Length = 2;
+        else if (length == QLatin1StringView("9"))
+            col.Length = 4;
+        else if (length == QLatin1StringView("10"))
+            col.Length = 6;
+    }
+    col.IsKey = row.PrimaryKey.trimmed() == QLatin1StringView("Y");
+    col.NotNull = row.IsNullable.trimmed() != QLatin1StringView("YES");
+    return col;
+}
+
+QString DataGenTypeText(const TColParams &col)
+{
+    const QString type = col.DataType.trimmed();
+    const QString upper = type.toUpper();
+    const bool sized = col.IsChar || upper == QLatin1StringView("DECIMAL") ||
+                       upper == QLatin1StringView("BINARY") ||
+                       (upper == QLatin1StringView("TIMESTAMP") && col.Length >= 1);
+    if (!sized)
+        return type;
+    QString text = type + u'(' + QString::number(col.Length) +
+                   (col.Scale != 0 ? u',' + QString::number(col.Scale) : QString()) + u')';
+    text.replace(QStringLiteral("(("), QStringLiteral("("));
+    text.replace(QStringLiteral("))"), QStringLiteral(")"));
+    return text;
+}
+
+void DataGenSetDefaultRule(TColParams &col, bool keyOrUnique, const QDateTime &now)
+{
+    const bool date = DataGenIsDateType(col.DataType);
+    if (!keyOrUnique) {
+        if (col.NotNull) {
+            if (DataGenIsNumericType(col.DataType))
+                col.SetType = dgRandomNumber;
+            else if (date)
+                col.SetType = dgRandomDate;
+            else
+                col.SetType = dgRandomString;
+        } else {
+            col.SetType = col.IsChar ? dgRandomString : dgNone;
+        }
+    } else if (!date) {
+        col.SetType = dgSequence;
+        col.NumFrom = 1;
+        col.Marume = 1;
+        col.StrFull = !DataGenIsNumericType(col.DataType);
+    } else {
+        col.SetType = dgDateSequence;
+        col.DateType = 1;
+        col.DateFrom = now;
+    }
+}
+
+QList<int> DataGenOfferedRules(const TColParams &col, bool keyOrUnique, bool parentMode)
+{
+    if (upperTrim(col.DataType) == QLatin1StringView("VIRTUAL"))
+        return {dgNone};
+    QList<int> rules;
+    const bool date = DataGenIsDateType(col.DataType);
+    const bool numeric = DataGenIsNumericType(col.DataType);
+    if (!col.NotNull)
+        rules << dgNone;
+    rules << (date ? dgDateSequence : dgSequence) << dgFixed;
+    if (!keyOrUnique) {
+        if (numeric)
+            rules << dgRandomNumber;
+        if (!numeric && !date)
+            rules << dgRandomString;
+        if (date)
+            rules << dgRandomDate;
+        rules << dgChoice << dgTemplate;
+    }
+    rules << dgLink;
+    if (parentMode)
+        rules << dgParent;
+    return rules;
+}
+
+bool DataGenNullRatioEditable(const TColParams &col, bool unique)
+{
+    return !col.NotNull && col.SetType != dgNone && col.SetType != dgFixed && !unique;
+}
+
+QString DataGenFloatText(long double v)
+{
+    if (v == 0)
+        return QStringLiteral("0");
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.15Lg", v);
+    QString text = QString::fromLatin1(buffer);
+    const qsizetype e = text.indexOf(u'e');
+    if (e >= 0) {
+        QString mantissa = text.left(e);
+        QString exponent = text.mid(e + 1);
+        const bool negative = exponent.startsWith(u'-');
+        exponent.remove(0, 1);
+        while (exponent.size() > 1 && exponent.startsWith(u'0'))
+            exponent.remove(0, 1);
+        text = mantissa + u'E' + (negative ? QStringLiteral("-") : QString()) + exponent;
+    }
+    return text;
+}
+
+QString DataGenFixedText(const QStringList &lines)
+{
+    QString text = lines.join(u' ').trimmed();
+    if (text.endsWith(u','))
+        text.chop(1);
+    return text;
+}
+
+bool DataGenIsValueExpression(const QString &text)
+{
+    if (text.trimmed().isEmpty())
+        return false;
+    int depth = 0;
+    for (const SqlToken &t : ScanSqlTokens(text)) {
+        const QStringView part = QStringView(text).mid(t.start, t.length);
+        switch (t.kind) {
+        case SqlTokenKind::LineComment:
+        case SqlTokenKind::BlockComment:
+        case SqlTokenKind::Parameter:
+            return false;
+        case SqlTokenKind::Literal:
+        case SqlTokenKind::QuotedName: {
+            // Closed when it ends on its quote and the quotes pair up (doubled ones inside).
+            const QChar quote = t.kind == SqlTokenKind::Literal ? u'\'' : u'"';
+            if (!part.endsWith(quote) || part.count(quote) < 2 || part.count(quote) % 2 != 0)
+                return false;
+            break;
+        }
+        case SqlTokenKind::Operator:
+            if (part == u";")
+                return false;
+            if (part == u"(")
+                ++depth;
+            else if (part == u")" && --depth < 0)
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    return depth == 0;
+}
+
+QString DataGenDetailText(const TColParams &col)
+{
+    QString text;
+    switch (col.SetType) {
+    case dgSequence:
+    case dgRandomNumber:
+        if (col.FlgPrefix && !col.StrPrefix.isEmpty())
+            text += col.StrPrefix + QStringLiteral(" + ");
+        if (col.NumFrom != 0 || col.NumTo != 0)
+            text +=
+                DataGenFloatText(col.NumFrom) + QStringLiteral("～") + DataGenFloatText(col.NumTo);
+        if (col.Marume != 0)
+            text += u'(' + DataGenFloatText(col.Marume) + u')';
+        break;
+    case dgRandomString:
+        text = DataGenStrTypeTexts().value(col.StrType);
+        break;
+    case dgDateSequence:
+    case dgRandomDate:
+        if (isTimestamp(col.DataType))
+            text = DataGenDateTypeTexts().value(col.DateType);
+        break;
+    case dgChoice:
+        text = col.Variable.join(u',').trimmed();
+        while (text.endsWith(u','))
+            text.chop(1);
+        break;
+    case dgFixed:
+        text = DataGenFixedText(col.Variable);
+        break;
+    case dgTemplate:
+        text = col.Temp1 + u' ' + col.Temp2;
+        break;
+    case dgLink:
+        if (!col.LinkOwner.isEmpty())
+            text += col.LinkOwner + u'.';
+        if (!col.LinkTable.isEmpty())
+            text += col.LinkTable + u'.';
+        text += col.LinkColumn;
+        break;
+    case dgParent:
+        text = col.LinkColumn;
+        break;
+    default:
+        break;
+    }
+    if (col.NullPar != 0)
+        text += QStringLiteral(" NULL") + QString::number(col.NullPar) + u'%';
+    return text;
+}
+
+// ---- values ----
+
+qint64 DataGenByteLength(const QString &text)
+{
+    qint64 bytes = 0;
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (c.isLowSurrogate())
+            continue; // a pair is one character
+        bytes += (u < 0x80 || (u >= 0xFF61 && u <= 0xFF9F)) ? 1 : 2;
+    }
+    return bytes;
+}
+
+QString DataGenCutBytes(const QString &text, qint64 bytes)
+{
+    qint64 used = 0;
+    qsizetype i = 0;
+    while (i < text.size()) {
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const qsizetype units = pair ? 2 : 1;
+        const qint64 n = DataGenByteLength(text.mid(i, units));
+        if (used + n > bytes)
+            break;
+        used += n;
+        i += units;
+    }
+    return text.left(i);
+}
+
+QString DataGenToFullWidth(const QString &text)
+{
+    // Half-width katakana U+FF61..U+FF9F in order, as full-width characters.
+    static const QString kana = QString::fromUtf16(
+        u"。「」、・ヲァィゥェォャュョッーアイウエオカキクケコサシスセソタチツテトナニヌネノ"
+        u"ハヒフヘホマミムメモヤユヨラリルレロワン゛゜");
+    QString out;
+    out.reserve(text.size());
+    for (QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == 0x20)
+            out += QChar(0x3000);
+        else if (u > 0x20 && u < 0x7F)
+            out += QChar(char16_t(u - 0x21 + 0xFF01));
+        else if (u >= 0xFF61 && u <= 0xFF9F)
+            out += kana[u - 0xFF61];
+        else
+            out += c;
+    }
+    return out;
+}
+
+namespace {
+
+bool isNationalType(const QString &type)
+{
+    return isType(type, {"NCHAR", "NVARCHAR"});
+}
+
+QString sequenceValue(const TColParams &col, qint64 row)
+{
+    const long double v = col.NumFrom + static_cast<long double>(row) * col.Marume;
+    const QString t = DataGenFloatText(v);
+    qint64 a = 0;
+    if (isType(col.DataType, {"NCHAR", "NVARCHAR", "MCHAR", "MVARCHAR"}))
+        a = col.StrPrefix.size();
+    else if (isType(col.DataType, {"CHAR", "VARCHAR"}))
+        a = DataGenByteLength(col.StrPrefix);
+    QString value;
+    if (col.StrFull) {
+        // The padding never grows past the general cut, whatever the column's length.
+        const qint64 width = std::min<qint64>(col.Length, kGeneralCut);
+        const qint64 zeros = width - t.size() - (col.FlgPrefix ? a : 0);
+        value = (col.FlgPrefix ? col.StrPrefix : QString()) +
+                (zeros > 0 ? QString(qsizetype(zeros), u'0') : QString()) + t;
+    } else {
+        value = col.FlgPrefix ? col.StrPrefix + t : t;
+    }
+    return isNationalType(col.DataType) ? DataGenToFullWidth(value) : value;
+}
+
+QVariant dateSequenceValue(const TColParams &col, qint64 row)
+{
+    const QDate start = col.DateFrom.date();
+    if (isType(col.DataType, {"TIME"}))
+        return dateValue(col, start, col.DateFrom.time().addSecs(int(row % kDaySeconds)));
+    if (isType(col.DataType, {"DATE"}))
+        return dateValue(col, start.addDays(row), QTime(0, 0));
+    if (col.DateType == 0)
+        return dateValue(col, start.addDays(row / kDaySeconds),
+                         QTime(0, 0).addSecs(int(row % kDaySeconds)));
+    return dateValue(col, start.addDays(row), QTime(0, 0));
+}
+
+QString randomNumberValue(const TColParams &col, TDataGenRandom &rnd)
+{
+    qint64 range;
+    if (col.NumTo != 0) {
+        const long double span = std::trunc(col.NumTo - col.NumFrom);
+        range = clampToInt64(col.Scale >= 1 ? pow10l(std::min(col.Scale, 18)) * span : span);
+    } else {
+        range =
+            col.Length >= 1 ? clampToInt64(pow10l(std::min<qint64>(col.Length, 18))) : 2147483647;
+    }
+    const qint64 r = rnd.Rnd(range);
+    long double x;
+    if (col.Marume != 0) {
+        const QString t = DataGenFloatText(col.Marume);
+        const qsizetype dot = t.indexOf(u'.');
+        int b = dot < 0 ? col.Scale : std::max<int>(int(t.size() - dot - 1), col.Scale);
+        qint64 q = clampToInt64(std::trunc(b != 0 ? pow10l(b) * col.Marume : col.Marume));
+        if (q == 0)
+            q = 1;
+        x = static_cast<long double>((r / q) * q);
+        if (b > 0)
+            x /= pow10l(b);
+    } else if (col.Scale >= 1) {
+        x = static_cast<long double>(r) / pow10l(col.Scale);
+    } else if (DataGenIsNumericType(col.DataType)) {
+        x = static_cast<long double>(r) / pow10l(rnd.Rnd(5));
+    } else {
+        x = static_cast<long double>(r);
+    }
+    return DataGenFloatText(x + col.NumFrom);
+}
+
+QString randomStringValue(const TColParams &col, TDataGenRandom &rnd)
+{
+    const int kind = col.StrType;
+    if (kind == dgsPhone) {
+        const qint64 p = rnd.Rnd(5);
+        if (p <= 2) {
+            const QString head = p == 0   ? QStringLiteral("03-")
+                                 : p == 1 ? QStringLiteral("04-")
+                                          : QStringLiteral("06-");
+            const qint64 a = rnd.Rnd(9999) + 1;
+            const qint64 b = rnd.Rnd(9999) + 1;
+            return head + padNumber(a, 4) + u'-' + padNumber(b, 4);
+        }
+        if (p == 3) {
+            const qint64 a = rnd.Rnd(99) + 1;
+            const qint64 b = rnd.Rnd(999) + 1;
+            const qint64 c = rnd.Rnd(9999) + 1;
+            return u'0' + padNumber(a, 2) + u'-' + padNumber(b, 3) + u'-' + padNumber(c, 4);
+        }
+        const qint64 a = rnd.Rnd(999) + 1;
+        const qint64 b = rnd.Rnd(99) + 1;
+        const qint64 c = rnd.Rnd(9999) + 1;
+        return u'0' + padNumber(a, 3) + u'-' + padNumber(b, 2) + u'-' + padNumber(c, 4);
+    }
+    if (kind == dgsPostal) {
+        const qint64 a = rnd.Rnd(999) + 1;
+        const qint64 b = rnd.Rnd(9999) + 1;
+        return padNumber(a, 3) + u'-' + padNumber(b, 4);
+    }
+    const qint64 digit = intOrZero(col.StrDigit);
+    qint64 n;
+    if (col.StrFull)
+        n = col.Length;
+    else if (digit < 1 || kind > dgsFullWidth)
+        n = rnd.Rnd(col.Length) + 1;
+    else
+        n = rnd.Rnd(digit) + 1;
+    if (kind == dgsFullWidth)
+        n = col.IsChar ? std::max<qint64>(n, 1) : std::max<qint64>(n / 2, 1);
+    else if (kind == dgsUrl)
+        n = std::max<qint64>(n - 10, 3);
+    else if (kind == dgsMail)
+        n = std::max<qint64>(n - 10, 4);
+    const bool wide = kind == dgsFullWidth;
+    const qint64 cut =
+        wide && col.IsChar ? 2 * std::min<qint64>(col.Length, kInt64Max / 2) : kGeneralCut;
+    // Never more characters than the cut keeps.
+    n = std::min(n, wide ? cut / 2 : cut);
+    QString s;
+    s.reserve(qsizetype(n));
+    for (qint64 i = 0; i < n; ++i) {
+        switch (kind) {
+        case dgsDigits:
+            s += QChar(char16_t(u'0' + rnd.Rnd(10)));
+            break;
+        case dgsAlnum:
+            s += QChar(kAlnum[rnd.Rnd(36)]);
+            break;
+        case dgsFullWidth:
+            s += QChar(kFullWidth[rnd.Rnd(71)]);
+            break;
+        default:
+            s += QChar(kLetters[rnd.Rnd(26)]);
+            break;
+        }
+    }
+    if (kind == dgsUrl) {
+        s = QStringLiteral("www.") + s.toLower() + QLatin1StringView(kEndings[rnd.Rnd(6)]);
+    } else if (kind == dgsMail) {
+        const qint64 k = rnd.Rnd(s.size() - 1);
+        s = (s.left(qsizetype(k + 2)) + u'@' + s.mid(qsizetype(k + 1))).toLower() +
+            QLatin1StringView(kEndings[rnd.Rnd(6)]);
+    }
+    s = DataGenCutBytes(s, cut);
+    return isNationalType(col.DataType) ? DataGenToFullWidth(s) : s;
+}
+
+QVariant randomDateValue(const TColParams &col, TDataGenRandom &rnd)
+{
+    const qint64 days = col.DateFrom.date().daysTo(col.DateTo.date());
+    const QDateTime w = col.DateFrom.addDays(rnd.Rnd(days));
+    if (col.DateType == 0) {
+        const int h = int(rnd.Rnd(24));
+        const int m = int(rnd.Rnd(60));
+        const int s = int(rnd.Rnd(60));
+        return dateValue(col, w.date(), QTime(h, m, s));
+    }
+    return dateValue(col, w.date(), QTime(0, 0));
+}
+
+QString pick(const QStringList &lines, TDataGenRandom &rnd)
+{
+    return lines.isEmpty() ? QString() : lines.value(qsizetype(rnd.Rnd(lines.size())));
+}
+
+QString templateValue(const TColParams &col, TDataGenRandom &rnd)
+{
+    QString s = pick(col.Temp1Lines, rnd);
+    if (!col.Temp2Lines.isEmpty())
+        s += (s.isEmpty() ? QString() : col.TempSep) + pick(col.Temp2Lines, rnd);
+    s = DataGenCutBytes(s, std::max<qint64>(col.Length, 0));
+    return isNationalType(col.DataType) ? DataGenToFullWidth(s) : s;
+}
+
+} // namespace
+
+QVariant DataGenValue(const TColParams &col, qint64 row, TDataGenRandom &rnd,
+                      const TDataGenSources &sources)
+{
+    switch (col.SetType) {
+    case dgSequence:
+        return sequenceValue(col, row);
+    case dgDateSequence:
+        return dateSequenceValue(col, row);
+    case dgRandomNumber:
+        return randomNumberValue(col, rnd);
+    case dgRandomString:
+        return randomStringValue(col, rnd);
+    case dgRandomDate:
+        return randomDateValue(col, rnd);
+    case dgChoice:
+        return pick(col.Variable, rnd);
+    case dgTemplate:
+        return templateValue(col, rnd);
+    case dgLink:
+        return sources.LinkValue ? sources.LinkValue(col.LinkQuery, col.LinkField) : QVariant();
+    case dgParent:
+        return sources.ParentValue ? sources.ParentValue(col.LinkColumn) : QVariant();
+    default:
+        return {};
+    }
+}
+
+QVariantList DataGenRowValues(const std::vector<TColParams> &cols, qint64 row, TDataGenRandom &rnd,
+                              const TDataGenSources &sources)
+{
+    QVariantList values;
+    for (const TColParams &col : cols) {
+        const qint64 d = rnd.Rnd(100);
+        if (col.SetType == dgNone || col.SetType == dgFixed)
+            continue;
+        if (d < col.NullPar)
+            values << QVariant();
+        else
+            values << DataGenValue(col, row, rnd, sources);
+    }
+    return values;
+}
+
+// ---- statements ----
+
+namespace {
+
+QString doubleQuoted(const QString &name)
+{
+    QString inner = name;
+    inner.replace(u'"', QStringLiteral("\"\""));
+    return u'"' + inner + u'"';
+}
+
+QString withoutFirstParens(QString text)
+{
+    const qsizetype open = text.indexOf(u'(');
+    if (open >= 0)
+        text.remove(open, 1);
+    const qsizetype close = text.indexOf(u')');
+    if (close >= 0)
+        text.remove(close, 1);
+    return text;
+}
+
+} // namespace
+
+QString DataGenTarget(const QString &schema, const QString &table)
+{
+    return doubleQuoted(schema) + u'.' + doubleQuoted(table);
+}
+
+TDataGenInsert DataGenInsertStatement(const QString &target, const std::vector<TColParams> &cols)
+{
+    TDataGenInsert insert;
+    QStringList names, values;
+    for (int i = 0; i < int(cols.size()); ++i) {
+        const TColParams &col = cols[size_t(i)];
+        if (col.SetType == dgNone)
+            continue;
+        names << doubleQuoted(col.ColumnName);
+        if (col.SetType == dgFixed) {
+            values << DataGenDetailText(col);
+        } else {
+            values << QStringLiteral(":COL") + QString::number(insert.ParamColumns.size());
+            insert.ParamColumns << i;
+        }
+    }
+    insert.SQL = QStringLiteral("INSERT INTO ") + target + u'(' + names.join(QStringLiteral(", ")) +
+                 QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')';
+    return insert;
+}
+
+QList<TDataGenLinkQuery> DataGenLinkQueries(std::vector<TColParams> &cols)
+{
+    QList<TDataGenLinkQuery> queries;
+    QList<int> fields;
+    for (TColParams &col : cols) {
+        if (col.SetType != dgLink)
+            continue;
+        const QString key = col.LinkOwner.trimmed().isEmpty()
+                                ? QuoteName(col.LinkTable)
+                                : QuoteName(col.LinkOwner) + u'.' + QuoteName(col.LinkTable);
+        qsizetype q = 0;
+        while (q < queries.size() && queries[q].Key != key)
+            ++q;
+        if (q == queries.size()) {
+            queries.append({key, QStringLiteral("SELECT ") + QuoteName(col.LinkColumn)});
+            fields << 0;
+        } else {
+            queries[q].SQL += QStringLiteral(", ") + QuoteName(col.LinkColumn);
+            ++fields[q];
+        }
+        col.LinkQuery = int(q);
+        col.LinkField = fields[q];
+    }
+    for (TDataGenLinkQuery &q : queries)
+        q.SQL += QStringLiteral(" FROM ") + q.Key;
+    return queries;
+}
+
+QString DataGenParentSQL(const QString &schema, const QString &table)
+{
+    return QStringLiteral("SELECT * FROM ") + QuoteName(schema) + u'.' + QuoteName(table);
+}
+
+QString DataGenCopyName(const QString &table, const QDateTime &now)
+{
+    return table.left(19) + now.toString(QStringLiteral("MMddhhmmss"));
+}
+
+QString DataGenCreateCopySQL(const QString &qualified, const QList<TDataGenCopyColumn> &columns)
+{
+    QStringList parts;
+    for (const TDataGenCopyColumn &c : columns) {
+        const QString type = c.DataType.trimmed();
+        const QString length =
+            (type == QLatin1StringView("BINARY") ? c.LobLength : c.DataLength).trimmed();
+        QString part = QuoteName(c.Name.trimmed()) + u' ' + type;
+        if (!length.isEmpty() && (type.contains(QLatin1StringView("CHAR")) ||
+                                  type.contains(QLatin1StringView("BINARY"))))
+            part += u'(' + withoutFirstParens(length) + u')';
+        part += u' ';
+        if (c.IsNullable.trimmed() != QLatin1StringView("YES"))
+            part += QStringLiteral("NOT NULL ");
+        parts << part;
+    }
+    return QStringLiteral("CREATE TABLE ") + qualified + u'(' + parts.join(u',') + u')';
+}
+
+// ---- checks and the schedule ----
+
+TDataGenCheck DataGenValidate(const TDataGenJob &job, const std::vector<TColParams> &cols)
+{
+    const auto fail = [](const char *message, int column = -1) {
+        return TDataGenCheck{QString::fromUtf8(message), column};
+    };
+    if (!job.ParentMode && job.Count < 1)
+        return fail("作成件数を入力して下さい。");
+    if (job.ParentMode) {
+        if (job.MasterSchema.trimmed().isEmpty() || job.MasterTable.trimmed().isEmpty())
+            return fail("親テーブルを指定して下さい。");
+        if (job.CountFrom < 1 || job.CountTo < 1)
+            return fail("作成件数を入力して下さい。");
+    }
+    bool any = false;
+    for (int i = 0; i < int(cols.size()); ++i) {
+        const TColParams &c = cols[size_t(i)];
+        if (c.SetType == dgNone)
+            continue;
+        any = true;
+        switch (c.SetType) {
+        case dgSequence:
+        case dgRandomNumber:
+            if (c.Length > 0) {
+                const long double limit = pow10l(c.Length - c.Scale);
+                if (c.NumFrom > limit)
+                    return fail("開始値の値が大きすぎます。", i);
+                if (c.SetType == dgRandomNumber && c.NumTo > limit)
+                    return fail("終了値の値が大きすぎます。", i);
+            }
+            if (c.Marume != 0 || c.SetType == dgRandomNumber) {
+                if (c.FlgPrefix && c.StrPrefix.isEmpty())
+                    return fail("接頭句が指定されていません。", i);
+            }
+            if (c.SetType == dgSequence && c.Marume == 0)
+                return fail("増分値が指定されていません。", i);
+            // A bounded random number needs at least one whole step between its bounds.
+            if (c.SetType == dgRandomNumber && c.NumTo != 0 && std::trunc(c.NumTo - c.NumFrom) < 1)
+                return fail("From ＞ To の指定はできません。", i);
+            break;
+        case dgRandomString:
+            if (c.StrType < 0)
+                return fail("設定内容が指定されていません。", i);
+            if (intOrZero(c.StrDigit) > c.Length)
+                return fail("指定した長さが列の長さを超えています。", i);
+            break;
+        case dgRandomDate:
+            if (c.DateFrom > c.DateTo)
+                return fail("From ＞ To の指定はできません。", i);
+            break;
+        case dgChoice:
+            if (c.Variable.isEmpty())
+                return fail("選択値が指定されていません。", i);
+            break;
+        case dgFixed:
+            if (c.Variable.isEmpty())
+                return fail("固定値が指定されていません。", i);
+            break;
+        case dgTemplate:
+            if (c.Temp1.isEmpty() && c.Temp2.isEmpty())
+                return fail("テンプレートファイルが指定されていません。", i);
+            break;
+        case dgLink:
+            if (c.LinkTable.isEmpty())
+                return fail("リンクテーブルが指定されていません。", i);
+            if (c.LinkColumn.isEmpty())
+                return fail("リンクテーブル列が指定されていません。", i);
+            break;
+        case dgParent:
+            if (c.LinkColumn.isEmpty())
+                return fail("マスターテーブル列が指定されていません。", i);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!any)
+        return fail("いずれかの項目に設定値を指定して下さい。");
+    return {};
+}
+
+bool DataGenCommitAfterRow(qint64 inserted, int every)
+{
+    return inserted > 0 && every > 0 && inserted % every == 0;
+}
+
+bool DataGenFinalCommit(qint64 inserted, int every)
+{
+    return inserted > 0 && (every <= 0 || inserted % every != 0);
+}
+
+qint64 DataGenForEachChild(qint64 countFrom, qint64 countTo, TDataGenRandom &rnd,
+                           const std::function<bool(qint64 row)> &makeChild)
+{
+    qint64 made = 0;
+    for (qint64 i = 1; i <= countTo; ++i) {
+        if (i > countFrom && rnd.Rnd(countTo - i + 2) == 0)
+            break;
+        ++made;
+        if (!makeChild(i - 1))
+            break;
+    }
+    return made;
+}
+
+// ---- the settings document ----
+
+namespace {
+
+QByteArray numberText(long double v)
+{
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.21Lg", v);
+    return QByteArray(buffer);
+}
+
+QByteArray dateText(const QDateTime &v)
+{
+    return v.isValid() ? v.toString(Qt::ISODateWithMs).toUtf8() : QByteArray();
+}
+
+void attr(pugi::xml_node node, const char *name, const QByteArray &value)
+{
+    node.append_attribute(name) = value.constData();
+}
+
+void attr(pugi::xml_node node, const char *name, const QString &value)
+{
+    attr(node, name, value.toUtf8());
+}
+
+void attr(pugi::xml_node node, const char *name, qint64 value)
+{
+    attr(node, name, QByteArray::number(value));
+}
+
+struct BadValue
+{
+};
+
+QString text(pugi::xml_node node, const char *name)
+{
+    return QString::fromUtf8(node.attribute(name).value());
+}
+
+qint64 integer(pugi::xml_node node, const char *name)
+{
+    bool ok = false;
+    const qint64 v = text(node, name).trimmed().toLongLong(&ok);
+    if (!ok)
+        throw BadValue();
+    return v;
+}
+
+long double extended(pugi::xml_node node, const char *name)
+{
+    const QByteArray bytes = node.attribute(name).value();
+    char *end = nullptr;
+    const long double v = std::strtold(bytes.constData(), &end);
+    if (bytes.isEmpty() || end == bytes.constData() || *end != '\0' || !std::isfinite(v))
+        throw BadValue();
+    return v;
+}
+
+QDateTime date(pugi::xml_node node, const char *name)
+{
+    const QString t = text(node, name);
+    if (t.isEmpty())
+        return {};
+    const QDateTime v = QDateTime::fromString(t, Qt::ISODateWithMs);
+    if (!v.isValid())
+        throw BadValue();
+    return v;
+}
+
+QStringList lines(const QString &text)
+{
+    if (text.isEmpty())
+        return {};
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    return t.split(u'\n');
+}
+
+void readColumn(pugi::xml_node node, TColParams &c)
+{
+    TColParams r = c;
+    r.SetType = int(integer(node, "SETTYPE"));
+    if (r.SetType < dgNone || r.SetType > dgParent)
+        throw BadValue();
+    r.NullPar = int(std::clamp<qint64>(integer(node, "NULLPAR"), 0, 100));
+    r.NumFrom = extended(node, "NUMFROM");
+    r.NumTo = extended(node, "NUMTO");
+    r.Marume = extended(node, "MARUME");
+    r.StrType = int(integer(node, "STRTYPE"));
+    r.StrFull = integer(node, "STRFULL") != 0;
+    r.FlgPrefix = integer(node, "FLGPREFIX") != 0;
+    r.StrPrefix = text(node, "STRPREFIX");
+    r.StrDigit = text(node, "STRDIGIT");
+    r.DateType = int(integer(node, "DATETYPE"));
+    r.DateFrom = date(node, "DATEFROM");
+    r.DateTo = date(node, "DATETO");
+    r.Variable = lines(text(node, "VARIABLE"));
+    r.Temp1 = text(node, "TEMP1");
+    r.Temp2 = text(node, "TEMP2");
+    r.TempSep = text(node, "TEMPSEP");
+    r.LinkOwner = text(node, "LINKOWNER");
+    r.LinkTable = text(node, "LINKTABLE");
+    r.LinkColumn = text(node, "LINKCOLUMN");
+    if (r.SetType == dgFixed) {
+        r.NullPar = 0;
+        // A file may come from anywhere: its fixed value must be one value expression.
+        if (!DataGenIsValueExpression(DataGenFixedText(r.Variable)))
+            return;
+    }
+    c = r;
+}
+
+} // namespace
+
+void DataGenWriteSettings(pugi::xml_document &doc, const TDataGenJob &job,
+                          const std::vector<TColParams> &cols)
+{
+    pugi::xml_node root = NewDocument(doc, QString::fromUtf8(kDocKindDataGen));
+    attr(root, "MODE", qint64(job.ParentMode ? 1 : 0));
+    attr(root, "COUNT", job.Count);
+    attr(root, "MASTOWNER", job.MasterSchema);
+    attr(root, "MASTTABLE", job.MasterTable);
+    attr(root, "COUNTF", job.CountFrom);
+    attr(root, "COUNTT", job.CountTo);
+    for (size_t i = 0; i < cols.size(); ++i) {
+        const TColParams &c = cols[i];
+        pugi::xml_node n = root.append_child(("COL" + std::to_string(i)).c_str());
+        attr(n, "NAME", c.ColumnName);
+        attr(n, "SETTYPE", qint64(c.SetType));
+        attr(n, "NULLPAR", qint64(c.NullPar));
+        attr(n, "NUMFROM", numberText(c.NumFrom));
+        attr(n, "NUMTO", numberText(c.NumTo));
+        attr(n, "MARUME", numberText(c.Marume));
+        attr(n, "STRTYPE", qint64(c.StrType));
+        attr(n, "STRFULL", qint64(c.StrFull ? 1 : 0));
+        attr(n, "FLGPREFIX", qint64(c.FlgPrefix ? 1 : 0));
+        attr(n, "STRPREFIX", c.StrPrefix);
+        attr(n, "STRDIGIT", c.StrDigit);
+        attr(n, "DATETYPE", qint64(c.DateType));
+        attr(n, "DATEFROM", dateText(c.DateFrom));
+        attr(n, "DATETO", dateText(c.DateTo));
+        attr(n, "VARIABLE", c.Variable.join(QStringLiteral("\r\n")));
+        attr(n, "TEMP1", c.Temp1);
+        attr(n, "TEMP2", c.Temp2);
+        attr(n, "TEMPSEP", c.TempSep);
+        attr(n, "LINKOWNER", c.LinkOwner);
+        attr(n, "LINKTABLE", c.LinkTable);
+        attr(n, "LINKCOLUMN", c.LinkColumn);
+    }
+}
+
+bool DataGenSaveSettings(const QString &table, const TDataGenJob &job,
+                         const std::vector<TColParams> &cols, QString *error)
+{
+    pugi::xml_document doc;
+    DataGenWriteSettings(doc, job, cols);
+    return SaveDocument(doc, QString::fromUtf8(kDocDirDataGen), table, QStringLiteral(".prm"),
+                        error);
+}
+
+QString DataGenSettingsPath(const QString &table)
+{
+    return DocumentPath(QString::fromUtf8(kDocDirDataGen), table.trimmed(), QStringLiteral(".prm"));
+}
+
+bool DataGenReadSettings(const QString &path, TDataGenSettings &settings,
+                         std::vector<TColParams> &cols,
+                         const std::function<void(const TDataGenJob &)> &parentRead)
+{
+    pugi::xml_document doc;
+    try {
+        LoadDocument(doc, path, QString::fromUtf8(kDocKindDataGen));
+    } catch (const ELuError &) {
+        return false;
+    }
+    const pugi::xml_node root = doc.child(kDocRoot);
+    const double version = root.attribute(kDocVersionAttr).as_double();
+    try {
+        for (pugi::xml_node gen : root.children(kDocKindDataGen)) {
+            TDataGenJob &job = settings.Job;
+            const qint64 mode = integer(gen, "MODE");
+            if (mode == 0 || mode == 1) {
+                job.ParentMode = mode == 1;
+                settings.ModeRead = true;
+            }
+            job.Count = integer(gen, "COUNT");
+            job.MasterSchema = text(gen, "MASTOWNER");
+            job.MasterTable = text(gen, "MASTTABLE");
+            job.CountFrom = integer(gen, "COUNTF");
+            job.CountTo = integer(gen, "COUNTT");
+            if (parentRead)
+                parentRead(job);
+            for (pugi::xml_node node : gen.children()) {
+                if (node.type() != pugi::node_element)
+                    continue;
+                const QString name =
+                    version >= 2 ? text(node, "NAME") : QString::fromUtf8(node.name());
+                for (TColParams &c : cols) {
+                    if (c.ColumnName == name) {
+                        readColumn(node, c);
+                        break;
+                    }
+                }
+            }
+        }
+    } catch (const BadValue &) {
+        return false;
+    }
+    return true;
+}
+
+QStringList DataGenTemplateNames()
+{
+    QStringList names{QString()};
+    names << ListDocuments(QString::fromUtf8(kDocDirDataGen), QStringLiteral(".txt"));
+    return names;
+}
+
+bool DataGenReadTemplate(const QString &name, QStringList &out)
+{
+    out.clear();
+    QString text;
+    if (!platform::readTextFile(
+            DocumentPath(QString::fromUtf8(kDocDirDataGen), name, QStringLiteral(".txt")), text))
+        return false;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    if (text.endsWith(u'\n'))
+        text.chop(1);
+    if (!text.isEmpty())
+        out = text.split(u'\n');
+    return true;
+}
+
+// ---- running on a session ----
+
+struct TDataGenLinks::Link
+{
+    QString sql;
+    std::unique_ptr<TluSQLQuery> query;
+    bool exhausted = false;
+};
+
+TDataGenLinks::TDataGenLinks(HiRDBSession &session, const QList<TDataGenLinkQuery> &queries)
+    : m_session(session)
+{
+    for (const TDataGenLinkQuery &q : queries) {
+        auto link = std::make_unique<Link>();
+        link->sql = q.SQL;
+        link->query = std::make_unique<TluSQLQuery>();
+        link->query->SetParamCheck(false);
+        link->query->SetSQL(q.SQL);
+        m_links.push_back(std::move(link));
+    }
+}
+
+TDataGenLinks::~TDataGenLinks()
+{
+    Close();
+}
+
+void TDataGenLinks::Advance(TDataGenRandom &rnd)
+{
+    for (auto &link : m_links) {
+        if (link->exhausted)
+            continue;
+        TluSQLQuery &q = *link->query;
+        if (q.Active()) {
+            while (!q.Eof()) {
+                const qint64 d = rnd.Rnd(20);
+                if (d == 0)
+                    break;
+                q.Next();
+                if (d != 1)
+                    break;
+            }
+        }
+        if (!q.Active() || q.Eof()) {
+            q.Close();
+            q.SetConnection(&m_session.dmHiRDB->Connection);
+            q.Open();
+            if (q.Eof()) {
+                q.Close();
+                link->exhausted = true;
+            }
+        }
+    }
+}
+
+QVariant TDataGenLinks::Value(int query, int field) const
+{
+    if (query < 0 || size_t(query) >= m_links.size())
+        return {};
+    const Link &link = *m_links[size_t(query)];
+    // A linked table without rows gives NULL.
+    if (link.exhausted || !link.query->Active() || link.query->Eof())
+        return {};
+    return link.query->AsString(field);
+}
+
+void TDataGenLinks::Close()
+{
+    for (auto &link : m_links)
+        link->query->Close();
+}
+
+TDataGenRunner::TDataGenRunner(HiRDBSession &session, std::vector<TColParams> &cols,
+                               TDataGenRandom &rnd)
+    : m_session(session)
+    , m_cols(cols)
+    , m_rnd(rnd)
+{}
+
+TDataGenRunner::~TDataGenRunner()
+{
+    Close();
+}
+
+void TDataGenRunner::Prepare(const QString &target)
+{
+    m_insert = DataGenInsertStatement(target, m_cols);
+    for (TColParams &c : m_cols) {
+        if (c.SetType != dgTemplate)
+            continue;
+        c.Temp1Lines.clear();
+        c.Temp2Lines.clear();
+        bool ok = true;
+        if (!c.Temp1.isEmpty())
+            ok = DataGenReadTemplate(c.Temp1, c.Temp1Lines);
+        if (ok && !c.Temp2.isEmpty())
+            DataGenReadTemplate(c.Temp2, c.Temp2Lines);
+    }
+    m_exec = std::make_unique<TluSQLQuery>(&m_session.dmHiRDB->Connection);
+    m_exec->SetParamCheck(true);
+    m_exec->SetSQL(m_insert.SQL);
+    m_links = std::make_unique<TDataGenLinks>(m_session, DataGenLinkQueries(m_cols));
+}
+
+void TDataGenRunner::InsertRow(qint64 row)
+{
+    m_links->Advance(m_rnd);
+    TDataGenSources sources;
+    sources.LinkValue = [this](int q, int f) { return m_links->Value(q, f); };
+    sources.ParentValue = [this](const QString &column) {
+        const qsizetype i = m_masterColumns.indexOf(column);
+        return i < 0 ? QVariant() : m_masterRow.value(i);
+    };
+    const QVariantList values = DataGenRowValues(m_cols, row, m_rnd, sources);
+    for (int i = 0; i < m_exec->ParamCount(); ++i)
+        m_exec->SetParamValue(i, values.value(i));
+    m_exec->ExecSQL();
+}
+
+bool TDataGenRunner::parentRows(const TDataGenJob &job, const std::function<bool()> &perParent)
+{
+    m_master = std::make_unique<TluSQLQuery>(&m_session.dmHiRDB->Connection);
+    m_master->SetParamCheck(false);
+    m_master->SetSQL(DataGenParentSQL(job.MasterSchema, job.MasterTable));
+    m_master->Open();
+    m_masterColumns.clear();
+    for (const TluFieldDef &f : m_master->Fields())
+        m_masterColumns << f.Name;
+    bool ended = false;
+    while (!m_master->Eof() && !ended) {
+        m_masterRow.clear();
+        for (int i = 0; i < m_master->FieldCount(); ++i)
+            m_masterRow << m_master->AsString(i);
+        ended = !perParent();
+        if (!ended)
+            m_master->Next();
+    }
+    m_master->Close();
+    return !ended;
+}
+
+TDataGenRunResult TDataGenRunner::Run(const TDataGenJob &job, int commitEvery,
+                                      const TDataGenHooks &hooks)
+{
+    TDataGenRunResult result;
+    bool ignoreErrors = false;
+    const auto log = [&](const QString &line) {
+        if (hooks.Log)
+            hooks.Log(line);
+    };
+    const auto escaped = [&] {
+        if (!hooks.Escape || !hooks.Escape())
+            return false;
+        m_session.ExecSQL(QStringLiteral("ROLLBACK"));
+        log(QString());
+        log(QStringLiteral("処理を中断しました。"));
+        log(QString());
+        log(QStringLiteral("データ作成処理が終了しました。"));
+        result.Escaped = true;
+        return true;
+    };
+    // One row; false when the user chose to stop.
+    const auto makeRow = [&](qint64 row) {
+        bool goOn = true;
+        try {
+            InsertRow(row);
+            ++result.Inserted;
+        } catch (const std::exception &e) {
+            for (const QString &line : QString::fromUtf8(e.what()).split(u'\n'))
+                log(line.endsWith(u'\r') ? line.chopped(1) : line);
+            if (!ignoreErrors) {
+                bool tick = false;
+                goOn = hooks.AskContinue ? hooks.AskContinue(tick) : false;
+                ignoreErrors = tick;
+            }
+        }
+        if (DataGenCommitAfterRow(result.Inserted, commitEvery)) {
+            m_session.ExecSQL(QStringLiteral("COMMIT"));
+            log(QString::number(result.Inserted) + QStringLiteral(" 件のデータを確定"));
+        }
+        if (!goOn)
+            result.Stopped = true;
+        return goOn;
+    };
+
+    if (!job.ParentMode) {
+        for (qint64 row = 0; row < job.Count; ++row) {
+            if (escaped())
+                return result;
+            if (!makeRow(row))
+                break;
+        }
+    } else {
+        parentRows(job, [&] {
+            if (escaped())
+                return false;
+            DataGenForEachChild(job.CountFrom, job.CountTo, m_rnd, makeRow);
+            return !result.Stopped;
+        });
+        if (result.Escaped)
+            return result;
+    }
+    if (DataGenFinalCommit(result.Inserted, commitEvery)) {
+        m_session.ExecSQL(QStringLiteral("COMMIT"));
+        log(QString::number(result.Inserted) + QStringLiteral(" 件のデータを確定"));
+    }
+    log(QString());
+    log(QStringLiteral("データ作成処理が終了しました。"));
+    return result;
+}
+
+qint64 TDataGenRunner::RunTest(const TDataGenJob &job, qint64 limit, const TDataGenHooks &hooks)
+{
+    qint64 inserted = 0;
+    if (!job.ParentMode) {
+        for (qint64 row = 0; row < job.Count && row < limit; ++row) {
+            InsertRow(row);
+            ++inserted;
+        }
+        return inserted;
+    }
+    parentRows(job, [&] {
+        if (inserted >= limit || (hooks.Escape && hooks.Escape()))
+            return false;
+        DataGenForEachChild(job.CountFrom, job.CountTo, m_rnd, [&](qint64 row) {
+            InsertRow(row);
+            return ++inserted < limit;
+        });
+        return inserted < limit;
+    });
+    return inserted;
+}
+
+void TDataGenRunner::Close()
+{
+    if (m_links)
+        m_links->Close();
+    m_links.reset();
+    if (m_master)
+        m_master->Close();
+    m_master.reset();
+    if (m_exec)
+        m_exec->Close();
+}
+
+TDataGenTestCopy::TDataGenTestCopy(HiRDBSession &session, const QString &schema,
+                                   const QString &table, const QDateTime &now)
+    : m_session(session)
+    , m_schema(schema)
+    , m_table(table)
+    , m_qualified(QuoteName(schema) + u'.' + doubleQuoted(DataGenCopyName(table, now)))
+{}
+
+TDataGenTestCopy::~TDataGenTestCopy()
+{
+    Drop();
+}
+
+void TDataGenTestCopy::Create()
+{
+    QList<TDataGenCopyColumn> columns;
+    TluSQLQuery &q = m_session.OpenSQLParams(DataGenCopyColumnsSQL(), {m_schema, m_table});
+    while (!q.Eof()) {
+        columns.append({q.AsString(1).trimmed(), q.AsString(2).trimmed(), q.AsString(3).trimmed(),
+                        q.AsString(4).trimmed(), q.AsString(5).trimmed()});
+        q.Next();
+    }
+    q.Close();
+    const QString sql = DataGenCreateCopySQL(m_qualified, columns);
+    m_session.ExecSQL(QStringLiteral("COMMIT"));
+    m_session.ExecSQL(sql);
+    m_created = true;
+    m_session.ExecSQL(QStringLiteral("COMMIT"));
+}
+
+void TDataGenTestCopy::Drop()
+{
+    const auto quietly = [this](const QString &sql) {
+        try {
+            m_session.ExecSQL(sql);
+        } catch (const std::exception &) {
+        }
+    };
+    quietly(QStringLiteral("COMMIT"));
+    if (m_created) {
+        quietly(QStringLiteral("DROP TABLE ") + m_qualified);
+        m_created = false;
+    }
+    quietly(QStringLiteral("COMMIT"));
+}
