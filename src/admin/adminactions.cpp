@@ -5,6 +5,7 @@
 #include "admin/flock.h"
 #include "admin/fsession.h"
 #include "admin/fsupport.h"
+#include "admin/fuser.h"
 #include "admin/fuserlist.h"
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
@@ -23,4 +24,5 @@ void InstallAdminActions()
     InstallLockWindow();
     InstallDatabaseWindow();
     InstallUserListWindow();
+    InstallUserWindow();
 }

@@ -1,22 +1,31 @@
 #include "admin/fuserlist.h"
 
 #include "admin/userddl.h"
+#include "admin/userdef.h"
+#include "base/globals.h"
+#include "base/luerror.h"
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
+#include "editors/fscriptoption.h"
+#include "editors/objectlistactions.h"
+#include "editors/scriptoutput.h"
 #include "session/sessionwork.h"
 
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace {
-const QString kNotAvailable = QStringLiteral("この画面はまだ利用できません。");
 const QString kNoPrivilege = QStringLiteral("権限が不足している為、情報を表示する事が出来ません。");
 const QString kAskDelete = QStringLiteral("オブジェクトを削除しますか？");
 const QString kDeleted = QStringLiteral("オブジェクトが削除されました。");
+const QString kScriptWritten = QStringLiteral("スクリプトが出力されました。");
+const QString kScriptNotWritten =
+    QStringLiteral("\r\n次のオブジェクトはスクリプトを出力できないため、出力していません。\r\n");
 const QString kUsersSql = QStringLiteral(
     "SELECT  USER_ID ,'Y' ,DBA_PRIVILEGE ,SCHEMA_PRIVILEGE ,"
     "VARCHAR_FORMAT(TIMESTAMP_FORMAT(CREATE_TIME, 'YYYYMMDDHHMISS'),'YYYY/MM/DD HH:MI:SS') "
@@ -47,12 +56,18 @@ TfrmUserList::TfrmUserList(QWidget *owner)
     lstUser->setSelectionMode(QAbstractItemView::ExtendedSelection);
     layout()->addWidget(lstUser);
 
-    // The user window and the script output are not built yet, and say so.
-    for (QToolButton *b : {btnNew, btnOpen, btnScript})
-        connect(b, &QToolButton::clicked, this,
-                [] { ShowMsg(kNotAvailable, mfOk | mfIconInformation); });
+    connect(btnNew, &QToolButton::clicked, this, [this] {
+        RunGuarded([this] {
+            if (TfrmObject *list = objectList(this))
+                OpenObjectWindow(list, okUser, QString(), QString(), 0);
+        });
+    });
+    connect(btnOpen, &QToolButton::clicked, this,
+            [this] { RunGuarded([this] { actOpenExecute(); }); });
     connect(lstUser, &QTreeWidget::itemDoubleClicked, this,
-            [] { ShowMsg(kNotAvailable, mfOk | mfIconInformation); });
+            [this] { RunGuarded([this] { actOpenExecute(); }); });
+    connect(btnScript, &QToolButton::clicked, this,
+            [this] { RunGuarded([this] { actScriptExecute(); }); });
     connect(btnDelete, &QToolButton::clicked, this,
             [this] { RunGuarded([this] { actDeleteExecute(); }); });
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RunGuarded([this] { Refresh(); }); });
@@ -104,6 +119,64 @@ void TfrmUserList::Refresh()
     for (int c = 0; c < lstUser->columnCount(); ++c)
         lstUser->resizeColumnToContents(c);
     updateActions();
+}
+
+void TfrmUserList::actOpenExecute()
+{
+    TfrmObject *list = objectList(this);
+    if (!list)
+        return;
+    for (const QTreeWidgetItem *item : lstUser->selectedItems())
+        OpenObjectWindow(list, item->data(0, kKindRole).toInt(), QString(), item->text(0), 0);
+}
+
+void TfrmUserList::actScriptExecute()
+{
+    QStringList users;
+    for (const QTreeWidgetItem *item : lstUser->selectedItems())
+        users << item->text(0);
+    TfrmObject *list = objectList(this);
+    if (users.isEmpty() || !list)
+        return;
+    QString path;
+    QString nameTable; // names objects, not users
+    if (!ScriptOutputDialog(list, path, nameTable))
+        return;
+    if (path.trimmed().isEmpty())
+        throw ELuError(QStringLiteral("出力先を指定して下さい。"));
+    if (!ConfirmScriptCaseClashes(users))
+        return;
+    // Each user is its own schema in the folders; the files stay inside the output folder.
+    ScriptOutput output(ScriptOutputPlanFor(list, path));
+    auto flush = qScopeGuard([&output] {
+        try {
+            output.Flush();
+        } catch (...) {
+        }
+    });
+    const QString kindName = NameOfKind(okUser);
+    QStringList notWritten;
+    ResetEscape();
+    for (int i = 0; i < users.size(); ++i) {
+        if (EscapePressed())
+            break;
+        if (TluMainWindow *main = MainWindow())
+            main->ShowProgress(i + 1, int(users.size()));
+        const std::optional<UserDefinition> user = LoadUserDefinition(list->Session(), users[i]);
+        if (!user) {
+            notWritten << users[i];
+            continue;
+        }
+        output.AddObject(user->Name, kindName, user->Name, UserScript(*user, Option.Separator));
+        output.AddGrants(user->Name, kindName, user->Name,
+                         UserTableGrantScript(*user, Option.Separator));
+    }
+    flush.dismiss();
+    output.Flush();
+    ShowMsg(notWritten.isEmpty()
+                ? kScriptWritten
+                : kScriptWritten + kScriptNotWritten + notWritten.join(QStringLiteral("\r\n")),
+            mfOk | mfIconInformation);
 }
 
 void TfrmUserList::actDeleteExecute()

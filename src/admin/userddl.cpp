@@ -137,6 +137,12 @@ QString TablePrivilegeRevoke(const TablePrivilege &p, const QString &user)
            u'.' + QuoteName(p.table) + QStringLiteral(" FROM ") + QuoteName(user);
 }
 
+QString TablePrivilegeGrant(const TablePrivilege &p, const QString &user)
+{
+    return QStringLiteral("GRANT ") + p.privilege + QStringLiteral(" ON ") + QuoteName(p.schema) +
+           u'.' + QuoteName(p.table) + QStringLiteral(" TO ") + QuoteName(user);
+}
+
 int LogonUserIndex(const QStringList &names, const QString &logonUser)
 {
     QString user = logonUser;

@@ -74,6 +74,8 @@ QString TablePrivilegeText(const TablePrivilege &p);
 QList<TablePrivilege> TablePrivilegesOfRow(const QStringList &row);
 // "REVOKE privilege ON schema.table FROM user", every name through QuoteName.
 QString TablePrivilegeRevoke(const TablePrivilege &p, const QString &user);
+// "GRANT privilege ON schema.table TO user", as the user's script writes it back.
+QString TablePrivilegeGrant(const TablePrivilege &p, const QString &user);
 
 // The row of the logon user among the listed names: the user without enclosing double quotes,
 // looked up exactly, then in upper case, then regardless of case; -1 when none matches.

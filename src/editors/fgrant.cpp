@@ -86,9 +86,16 @@ TfrmGrant::TfrmGrant(QWidget *owner)
         updateActions();
         RunGuarded([this] { UserSelected(); });
     });
-    connect(lstUser, &QTreeWidget::itemDoubleClicked, this, [] {
-        // The user window belongs to the administration windows, which are not built.
-        ShowMsg(QStringLiteral("この画面はまだ利用できません。"), mfOk | mfIconInformation);
+    // The user window belongs to the administration windows: it opens through the object
+    // list's registration.
+    connect(lstUser, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
+        RunGuarded([this, item] {
+            if (TfrmObject *owner = list(); owner && item) {
+                const QString name = item->text(0);
+                const int kind = name == owner->Session().UserID() ? okLogonUser : okUser;
+                OpenObjectWindow(owner, kind, QString(), name, 0);
+            }
+        });
     });
     connect(lstGrant, &QTreeWidget::itemSelectionChanged, this, [this] { updateActions(); });
     connect(lstGrant, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {

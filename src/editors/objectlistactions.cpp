@@ -307,6 +307,32 @@ QStringList WriteTableScript(TfrmObject *list, const QString &schema, const QStr
     return lines;
 }
 
+bool ConfirmScriptCaseClashes(const QStringList &baseNames)
+{
+    return CaseClashes(baseNames).isEmpty() ||
+           ShowMsg(QStringLiteral(
+                       "大文字小文字の違いを除き、同名のオブジェクトが見つかりました。\r\n"
+                       "同名のオブジェクトが複数存在する場合、先に出力した側のスクリプトは\r\n"
+                       "上書きされてしまいますが、スクリプト出力を続行しますか？"),
+                   mfYesNo | mfIconQuestion) == mrYes;
+}
+
+ScriptOutputPlan ScriptOutputPlanFor(TfrmObject *list, const QString &path)
+{
+    ScriptOutputPlan plan;
+    const TScriptOption &o = Option.Script;
+    plan.Path = path;
+    plan.OneScript = o.OneScript;
+    plan.SubDir = o.SubDir;
+    plan.SameName = o.SameName;
+    plan.KindFirst = list->Order() == TreeOrder::KindFirst;
+    plan.Grant = o.Grant;
+    plan.GrantMode = o.GrantMode;
+    plan.InsertMode = o.InsertMode;
+    plan.NullLine = o.NullLine;
+    return plan;
+}
+
 std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
                                         const QString &nameTable)
 {
@@ -322,24 +348,11 @@ std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
                                           "スクリプトを出力できません。")
                                .arg(object.schema + u'.' + object.name, bases.last()));
     }
-    if (!CaseClashes(bases).isEmpty() &&
-        ShowMsg(QStringLiteral("大文字小文字の違いを除き、同名のオブジェクトが見つかりました。\r\n"
-                               "同名のオブジェクトが複数存在する場合、先に出力した側のスクリプトは\r\n"
-                               "上書きされてしまいますが、スクリプト出力を続行しますか？"),
-                mfYesNo | mfIconQuestion) != mrYes)
+    if (!ConfirmScriptCaseClashes(bases))
         return std::nullopt;
 
-    ScriptOutputPlan plan;
     const TScriptOption &o = Option.Script;
-    plan.Path = path;
-    plan.OneScript = o.OneScript;
-    plan.SubDir = o.SubDir;
-    plan.SameName = o.SameName;
-    plan.KindFirst = list->Order() == TreeOrder::KindFirst;
-    plan.Grant = o.Grant;
-    plan.GrantMode = o.GrantMode;
-    plan.InsertMode = o.InsertMode;
-    plan.NullLine = o.NullLine;
+    const ScriptOutputPlan plan = ScriptOutputPlanFor(list, path);
     ScriptOutput output(plan);
     // Whatever was collected is written even when an error ends the run.
     auto flush = qScopeGuard([&] {

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "editors/objectactions.h"
+#include "editors/scriptoutput.h"
 #include "editors/tablecompile.h"
 
 class TfrmObject;
@@ -16,6 +17,14 @@ class TfrmObject;
 // The table's script as script output writes it: the CREATE statement and, with the
 // script option Index, the statements of its indexes.
 QStringList WriteTableScript(TfrmObject *list, const QString &schema, const QString &name);
+
+// Where script output into path puts the files, by the script options and the list's tree
+// order.
+ScriptOutputPlan ScriptOutputPlanFor(TfrmObject *list, const QString &path);
+
+// Asks whether to go on when base names differ only in letter case (the later file would
+// overwrite the earlier one); true when there is no clash or the user goes on.
+bool ConfirmScriptCaseClashes(const QStringList &baseNames);
 
 // Writes the scripts of the selected objects under path with the script options (the
 // name table, when given, names the files). Asks before names that differ only in case

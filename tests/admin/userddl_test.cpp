@@ -156,6 +156,8 @@ TEST(UserStatements, tablePrivilegesAreValuesQuotedWhenRevoked)
                   {QStringLiteral("SELECT"), QStringLiteral("S"), QStringLiteral("X ON SELECT")},
                   QStringLiteral("ann")),
               QStringLiteral("REVOKE SELECT ON S.\"X ON SELECT\" FROM \"ann\""));
+    EXPECT_EQ(TablePrivilegeGrant(held[2], QStringLiteral("ann")),
+              QStringLiteral("GRANT UPDATE ON SCOTT.\"Daily Report\" TO \"ann\""));
     EXPECT_TRUE(TablePrivilegesOfRow(lines({"ANN", "S", "T", "N", "N", "N", "N"})).isEmpty());
 }
 
