@@ -710,13 +710,6 @@ QVariantList DataGenRowValues(const std::vector<TColParams> &cols, qint64 row, T
 
 namespace {
 
-QString doubleQuoted(const QString &name)
-{
-    QString inner = name;
-    inner.replace(u'"', QStringLiteral("\"\""));
-    return u'"' + inner + u'"';
-}
-
 QString withoutFirstParens(QString text)
 {
     const qsizetype open = text.indexOf(u'(');
@@ -732,7 +725,7 @@ QString withoutFirstParens(QString text)
 
 QString DataGenTarget(const QString &schema, const QString &table)
 {
-    return doubleQuoted(schema) + u'.' + doubleQuoted(table);
+    return QuoteName(schema) + u'.' + QuoteName(table);
 }
 
 TDataGenInsert DataGenInsertStatement(const QString &target, const std::vector<TColParams> &cols)
@@ -743,7 +736,7 @@ TDataGenInsert DataGenInsertStatement(const QString &target, const std::vector<T
         const TColParams &col = cols[size_t(i)];
         if (col.SetType == dgNone)
             continue;
-        names << doubleQuoted(col.ColumnName);
+        names << QuoteName(col.ColumnName);
         if (col.SetType == dgFixed) {
             values << DataGenDetailText(col);
         } else {
@@ -1403,7 +1396,7 @@ TDataGenTestCopy::TDataGenTestCopy(HiRDBSession &session, const QString &schema,
     : m_session(session)
     , m_schema(schema)
     , m_table(table)
-    , m_qualified(QuoteName(schema) + u'.' + doubleQuoted(DataGenCopyName(table, now)))
+    , m_qualified(DataGenTarget(schema, DataGenCopyName(table, now)))
 {}
 
 TDataGenTestCopy::~TDataGenTestCopy()

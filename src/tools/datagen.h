@@ -177,7 +177,7 @@ struct TDataGenInsert
 };
 // target: the qualified table as it goes into the statement.
 TDataGenInsert DataGenInsertStatement(const QString &target, const std::vector<TColParams> &cols);
-// "\"SCOTT\".\"EMP\"": both parts in double quotes, inner double quotes doubled.
+// schema.table, each through QuoteName.
 QString DataGenTarget(const QString &schema, const QString &table);
 
 struct TDataGenLinkQuery

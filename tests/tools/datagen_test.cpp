@@ -9,6 +9,8 @@
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
+#include "qtprint.h"
+
 #include <gtest/gtest.h>
 
 #include <deque>
@@ -503,9 +505,8 @@ TEST(DataGenStatements, insertLinkParentAndCopy)
     const TDataGenInsert insert = DataGenInsertStatement(
         DataGenTarget(QStringLiteral("SCOTT"), QStringLiteral("T\"1")), cols);
     EXPECT_EQ(insert.SQL,
-              QStringLiteral("INSERT INTO \"SCOTT\".\"T\"\"1\"(\"ID\", \"AT\", \"A\"\"B\", "
-                             "\"LOC\", \"E\") VALUES (:COL0, CURRENT_TIMESTAMP, :COL1, "
-                             ":COL2, :COL3)"));
+              QStringLiteral("INSERT INTO SCOTT.\"T\"\"1\"(ID, \"AT\", \"A\"\"B\", LOC, E) VALUES "
+                             "(:COL0, CURRENT_TIMESTAMP, :COL1, :COL2, :COL3)"));
     EXPECT_EQ(insert.ParamColumns, (QList<int>{0, 3, 4, 5}));
 
     const QList<TDataGenLinkQuery> links = DataGenLinkQueries(cols);
