@@ -45,3 +45,16 @@ function(lumara_test name)
             SKIP_REGULAR_EXPRESSION "lumara-test: database tests skipped")
     endif()
 endfunction()
+
+# lumara_openpyxl_reader(TARGET): the test reads workbooks back with openpyxl through the reader
+# of the spreadsheet tests (tests/xlsx), an independent reader of what we write.
+function(lumara_openpyxl_reader target)
+    set(python "${LUMARA_OPENPYXL_PYTHON}")
+    if(NOT python)
+        set(python /usr/bin/python3)
+    endif()
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/xlsx/openpyxlreader.cpp
+        ${PROJECT_SOURCE_DIR}/tests/xlsx/openpyxlreader.h)
+    target_include_directories(${target} PRIVATE ${PROJECT_SOURCE_DIR}/tests/xlsx)
+    target_compile_definitions(${target} PRIVATE LUMARA_OPENPYXL_PYTHON="${python}")
+endfunction()
