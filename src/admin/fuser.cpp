@@ -426,22 +426,22 @@ void TfrmUser::actRevokeExecute()
 
 void InstallUserWindow()
 {
-    const ObjectWindowFactory open = [](TfrmObject *list, const QString &, const QString &name,
-                                        int tab, int) {
-        if (!name.isEmpty() &&
-            ActivateOpenDefinition("TfrmUser",
-                                   TfrmUser::CaptionFor(name, list->Session().Database())))
-            return;
-        auto *window = TluForm::Create<TfrmUser>(list, name, tab);
-        if (MainWindow())
-            MainWindow()->AddChild(window);
-    };
     const ObjectScriptWriter script = [](TfrmObject *list, const QString &, const QString &name) {
         const std::optional<UserDefinition> user = LoadUserDefinition(list->Session(), name);
         return user ? UserScript(*user, Option.Separator) : QStringList();
     };
     for (const int kind : {int(okUser), int(okLogonUser)}) {
-        RegisterObjectWindow(kind, open);
+        RegisterObjectWindow(
+            kind, [kind](TfrmObject *list, const QString &, const QString &name, int tab, int) {
+                if (!name.isEmpty() &&
+                    ActivateOpenDefinition("TfrmUser",
+                                           TfrmUser::CaptionFor(name, list->Session().Database())))
+                    return;
+                auto *window = TluForm::Create<TfrmUser>(list, name, tab);
+                window->SetImageKind(kind);
+                if (MainWindow())
+                    MainWindow()->AddChild(window);
+            });
         RegisterObjectScript(kind, script);
     }
 }

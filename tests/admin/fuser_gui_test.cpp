@@ -134,6 +134,7 @@ TEST_F(UserWindow, loadsEachUsersPrivilegesWithTheTenBlankPassword)
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->windowTitle(), "USER - " + QString::fromLatin1(c.name) + " @ " + dsn());
         EXPECT_EQ(form->txtName->text(), c.name);
+        EXPECT_EQ(form->ImageKind(), c.kind);
         EXPECT_FALSE(form->txtName->isEnabled());
         EXPECT_EQ(form->txtPassword1->text(), QString(10, u' '));
         EXPECT_EQ(form->txtPassword2->text(), QString(10, u' '));
