@@ -4,17 +4,17 @@
 #include "app/feditoroption.h"
 #include "app/foption.h"
 #include "app/fusercmd.h"
+#include "app/taskbar.h"
+#include "app/workspaceview.h"
 #include "base/globals.h"
 #include "base/ludoc.h"
+#include "base/luregistry.h"
+#include "base/startup.h"
+#include "base/usercmdorder.h"
 #include "components/luforms.h"
 #include "components/luimages.h"
-#include "base/luregistry.h"
-#include "components/lusub.h"
-#include "base/startup.h"
-#include "app/taskbar.h"
-#include "base/usercmdorder.h"
-#include "app/workspaceview.h"
 #include "components/lumemo.h"
+#include "components/lusub.h"
 #include "reports/fxlssetup.h"
 #include "session/assistcatalog.h"
 #include "session/sessionwork.h"
@@ -1152,6 +1152,12 @@ void TfrmMain::ApplyShortcuts()
     }
 }
 
+QKeySequence TfrmMain::ShortcutOf(const QString &name) const
+{
+    const QAction *action = m_actions.value(name);
+    return action ? action->shortcut() : QKeySequence();
+}
+
 void TfrmMain::StoreShortcuts()
 {
     for (const ActionShortcut &a : BuiltinShortcuts()) {
@@ -1200,8 +1206,7 @@ void TfrmMain::RebuildUserCommandMenu()
 
 // Runs a modal editor of definition files; its menu follows the files whatever happened in
 // the editor, a failure included.
-static void editThenRebuild(const std::function<void()> &edit,
-                            const std::function<void()> &rebuild)
+static void editThenRebuild(const std::function<void()> &edit, const std::function<void()> &rebuild)
 {
     try {
         edit();

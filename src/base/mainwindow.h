@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QKeySequence>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -56,6 +57,9 @@ public:
 
     // The focused SQL editor, or null.
     virtual TluMemo *FocusedMemo() const = 0;
+
+    // The key of a main-window action as the options dialog last set it (empty when none).
+    virtual QKeySequence ShortcutOf(const QString &name) const = 0;
 };
 
 // The main window of the process; null before it is created and after it is gone.

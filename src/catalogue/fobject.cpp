@@ -1,11 +1,8 @@
 #include "catalogue/fobject.h"
 
-#include "base/mainwindow.h"
 #include "base/globals.h"
-#include "components/luimages.h"
-#include "components/luprint.h"
 #include "base/luregistry.h"
-#include "components/lusub.h"
+#include "base/mainwindow.h"
 #include "base/startup.h"
 #include "base/usercmdorder.h"
 #include "base/workspace.h"
@@ -13,7 +10,10 @@
 #include "catalogue/fproject.h"
 #include "catalogue/objectkinds.h"
 #include "catalogue/usercommand.h"
+#include "components/luimages.h"
 #include "components/lumemo.h"
+#include "components/luprint.h"
+#include "components/lusub.h"
 #include "editors/objectactions.h"
 #include "reports/reportrun.h"
 #include "session/flogon.h"
@@ -911,9 +911,10 @@ void TfrmObject::deleteSelected()
             std::vector<RoutineParamType> params;
             // The overload of this row: another overload's parameters would drop that one.
             const QString specific = row->data(0, SpecificRole).toString();
-            TluSQLQuery &q = specific.isEmpty()
-                                 ? m_session.OpenSQLParams(kRoutineParams, {schema, name})
-                                 : m_session.OpenSQLParams(kOverloadParams, {schema, name, specific});
+            TluSQLQuery &q =
+                specific.isEmpty()
+                    ? m_session.OpenSQLParams(kRoutineParams, {schema, name})
+                    : m_session.OpenSQLParams(kOverloadParams, {schema, name, specific});
             for (; !q.Eof(); q.Next())
                 params.push_back({q.AsString(0), q.AsString(1), q.AsString(2)});
             q.Close();
@@ -1056,6 +1057,10 @@ void TfrmObject::FillObjectMenu(QMenu &menu)
     auto add = [&](QMenu *to, const QString &text, const QString &action, bool enabled) {
         QAction *a = to->addAction(text);
         a->setEnabled(enabled);
+        // The menu is built at each opening, so it shows the keys the options dialog set last.
+        if (TluMainWindow *main = MainWindow())
+            a->setShortcut(main->ShortcutOf(
+                action == QLatin1String("ObjectDelete") ? QStringLiteral("EditDelete") : action));
         connect(a, &QAction::triggered, this, [this, action] { RunObjectAction(action); });
         return a;
     };
@@ -1108,7 +1113,8 @@ void TfrmObject::FillObjectMenu(QMenu &menu)
     add(&menu, QStringLiteral("コメントチェック(&O)"), QStringLiteral("ObjectComment"), routine);
     menu.addSeparator();
     add(&menu, QStringLiteral("コピー(&C)"), QStringLiteral("ObjectCopy"), any);
-    add(&menu, QStringLiteral("貼り付け(&V)"), QStringLiteral("ObjectPaste"), !CopyList().isEmpty());
+    add(&menu, QStringLiteral("貼り付け(&V)"), QStringLiteral("ObjectPaste"),
+        !CopyList().isEmpty());
     add(&menu, QStringLiteral("削除(&D)"), QStringLiteral("ObjectDelete"), any);
     menu.addSeparator();
     QMenu *commands = menu.addMenu(QStringLiteral("ユーザー定義コマンド(&U)"));
@@ -1281,7 +1287,7 @@ void TfrmObject::closeEvent(QCloseEvent *event)
     if (Registry) {
         if (Registry->OpenKey(kGuiKey, true)) {
             const QMdiSubWindow *frame = SubWindow();
-            const int state = !frame                ? kStateNormal
+            const int state = !frame                 ? kStateNormal
                               : frame->isMaximized() ? kStateMaximized
                               : frame->isMinimized() ? kStateMinimized
                                                      : kStateNormal;

@@ -385,6 +385,30 @@ TEST_F(ObjectListWindow, menusFollowTheSelectedNode)
     EXPECT_TRUE(texts(rootMenu).contains("RDエリア情報(&T)"));
 }
 
+TEST_F(ObjectListWindow, objectMenuShowsTheKeysTheMainWindowsActionsHaveNow)
+{
+    TfrmObject *w = CreateObjectList(scott());
+    ASSERT_TRUE(w->SelectNode({"SCOTT", "TABLE"}));
+    Option.Shortcuts.insert("ObjectOpen", "Ctrl+Shift+O");
+    Option.Shortcuts.insert("ObjectScript", "");
+    Option.Shortcuts.insert("EditDelete", "Ctrl+D");
+    main->ApplyShortcuts();
+
+    QMenu menu;
+    w->FillObjectMenu(menu);
+    auto keyOf = [&](const char *text) {
+        for (QAction *a : menu.actions()) {
+            if (a->text() == QString::fromUtf8(text))
+                return a->shortcut().toString(QKeySequence::PortableText);
+        }
+        return QStringLiteral("<missing>");
+    };
+    EXPECT_EQ(keyOf("開く(&O)"), "Ctrl+Shift+O");
+    EXPECT_EQ(keyOf("スクリプト出力(&S)"), "");
+    // The list's delete follows the edit menu's delete.
+    EXPECT_EQ(keyOf("削除(&D)"), "Ctrl+D");
+}
+
 TEST_F(ObjectListWindow, selectedRowsGoToTheWorkSpaceOnce)
 {
     TfrmObject *w = CreateObjectList(scott());
