@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <QWheelEvent>
 
 TluMacroList MacroList;
 
@@ -64,9 +65,9 @@ protected:
         for (int m = 0; m < 5; ++m)
             margins += int(m_memo->SendScintilla(SB::SCI_GETMARGINWIDTHN, ulong(m)));
         margins += int(m_memo->SendScintilla(SB::SCI_GETMARGINLEFT));
-        const int charWidth = qMax(1, int(m_memo->SendScintilla(SB::SCI_TEXTWIDTH,
-                                                                ulong(QsciScintillaBase::STYLE_DEFAULT),
-                                                                "0")));
+        const int charWidth =
+            qMax(1, int(m_memo->SendScintilla(SB::SCI_TEXTWIDTH,
+                                              ulong(QsciScintillaBase::STYLE_DEFAULT), "0")));
         const int offset = int(m_memo->SendScintilla(SB::SCI_GETXOFFSET));
         const int bottom = height() - 1;
         for (int col = offset / charWidth;; ++col) {
@@ -609,6 +610,20 @@ void TluMemo::resizeEvent(QResizeEvent *event)
     CloseAssist();
     QsciScintilla::resizeEvent(event);
     placeRuler();
+}
+
+void TluMemo::wheelEvent(QWheelEvent *event)
+{
+    // One line per notch, the editor's long-standing feel; Ctrl+wheel (zoom), horizontal
+    // wheels and a touchpad's partial steps keep the usual handling.
+    const int notches = event->angleDelta().y() / QWheelEvent::DefaultDeltasPerStep;
+    if (notches == 0 || event->angleDelta().x() != 0 ||
+        (event->modifiers() & Qt::ControlModifier)) {
+        QsciScintilla::wheelEvent(event);
+        return;
+    }
+    SendScintilla(SCI_LINESCROLL, 0UL, long(-notches));
+    event->accept();
 }
 
 void TluMemo::contextMenuEvent(QContextMenuEvent *event)

@@ -312,6 +312,30 @@ TEST_F(Editor, doubleClickSelectsTheWordBetweenDelimitersAndDots)
     EXPECT_EQ(memo.selectedText(), QStringLiteral("T$1"));
 }
 
+TEST_F(Editor, aWheelNotchMovesTheTopLineByOne)
+{
+    TluMemo memo;
+    memo.resize(300, 150);
+    memo.show();
+    QStringList lines;
+    for (int i = 0; i < 200; ++i)
+        lines << QString::number(i);
+    memo.setText(lines.join(u'\n'));
+    ASSERT_EQ(memo.firstVisibleLine(), 0);
+    auto wheel = [&](int delta) {
+        const QPointF at(20, 20);
+        QWheelEvent event(at, memo.viewport()->mapToGlobal(at), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(memo.viewport(), &event);
+    };
+    wheel(-2 * QWheelEvent::DefaultDeltasPerStep);
+    EXPECT_EQ(memo.firstVisibleLine(), 2);
+    wheel(QWheelEvent::DefaultDeltasPerStep);
+    EXPECT_EQ(memo.firstVisibleLine(), 1);
+    wheel(5 * QWheelEvent::DefaultDeltasPerStep); // stops at the top
+    EXPECT_EQ(memo.firstVisibleLine(), 0);
+}
+
 TEST_F(Editor, nextLineRulerAndSelectionMoveSettingsTakeEffect)
 {
     TluMemo memo;
