@@ -7,6 +7,7 @@
 #include "editors/ftable.h"
 #include "platform/fonts.h"
 #include "sqlexec/fsql.h"
+#include "tools/fdatagen.h"
 #include "tools/fsqlcatch.h"
 #include "tools/fsqlcrud.h"
 
@@ -44,6 +45,7 @@ int main(int argc, char **argv)
         InstallSqlWindows();
         InstallSqlCatchWindow();
         InstallSqlCrudWindow();
+        InstallDataGenerator();
         InstallAdminActions();
         // User commands that ask for an SQL window open their text in a new one.
         SetSqlWindowOpener([](TfrmObject *list, const QString &text) {

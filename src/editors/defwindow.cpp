@@ -356,6 +356,35 @@ QString DefinitionCaption(const QString &kindWord, const QString &schema, const 
            dataSource;
 }
 
+namespace {
+DataGeneratorOpener &dataGeneratorOpener()
+{
+    static DataGeneratorOpener opener;
+    return opener;
+}
+} // namespace
+
+void SetDataGeneratorOpener(DataGeneratorOpener opener)
+{
+    dataGeneratorOpener() = std::move(opener);
+}
+
+QAction *AddDataGenerateAction(TluForm *form, QToolBar *bar, QAction *before,
+                               std::function<QStringList()> object)
+{
+    auto *action = new QAction(QStringLiteral("生成(&W)"), form);
+    action->setObjectName(QStringLiteral("actDataGenerate"));
+    bar->insertAction(before, action);
+    QObject::connect(action, &QAction::triggered, form, [form, object] {
+        RunGuarded([form, object] {
+            const QStringList target = object();
+            if (dataGeneratorOpener() && target.size() == 2)
+                dataGeneratorOpener()(form, target[0], target[1]);
+        });
+    });
+    return action;
+}
+
 void RestoreDefinitionSize(QWidget *window, const QString &key, int width, int height)
 {
     if (Registry && Registry->OpenKey(key, false)) {

@@ -164,6 +164,16 @@ private:
     QString m_syncedName;
 };
 
+// Opens the test-data generator for schema.name on the form's session; set by the subsystem
+// that owns the generator, so the definition windows need none of its headers.
+using DataGeneratorOpener =
+    std::function<void(TluForm *form, const QString &schema, const QString &name)>;
+void SetDataGeneratorOpener(DataGeneratorOpener opener);
+// Inserts "生成(&W)" into bar before `before`; it opens the generator for the object that
+// `object` names (schema, name). Nothing happens while no generator is registered.
+QAction *AddDataGenerateAction(TluForm *form, QToolBar *bar, QAction *before,
+                               std::function<QStringList()> object);
+
 // Asks for a file (from setting FileDir + schema.name.sql), writes the lines to it, keeps the
 // folder in FileDir and says so. A cancelled dialog writes nothing; a failed write throws.
 void SaveScriptFile(QWidget *parent, const QString &schema, const QString &name,

@@ -235,7 +235,11 @@ void TfrmTable::buildUi()
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(2, 2, 2, 2);
     // Its "出力(&P)" prints and saves the CREATE statement.
-    layout->addWidget(AddDefinitionToolBar(this));
+    QToolBar *bar = AddDefinitionToolBar(this);
+    layout->addWidget(bar);
+    actDataGenerate = AddDataGenerateAction(this, bar, actExit, [this] {
+        return QStringList{m_schema, m_name};
+    });
     reports::AddDefinitionReportEntries(btnOutput->menu(), reports::riTypeTable,
                                         [this](const QString &report) {
                                             if (IsNew() || IsChanged())
@@ -453,6 +457,8 @@ void TfrmTable::ChangedIsNew()
 void TfrmTable::updateActions()
 {
     actDelete->setEnabled(!IsNew() && pagMain->currentIndex() != pageData);
+    if (actDataGenerate)
+        actDataGenerate->setEnabled(!IsNew());
     actSave->setEnabled(!IsNew() && !IsChanged());
     actPrint->setEnabled(!IsNew() && !IsChanged());
     btnOutput->setEnabled(!IsNew() && !IsChanged());

@@ -90,6 +90,7 @@ public:
     QAction *actPrint = nullptr;
     QToolButton *btnOutput = nullptr;
     QAction *actExit = nullptr;
+    QAction *actDataGenerate = nullptr;
 
 private:
     void reloadObjectList();

@@ -109,6 +109,9 @@ void TfrmView::buildUi()
                     SetScriptMode(was);
                     return lines;
                 }});
+    actDataGenerate = AddDataGenerateAction(this, findChild<QToolBar *>(QStringLiteral("tolCmd")),
+                                            actExit,
+                                            [this] { return QStringList{m_schema, m_name}; });
     reports::AddDefinitionReportEntries(btnOutput->menu(), reports::riTypeView,
                                         [this](const QString &report) {
                                             if (IsNew() || IsChanged())
@@ -226,6 +229,8 @@ void TfrmView::ChangedIsNew()
 void TfrmView::updateActions()
 {
     updateCommands(IsChanged() || pagMain->currentIndex() == pageSource);
+    if (actDataGenerate)
+        actDataGenerate->setEnabled(!IsNew());
 }
 
 void TfrmView::fillGrid(const QList<TableColumnRow> &rows)

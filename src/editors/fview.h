@@ -52,6 +52,7 @@ public:
     TfraDataPage *fraDataPage = nullptr;
     QWidget *tabExplan = nullptr;
     TfraExplan *fraExplan = nullptr;
+    QAction *actDataGenerate = nullptr;
 
 private:
     void buildUi();
