@@ -17,6 +17,7 @@ endif()
 file(GLOB lumara_forms ${PROJECT_SOURCE_DIR}/resources/xlsdef/*.xlsx
     ${PROJECT_SOURCE_DIR}/resources/xlsdef/*.def)
 install(FILES ${lumara_forms} DESTINATION ${lumara_datadir}/xlsdef)
+install(FILES ${PROJECT_SOURCE_DIR}/resources/help/lumara.html DESTINATION ${lumara_datadir}/help)
 if(EXISTS ${PROJECT_SOURCE_DIR}/resources/sample)
     install(DIRECTORY ${PROJECT_SOURCE_DIR}/resources/sample/ DESTINATION ${lumara_datadir}/sample)
 endif()

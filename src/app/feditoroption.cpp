@@ -91,7 +91,7 @@ TfrmEditorOption::TfrmEditorOption(QWidget *owner)
     txtSample->setMinimumHeight(90);
     txtSample->setText(kSampleText);
     layout->addWidget(txtSample);
-    AddOptionButtons(this, layout);
+    AddOptionButtons(this, layout, QStringLiteral("editoroption"));
 }
 
 void TfrmEditorOption::buildGeneralPage()

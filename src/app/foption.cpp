@@ -4,6 +4,7 @@
 #include "base/globals.h"
 #include "base/optionrules.h"
 #include "base/sessionwindow.h"
+#include "components/luhelp.h"
 #include "components/luimages.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
@@ -105,7 +106,7 @@ QWidget *labelled(QWidget *page, const QString &caption, QWidget *field, QWidget
 
 } // namespace
 
-void AddOptionButtons(QDialog *dialog, QBoxLayout *layout)
+void AddOptionButtons(QDialog *dialog, QBoxLayout *layout, const QString &helpTopic)
 {
     auto *buttons = new QDialogButtonBox(dialog);
     buttons->addButton(QStringLiteral("OK"), QDialogButtonBox::AcceptRole);
@@ -113,6 +114,9 @@ void AddOptionButtons(QDialog *dialog, QBoxLayout *layout)
     buttons->addButton(QStringLiteral("ヘルプ"), QDialogButtonBox::HelpRole);
     QObject::connect(buttons, &QDialogButtonBox::accepted, dialog, &QDialog::accept);
     QObject::connect(buttons, &QDialogButtonBox::rejected, dialog, &QDialog::reject);
+    QObject::connect(buttons, &QDialogButtonBox::helpRequested, dialog,
+                     [helpTopic] { ShowHelpTopic(helpTopic); });
+    AddHelpKey(dialog, helpTopic);
     layout->addWidget(buttons);
 }
 
@@ -133,7 +137,7 @@ TfrmOption::TfrmOption(QWidget *owner)
     buildKeysPage();
     buildOutputPage();
     buildDetailPage();
-    AddOptionButtons(this, layout);
+    AddOptionButtons(this, layout, QStringLiteral("option"));
     resize(620, 560);
 }
 
@@ -663,6 +667,14 @@ bool TfrmOption::eventFilter(QObject *watched, QEvent *event)
             return false;
         }
         // Keys that become shortcuts do nothing else in the tree (F1 opens no help there).
+        if (event->type() == QEvent::ShortcutOverride) {
+            auto *key = static_cast<QKeyEvent *>(event);
+            if (AcceptShortcutKey(key->key(), int(key->modifiers())).action !=
+                ShortcutKeyResult::Ignore) {
+                event->accept();
+                return true;
+            }
+        }
         if (event->type() == QEvent::KeyPress) {
             auto *key = static_cast<QKeyEvent *>(event);
             if (AcceptShortcutKey(key->key(), int(key->modifiers())).action !=

@@ -99,4 +99,4 @@ private:
 bool ShowOptionDialog(QWidget *owner);
 
 // The buttons "OK", "キャンセル" and "ヘルプ" of the options dialogs, at the end of layout.
-void AddOptionButtons(QDialog *dialog, QBoxLayout *layout);
+void AddOptionButtons(QDialog *dialog, QBoxLayout *layout, const QString &helpTopic);

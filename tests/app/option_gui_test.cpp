@@ -8,6 +8,7 @@
 #include "sqltext/reserved.h"
 #include "sqltext/sqlformat.h"
 #include "tempenv.h"
+#include "urlcatcher.h"
 
 #include "qtprint.h"
 
@@ -173,6 +174,39 @@ TEST_F(OptionDialog, shortcutTreeTakesAcceptedKeysAndRefusesDuplicates)
     EXPECT_TRUE(main->Action(QStringLiteral("EditJump"))->shortcut().isEmpty());
 }
 
+TEST_F(OptionDialog, helpButtonAndF1OpenTheDialogsTopicButF1StaysAKeyInTheShortcutTree)
+{
+    UrlCatcher browser;
+    dialog->show();
+    QAbstractButton *help = nullptr;
+    for (QAbstractButton *b : dialog->findChildren<QAbstractButton *>())
+        if (b->text() == QStringLiteral("ヘルプ"))
+            help = b;
+    ASSERT_NE(help, nullptr);
+    help->click();
+    ASSERT_EQ(browser.opened.size(), 1);
+    const QUrl url = browser.opened.first();
+    EXPECT_EQ(url.fragment(), QStringLiteral("option"));
+    QFile page(url.toLocalFile());
+    ASSERT_TRUE(page.open(QIODevice::ReadOnly)) << url.toString().toStdString();
+    EXPECT_TRUE(QString::fromUtf8(page.readAll()).contains(QStringLiteral("id=\"option\"")));
+
+    dialog->Pages()->setCurrentIndex(0);
+    QApplication::setActiveWindow(dialog);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog));
+    QTest::keyClick(dialog->Pages(), Qt::Key_F1);
+    EXPECT_EQ(browser.opened.size(), 2);
+
+    // In the shortcut tree F1 is a key to assign, not a request for help.
+    QTreeWidgetItem *find = shortcutNode("EditFind");
+    dialog->Pages()->setCurrentWidget(dialog->ShortcutTree()->parentWidget());
+    dialog->ShortcutTree()->setFocus();
+    dialog->ShortcutTree()->setCurrentItem(find);
+    QTest::keyClick(dialog->ShortcutTree(), Qt::Key_F1);
+    EXPECT_EQ(browser.opened.size(), 2);
+    EXPECT_EQ(find->text(1), QStringLiteral("F1"));
+}
+
 TEST_F(OptionDialog, emptyFolderFieldKeepsItsDefaultAndExcelTopIsShownPlusOne)
 {
     Option.ExcelTop = 4;
@@ -262,6 +296,17 @@ TEST_F(EditorOptionDialog, okChecksTheSizeThenTheWordsAndSkipsEmptyWords)
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(dialog.Words(), (QStringList{"FOO", "BAR"}));
     EXPECT_EQ(dialog.Values().FontSize, 12);
+}
+
+TEST_F(EditorOptionDialog, helpOpensTheEditorTopic)
+{
+    UrlCatcher browser;
+    for (QAbstractButton *b : dialog.findChildren<QAbstractButton *>())
+        if (b->text() == QStringLiteral("ヘルプ"))
+            b->click();
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened.first().fragment(), QStringLiteral("editoroption"));
+    EXPECT_TRUE(QFileInfo(browser.opened.first().toLocalFile()).isFile());
 }
 
 TEST_F(EditorOptionDialog, resetAsksBeforeFillingTheBuiltinWords)
