@@ -1,8 +1,12 @@
 #include "session/serveradapter.h"
 
+#include "session/quoting.h"
 #include "sqltext/reserved.h"
 #include "sqltext/sqlscanner.h"
 
+#include <QCryptographicHash>
+#include <QMessageAuthenticationCode>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 
 #include <vector>
@@ -654,8 +658,154 @@ QString mapCursorInsertProcedure(const QString &sql)
 
 } // namespace
 
+namespace {
+
+// Characters SASLprep maps to nothing (RFC 3454 table B.1).
+bool mappedToNothing(char32_t c)
+{
+    return c == 0x00AD || c == 0x034F || c == 0x1806 || (c >= 0x180B && c <= 0x180D) ||
+           (c >= 0x200B && c <= 0x200D) || c == 0x2060 || (c >= 0xFE00 && c <= 0xFE0F) ||
+           c == 0xFEFF;
+}
+
+// Non-ASCII spaces, which SASLprep maps to a space (table C.1.2).
+bool nonAsciiSpace(char32_t c)
+{
+    return c == 0x00A0 || c == 0x1680 || (c >= 0x2000 && c <= 0x200B) || c == 0x202F ||
+           c == 0x205F || c == 0x3000;
+}
+
+// The password as the server's SASLprep makes it; the text itself when that fails there.
+QString saslPrepared(const QString &password)
+{
+    bool ascii = true;
+    for (const QChar c : password)
+        ascii = ascii && c.unicode() < 0x80;
+    if (ascii)
+        return password;
+    QString mapped;
+    for (const char32_t c : password.toUcs4()) {
+        if (mappedToNothing(c))
+            continue;
+        if (nonAsciiSpace(c))
+            mapped += u' ';
+        else
+            mapped += QString::fromUcs4(&c, 1);
+    }
+    const QString prepared = mapped.normalized(QString::NormalizationForm_KC);
+    for (const char32_t c : prepared.toUcs4()) {
+        const QChar::Category category = QChar::category(c);
+        if (nonAsciiSpace(c) || category == QChar::Other_Control ||
+            category == QChar::Other_PrivateUse || category == QChar::Other_Surrogate ||
+            category == QChar::Other_NotAssigned || (c >= 0xFDD0 && c <= 0xFDEF) ||
+            (c & 0xFFFE) == 0xFFFE)
+            return password;
+    }
+    return prepared;
+}
+
+QByteArray hmacSha256(const QByteArray &key, const QByteArray &data)
+{
+    return QMessageAuthenticationCode::hash(data, key, QCryptographicHash::Sha256);
+}
+
+// A literal of a name as written: a regular name in upper case, a delimited one as it is.
+QString nameLiteral(const QString &written)
+{
+    if (written.startsWith(u'"'))
+        return QuoteStr(written.mid(1, written.size() - 2)
+                            .replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+    return QuoteStr(written.toUpper());
+}
+
+} // namespace
+
+QString ScramVerifier(const QString &password, const QByteArray &salt, int iterations)
+{
+    // PBKDF2-HMAC-SHA-256 of one block, the size of the salted password.
+    const QByteArray key = saslPrepared(password).toUtf8();
+    QByteArray u = hmacSha256(key, salt + QByteArray("\0\0\0\1", 4));
+    QByteArray salted = u;
+    for (int i = 1; i < iterations; ++i) {
+        u = hmacSha256(key, u);
+        for (qsizetype k = 0; k < salted.size(); ++k)
+            salted[k] = char(salted[k] ^ u[k]);
+    }
+    const QByteArray clientKey = hmacSha256(salted, QByteArrayLiteral("Client Key"));
+    const QByteArray storedKey = QCryptographicHash::hash(clientKey, QCryptographicHash::Sha256);
+    const QByteArray serverKey = hmacSha256(salted, QByteArrayLiteral("Server Key"));
+    return QStringLiteral("SCRAM-SHA-256$%1:%2$%3:%4")
+        .arg(iterations)
+        .arg(QString::fromLatin1(salt.toBase64()), QString::fromLatin1(storedKey.toBase64()),
+             QString::fromLatin1(serverKey.toBase64()));
+}
+
+QString MapUserStatement(const QString &sql, const QByteArray &salt)
+{
+    // A regular name (no quotes, parentheses, punctuation or comment marks) or one delimited
+    // identifier.
+    static const QString name = QStringLiteral(R"(("(?:[^"]|"")*"|[^\s"'(),;.\-/*]+))");
+    static const QString end = QStringLiteral(R"(\s*;?\s*$)");
+    const auto options = QRegularExpression::CaseInsensitiveOption;
+    static const QRegularExpression grant(QStringLiteral(R"(^\s*GRANT\s+(CONNECT|DBA)\s+TO\s+)") +
+                                              name + QStringLiteral(R"((?:\s+IDENTIFIED\s+BY\s+)") +
+                                              name + u')' + u'?' + end,
+                                          options);
+    static const QRegularExpression single(
+        QStringLiteral(R"(^\s*(GRANT\s+SCHEMA\s+TO|REVOKE\s+(?:CONNECT|DBA|SCHEMA)\s+FROM|)"
+                       R"((?:CREATE|DROP)\s+SCHEMA\s+AUTHORIZATION)\s+)") +
+            name + end,
+        options);
+    auto call = [](const char *procedure, const QString &arguments) {
+        return QStringLiteral("CALL lumara_sys.") + QLatin1StringView(procedure) + u'(' +
+               arguments + u')';
+    };
+    if (const QRegularExpressionMatch m = single.match(sql); m.hasMatch()) {
+        const QString head = m.captured(1).simplified().toUpper();
+        const char *procedure = head == u"GRANT SCHEMA TO"                     ? "grant_schema"
+                                : head == u"REVOKE SCHEMA FROM"                ? "revoke_schema"
+                                : head == u"REVOKE DBA FROM"                   ? "revoke_dba"
+                                : head == u"REVOKE CONNECT FROM"               ? "revoke_connect"
+                                : head.startsWith(QLatin1StringView("CREATE")) ? "create_schema"
+                                                                               : "drop_schema";
+        return call(procedure, nameLiteral(m.captured(2)));
+    }
+    const QRegularExpressionMatch m = grant.match(sql);
+    if (!m.hasMatch())
+        return sql;
+    const QString user = nameLiteral(m.captured(2));
+    const bool dba = m.captured(1).compare(QLatin1StringView("DBA"), Qt::CaseInsensitive) == 0;
+    if (!m.hasCaptured(3))
+        return dba ? call("grant_dba", user)
+                   : call("grant_connect", user + QStringLiteral(", NULL"));
+    // A password as HiRDB reads it: a regular word in upper case, a delimited one as written.
+    QString password = m.captured(3);
+    password = password.startsWith(u'"')
+                   ? password.mid(1, password.size() - 2)
+                         .replace(QStringLiteral("\"\""), QStringLiteral("\""))
+                   : password.toUpper();
+    QByteArray s = salt;
+    if (s.isEmpty()) {
+        quint32 random[4];
+        QRandomGenerator::system()->fillRange(random);
+        s = QByteArray(reinterpret_cast<const char *>(random), sizeof random);
+    }
+    const QString connect =
+        call("grant_connect", user + QStringLiteral(", ") + QuoteStr(ScramVerifier(password, s)));
+    if (!dba)
+        return connect;
+    // Both in one statement, so that the login and its DBA privilege come or fail together.
+    const QString tag = QStringLiteral("$lumara_user$");
+    if (user.contains(tag))
+        return sql;
+    return QStringLiteral("DO ") + tag + QStringLiteral("BEGIN ") + connect + QStringLiteral("; ") +
+           call("grant_dba", user) + QStringLiteral("; END") + tag;
+}
+
 QString AdaptDefinitionStatement(const QString &sql)
 {
+    if (const QString user = MapUserStatement(sql); user != sql)
+        return user;
     if (sql.trimmed().startsWith(QLatin1StringView("GRANT"), Qt::CaseInsensitive) ||
         sql.trimmed().startsWith(QLatin1StringView("REVOKE"), Qt::CaseInsensitive))
         return quoteGrantees(sql);

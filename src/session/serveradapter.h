@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -44,5 +45,20 @@ QString RemoveWithoutLock(const QString &sql);
 // clauses, which only HiRDB keeps. Routines and types: PUBLIC routines go to the schema
 // public, DROP FUNCTION and PROCEDURE name PostgreSQL's parameter types, DROP DATA TYPE is
 // DROP TYPE, and a type of attributes is created AS a composite type; a trigger is created
-// under its own name only and dropped through its table. Other statements come back unchanged.
+// under its own name only and dropped through its table. User statements are mapped as
+// MapUserStatement maps them. Other statements come back unchanged.
 QString AdaptDefinitionStatement(const QString &sql);
+
+// HiRDB's user statements with one user: GRANT CONNECT or DBA TO n [IDENTIFIED BY p], GRANT
+// SCHEMA TO n, REVOKE CONNECT, DBA or SCHEMA FROM n, CREATE and DROP SCHEMA AUTHORIZATION n.
+// The compatibility server, where no login may create roles, runs them as CALLs of the
+// procedures in its schema lumara_sys, with the names as literals: a regular name in upper
+// case, a delimited one as written. The password travels as the SCRAM-SHA-256 verifier made
+// with salt (a random one when empty), never in clear. Other statements come back unchanged.
+QString MapUserStatement(const QString &sql, const QByteArray &salt = {});
+
+// The SCRAM-SHA-256 verifier PostgreSQL stores for a password: "SCRAM-SHA-256$<iterations>:
+// <salt>$<StoredKey>:<ServerKey>" in base64. The password is prepared as the server prepares
+// it (SASLprep: mapped spaces, characters mapped to nothing, NFKC), or taken as it is where
+// that preparation fails, as the server does.
+QString ScramVerifier(const QString &password, const QByteArray &salt, int iterations = 4096);

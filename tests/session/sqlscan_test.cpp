@@ -107,6 +107,23 @@ INSTANTIATE_TEST_SUITE_P(
                   "grant select on t to \"TARO\", PUBLIC, \"x y\" with grant option"},
         AdaptCase{"REVOKE ALL ON SCOTT.EMP FROM HANAKO;",
                   "REVOKE ALL ON SCOTT.EMP FROM \"HANAKO\";"},
+        // User statements become calls of the server's procedures, names as literals.
+        AdaptCase{"GRANT DBA TO LU_NEW_USER", "CALL lumara_sys.grant_dba('LU_NEW_USER')"},
+        AdaptCase{"grant schema to lu_new_user;", "CALL lumara_sys.grant_schema('LU_NEW_USER')"},
+        AdaptCase{"GRANT CONNECT TO TARO", "CALL lumara_sys.grant_connect('TARO', NULL)"},
+        AdaptCase{"REVOKE SCHEMA FROM \"O'Brien\"", "CALL lumara_sys.revoke_schema('O''Brien')"},
+        AdaptCase{"REVOKE DBA FROM \"x\"\"y\"", "CALL lumara_sys.revoke_dba('x\"y')"},
+        AdaptCase{"REVOKE CONNECT FROM TARO ", "CALL lumara_sys.revoke_connect('TARO')"},
+        AdaptCase{"CREATE SCHEMA AUTHORIZATION LU_NEW_USER",
+                  "CALL lumara_sys.create_schema('LU_NEW_USER')"},
+        AdaptCase{"DROP SCHEMA  AUTHORIZATION\n\"Mixed\" ;",
+                  "CALL lumara_sys.drop_schema('Mixed')"},
+        // Text after the name is no name: never a call.
+        AdaptCase{"GRANT DBA TO X'); CALL lumara_sys.grant_dba('Y",
+                  "GRANT DBA TO X'); CALL lumara_sys.grant_dba('Y"},
+        AdaptCase{"REVOKE DBA FROM A, B", "REVOKE DBA FROM \"A\", \"B\""},
+        AdaptCase{"CREATE SCHEMA AUTHORIZATION X -- comment",
+                  "CREATE SCHEMA AUTHORIZATION X -- comment"},
         // Types PostgreSQL spells otherwise, in table definitions only.
         AdaptCase{"CREATE TABLE S.T (A SMALLFLT NOT NULL, B MCHAR(4), C MVARCHAR(10), "
                   "D NVARCHAR(5), E BINARY(100), F BLOB (2048), G INTERVAL YEAR TO DAY)",
