@@ -2,6 +2,7 @@
 
 #include "admin/fanalyze.h"
 #include "admin/fdb.h"
+#include "admin/fexp.h"
 #include "admin/flock.h"
 #include "admin/fsession.h"
 #include "admin/fsupport.h"
@@ -23,6 +24,7 @@ void InstallAdminActions()
     InstallSessionWindow();
     InstallLockWindow();
     InstallDatabaseWindow();
+    InstallBackupWindow();
     InstallUserListWindow();
     InstallUserWindow();
 }

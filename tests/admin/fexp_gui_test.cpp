@@ -1,0 +1,215 @@
+#include "admin/adminactions.h"
+#include "admin/fexp.h"
+#include "admin/fexpfile.h"
+#include "admin/servercommand.h"
+
+#include "mainwindowfixture.h"
+#include "qtprint.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QTabWidget>
+#include <QTemporaryDir>
+
+// The backup window and its management file dialog on the demo database, as the DBA.
+
+namespace {
+
+const QString kStart = QStringLiteral("バックアップを開始します。よろしいですか？");
+const QString kDone = QStringLiteral("バックアップを実行しました。");
+
+// psql with the env script's logon (the DBA); true when it ran cleanly.
+bool psql(const QString &sql, QString *output = nullptr)
+{
+    QProcess p;
+    p.start(QStringLiteral("psql"), {QStringLiteral("-XAtq"), QStringLiteral("-v"),
+                                     QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql});
+    p.waitForFinished(30000);
+    if (output)
+        *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+// A table alone in RD area RDINDX01 (which otherwise holds indexes only), so a backup of the
+// area holds this table and nothing another test changes.
+class BackupWindow : public MainWindowFixture<>
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(psql(QStringLiteral(
+            "DROP TABLE IF EXISTS lumadba.lu_bk_t; CREATE TABLE lumadba.lu_bk_t (a integer, b "
+            "text) TABLESPACE rdindx01; INSERT INTO lumadba.lu_bk_t VALUES (1, 'x'), (2, 'y')")));
+        list = logOn(true);
+        ASSERT_NE(list, nullptr);
+        InstallAdminActions();
+        main->Action(QStringLiteral("AdminExport"))->trigger();
+        const QList<TfrmExp *> windows = childWindows<TfrmExp>();
+        ASSERT_EQ(windows.size(), 1);
+        window = windows.first();
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            psql(QStringLiteral("DROP TABLE IF EXISTS lumadba.lu_bk_t"));
+        MainWindowFixture::TearDown();
+    }
+
+    void chooseArea(const QString &area)
+    {
+        window->rdgUnit->button(3)->click();
+        const auto found = window->lstSource->findItems(area, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1);
+        found.first()->setSelected(true);
+        window->AddNames(false);
+        ASSERT_EQ(window->lstDest->count(), 1);
+    }
+
+    TfrmObject *list = nullptr;
+    TfrmExp *window = nullptr;
+    QTemporaryDir dir;
+};
+
+} // namespace
+
+TEST_F(BackupWindow, backsUpAnRdAreaToAFileShowsTheLogAndAsksBeforeOverwriting)
+{
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
+    EXPECT_TRUE(window->windowTitle().startsWith(QStringLiteral("バックアップ - ")));
+    EXPECT_FALSE(window->Lists().MasterFile.isEmpty());
+    EXPECT_TRUE(window->Lists().Units.contains(QStringLiteral("unt1")));
+    EXPECT_FALSE(window->Lists().Areas.contains(QStringLiteral("RDLIST01"))); // type A
+    // The system unit offers nothing to choose.
+    window->rdgUnit->button(0)->click();
+    EXPECT_EQ(window->lstSource->count(), 0);
+    EXPECT_FALSE(window->lstDest->isEnabled());
+    ASSERT_NO_FATAL_FAILURE(chooseArea(QStringLiteral("RDINDX01")));
+    EXPECT_TRUE(window->lstDest->isEnabled());
+
+    const QString backup = dir.path() + QStringLiteral("/rd area.bk");
+    const QString log = dir.path() + QStringLiteral("/copy.log");
+    window->rdgKind->button(0)->click();
+    window->txtBkName->setText(backup);
+    window->chkLog->setChecked(true);
+    window->txtLogFile->setText(log);
+    window->Execute();
+
+    const TluSQLConnection &c = list->Session().dmHiRDB->Connection;
+    QString done = kDone;
+    if (IsRemoteHost(c.Server))
+        done += QStringLiteral("\r\n実行結果についてはサーバー上の以下のログをご確認ください。\r\n"
+                               "場所 : ") +
+                log;
+    EXPECT_EQ(prompter.messages, QStringList({kStart, done}));
+    EXPECT_GT(QFileInfo(backup).size(), 0);
+    EXPECT_EQ(window->pagExp->currentIndex(), 1);
+    EXPECT_TRUE(window->memLog->toPlainText().contains(QStringLiteral("LUMADBA.LU_BK_T")))
+        << window->memLog->toPlainText().toStdString();
+    EXPECT_EQ(Option.Exp.BkTani, 3);
+    EXPECT_EQ(Option.Exp.BkName, backup);
+    EXPECT_EQ(Option.Exp.LogFile, log);
+
+    // Both files exist now: yes to the log (deleted), no to the backup file, which stays.
+    const qint64 size = QFileInfo(backup).size();
+    prompter.messages.clear();
+    prompter.answers = {mrYes, mrYes, mrNo};
+    window->Execute();
+    EXPECT_EQ(
+        prompter.messages,
+        QStringList({kStart, QStringLiteral("指定したログは既に存在しています。上書きしますか？"),
+                     QStringLiteral("指定したファイルは既に存在しています。上書きしますか？")}));
+    EXPECT_FALSE(QFileInfo::exists(log));
+    EXPECT_EQ(QFileInfo(backup).size(), size);
+    EXPECT_EQ(window->pagExp->currentIndex(), 0);
+
+    // No to the start question: nothing is asked or run after it.
+    prompter.messages.clear();
+    prompter.answers = {mrNo};
+    window->Execute();
+    EXPECT_EQ(prompter.messages, QStringList{kStart});
+}
+
+TEST_F(BackupWindow, aRefusedDifferentialBackupIsReportedAsAFailure)
+{
+    const QString backup = dir.path() + QStringLiteral("/diff.bk");
+    window->rdgKind->button(2)->click();
+    EXPECT_FALSE(window->grpUnit->isEnabled());
+    EXPECT_TRUE(window->grpSabun->isEnabled());
+    window->txtBkName->setText(backup);
+    window->chkLog->setChecked(false);
+    window->txtKanriFile->setText(dir.path() + QStringLiteral("/diff.mng"));
+    window->txtHistory->setText(dir.path() + QStringLiteral("/diff.hst"));
+    // The group is missing: a warning, on the settings page.
+    window->cmbGroup->setEditText(QString());
+    window->pagExp->setCurrentIndex(1);
+    prompter.messages.clear();
+    window->Execute();
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("グループ名を入力してください。")});
+    EXPECT_EQ(window->pagExp->currentIndex(), 0);
+
+    window->cmbGroup->setEditText(QStringLiteral("GRP1"));
+    prompter.messages.clear();
+    window->Execute();
+    ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
+    EXPECT_EQ(prompter.messages[0], kStart);
+    EXPECT_TRUE(prompter.messages[1].startsWith(kCommandFailedMessage));
+    EXPECT_TRUE(prompter.messages[1].contains(QStringLiteral("KFPR26001-E")))
+        << prompter.messages[1].toStdString();
+    EXPECT_FALSE(QFileInfo::exists(backup));
+}
+
+TEST_F(BackupWindow, theManagementFileDialogMakesTheFileOnceAndItsGroupsAreRead)
+{
+    const QString name =
+        QStringLiteral("/lumara/diff/lu_bk_%1.mng").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString made = qEnvironmentVariable("LUMARA_PG_DIR") + QStringLiteral("/hirdbfs") + name;
+    TfrmExpFile dialog(list->Session(), window);
+    EXPECT_EQ(dialog.windowTitle(),
+              QStringLiteral("差分管理ファイル作成 - ") + list->Session().Caption());
+    EXPECT_FALSE(dialog.cmbDBName->isEnabled());
+    EXPECT_FALSE(dialog.Execute());
+    EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("差分グループ名を入力して下さい。")});
+
+    dialog.txtFileName->setText(name);
+    prompter.messages.clear();
+    EXPECT_TRUE(dialog.Execute());
+    EXPECT_EQ(prompter.messages,
+              QStringList({QStringLiteral("差分グループを作成します。よろしいですか？"),
+                           QStringLiteral("差分管理ファイル作成が完了しました。")}));
+    EXPECT_TRUE(QFileInfo::exists(made)) << made.toStdString();
+
+    // The server refuses to make it twice, and says so.
+    prompter.messages.clear();
+    EXPECT_FALSE(dialog.Execute());
+    ASSERT_EQ(prompter.messages.size(), 2);
+    EXPECT_TRUE(prompter.messages[1].startsWith(kCommandFailedMessage));
+
+    // Groups the server keeps in the file are offered; reading them is silent either way.
+    {
+        QFile f(made);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(R"({"kind": "UTL", "size": "10", "groups": ["GRP8", "GRP9"]})");
+    }
+    window->cmbGroup->addItem(QStringLiteral("OLD"));
+    prompter.messages.clear();
+    window->txtKanriFile->setText(name);
+    ASSERT_EQ(window->cmbGroup->count(), 2);
+    EXPECT_EQ(window->cmbGroup->itemText(1), QStringLiteral("GRP9"));
+    window->txtKanriFile->setText(QStringLiteral("/lumara/diff/none.mng"));
+    EXPECT_EQ(window->cmbGroup->count(), 0);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
+    QFile::remove(made);
+}
