@@ -158,6 +158,139 @@ TEST(CompatScripts, demoDbaHoldsTheDbaPrivilegeButCannotReachTheServerAccount)
         EXPECT_THROW(dba->exec(QString::fromUtf8(sql)), OdbcFetch::Error) << sql;
 }
 
+// The user statements' procedures (sql/users.sql). The verifier is that of "TIGER".
+const QString kVerifier = QStringLiteral(
+    "SCRAM-SHA-256$4096:AAECAwQFBgcICQoLDA0ODw==$oarCMpdEetXJpcTbNsL9fQ2a6ON0yyg8kOiGRHvHtFE=:"
+    "3xET/StPNUNLQQZEbllNLgL7+rUYN0HCf++8Dw8fSds=");
+
+// Every procedure with arguments that would change something for a caller allowed to.
+QStringList userProcedureCalls(const QString &user)
+{
+    const QString u = u'\'' + user + u'\'';
+    return {"CALL lumara_sys.grant_connect(" + u + ", '" + kVerifier + "')",
+            "CALL lumara_sys.grant_dba(" + u + ")",
+            "CALL lumara_sys.grant_schema(" + u + ")",
+            "CALL lumara_sys.create_schema(" + u + ")",
+            "CALL lumara_sys.drop_schema('HANAKO')",
+            "CALL lumara_sys.revoke_schema('HANAKO')",
+            "CALL lumara_sys.revoke_dba('LUMADBA')",
+            "CALL lumara_sys.revoke_connect('HANAKO')",
+            "SELECT lumara_sys.check_user(" + u + ", true)",
+            "SELECT lumara_sys.require_dba()"};
+}
+
+// Logins that are members of a pg_* role, directly or not, and members of the procedures'
+// owner; none but lumara_dba's two reading roles may be there.
+const QString kServerRoleMembers =
+    QStringLiteral("SELECT m.rolname || ' ' || g.rolname FROM pg_roles m, pg_roles g"
+                   " WHERE (m.rolcanlogin OR m.rolname = 'lumara_user_admin') AND NOT m.rolsuper"
+                   "   AND g.rolname ~ '^pg_' AND pg_has_role(m.oid, g.oid, 'MEMBER')"
+                   "   AND g.rolname NOT IN ('pg_read_all_data', 'pg_read_all_stats')"
+                   " UNION ALL SELECT m.rolname || ' lumara_user_admin' FROM pg_roles m"
+                   " WHERE m.rolname <> 'lumara_user_admin' AND NOT m.rolsuper"
+                   "   AND pg_has_role(m.oid, 'lumara_user_admin', 'MEMBER')");
+
+// Drops a login the test made, with its schema, whatever the test left.
+struct TestUserCleanup
+{
+    OdbcFetch &dba;
+    QString user;
+    ~TestUserCleanup()
+    {
+        for (const char *procedure : {"drop_schema", "revoke_connect"}) {
+            try {
+                dba.exec(QStringLiteral("CALL lumara_sys.%1('%2')")
+                             .arg(QLatin1StringView(procedure), user));
+            } catch (const OdbcFetch::Error &) {
+            }
+        }
+    }
+};
+
+TEST(CompatScripts, onlyADbaCallsTheUserProceduresAndNoneOfThemReachesAServerRole)
+{
+    SKIP_WITHOUT_COMPAT_DATABASE();
+    auto dba = connectAsDba();
+    const QString user = QStringLiteral("LU_CX_USER");
+    TestUserCleanup cleanup{*dba, user};
+    ASSERT_EQ(dba->rows(QStringLiteral("SELECT rolcanlogin, rolsuper, rolcreaterole FROM pg_roles"
+                                       " WHERE rolname = 'lumara_user_admin'")),
+              (Rows{{"0", "0", "1"}}));
+    ASSERT_EQ(dba->rows(kServerRoleMembers), Rows{});
+    const QString state =
+        QStringLiteral("SELECT user_id || dba_privilege || schema_privilege FROM master.sql_users"
+                       " WHERE user_id IN ('HANAKO', 'LUMADBA', 'TARO', 'LU_CX_USER') ORDER BY 1");
+    const Rows before = dba->rows(state);
+    ASSERT_EQ(before, (Rows{{"HANAKONS"}, {"LUMADBAYS"}, {"TARONN"}}));
+
+    // Users without the DBA privilege, the demo user among them, are refused every call.
+    const QString dsn = qEnvironmentVariable("LUMARA_TEST_DSN");
+    std::unique_ptr<OdbcFetch> taro =
+        std::make_unique<OdbcFetch>(dsn, QStringLiteral("TARO"), QStringLiteral("YAMADA"));
+    std::unique_ptr<OdbcFetch> scott = connectAsUser();
+    for (OdbcFetch *caller : {scott.get(), taro.get()})
+        for (const QString &sql :
+             userProcedureCalls(QStringLiteral("TARO")) + userProcedureCalls(user))
+            EXPECT_THROW(caller->exec(sql), OdbcFetch::Error) << sql.toStdString();
+    EXPECT_EQ(dba->rows(state), before);
+
+    // The DBA: no server role, the procedures' owner, the DBA group or another role that is
+    // no plain login can be made a user or given DBA or schema rights; a bad name is a name.
+    const QStringList roles = {"pg_execute_server_program",
+                               "pg_read_server_files",
+                               "pg_write_server_files",
+                               "pg_monitor",
+                               "PG_SIGNAL_BACKEND",
+                               "lumara_dba",
+                               "lumara_user_admin",
+                               "postgres",
+                               "public",
+                               "SCOTT",
+                               "HANAKO",
+                               "TARO"};
+    for (const QString &role : roles) {
+        for (const QString &sql : userProcedureCalls(role).mid(0, 4))
+            EXPECT_THROW(dba->exec(sql), OdbcFetch::Error) << sql.toStdString();
+    }
+    for (const QString &sql :
+         {QStringLiteral("CALL lumara_sys.grant_dba('x\"\" TO \"\"LUMADBA\"\"; --')"),
+          QStringLiteral("CALL lumara_sys.revoke_connect(current_user)"),
+          QStringLiteral("CALL lumara_sys.revoke_dba(current_user)"),
+          // A clear-text password is refused, so no statement carries one.
+          "CALL lumara_sys.grant_connect('" + user + "', 'TIGER')",
+          QStringLiteral("GRANT pg_execute_server_program TO current_user"),
+          QStringLiteral("SET ROLE lumara_user_admin"),
+          QStringLiteral("CREATE OR REPLACE FUNCTION lumara_sys.require_dba() RETURNS void"
+                         " LANGUAGE sql AS 'SELECT'"),
+          QStringLiteral("ALTER PROCEDURE lumara_sys.grant_dba(text) SECURITY INVOKER")})
+        EXPECT_THROW(dba->exec(sql), OdbcFetch::Error) << sql.toStdString();
+    EXPECT_EQ(dba->rows(state), before);
+
+    // What the DBA may do, done and undone; no membership is left behind at any step.
+    for (const QString &sql : userProcedureCalls(user).mid(0, 4)) {
+        dba->exec(sql);
+        EXPECT_EQ(dba->rows(kServerRoleMembers), Rows{}) << sql.toStdString();
+    }
+    EXPECT_EQ(dba->rows(state), (Rows{{"HANAKONS"}, {"LUMADBAYS"}, {"LU_CX_USERYS"}, {"TARONN"}}));
+    // The new DBA is a DBA: it may call them, yet still reaches no server role.
+    auto created = std::make_unique<OdbcFetch>(dsn, user, QStringLiteral("TIGER"));
+    EXPECT_EQ(created->rows(QStringLiteral("SELECT current_setting('search_path')")),
+              (Rows{{"lu_cx_user, public"}}));
+    EXPECT_THROW(created->exec(QStringLiteral("CALL lumara_sys.grant_dba('pg_monitor')")),
+                 OdbcFetch::Error);
+    EXPECT_THROW(created->exec(QStringLiteral("CALL lumara_sys.revoke_connect('LU_CX_USER')")),
+                 OdbcFetch::Error);
+    created.reset();
+    for (const QString procedure :
+         {"revoke_dba", "drop_schema", "revoke_schema", "revoke_connect"}) {
+        dba->exec("CALL lumara_sys." + procedure + "('" + user + "')");
+        EXPECT_EQ(dba->rows(kServerRoleMembers), Rows{}) << procedure.toStdString();
+    }
+    EXPECT_EQ(dba->rows(state), before);
+    EXPECT_EQ(dba->rows("SELECT COUNT(*) FROM pg_roles WHERE rolname = '" + user + "'"),
+              (Rows{{"0"}}));
+}
+
 // A cluster as an earlier start left it: settings appended to postgresql.conf with a TCP
 // listener, a host line in pg_hba.conf, a superuser DBA outside the DBA group, TCP lines in
 // the pgpass. Then start runs again over it.
