@@ -3,11 +3,34 @@
 #include "base/globals.h"
 
 #include <QFont>
-#include <QPrintDialog>
+#include <QMarginsF>
+#include <QPageLayout>
+#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+
+namespace {
+
+QFont printFont()
+{
+    const TluPrintOption &p = Option.Print;
+    QFont font(p.FontName.isEmpty() ? QStringLiteral("sans-serif") : p.FontName);
+    font.setPointSize(p.FontSize > 0 ? p.FontSize : 10);
+    return font;
+}
+
+void applyPageSetup(QPrinter &printer)
+{
+    const TluPrintOption &p = Option.Print;
+    printer.setPageOrientation(p.Orientation == 1 ? QPageLayout::Landscape : QPageLayout::Portrait);
+    printer.setPageMargins(QMarginsF(qMax(0, p.LeftMargin), qMax(0, p.TopMargin),
+                                     qMax(0, p.RightMargin), qMax(0, p.BottomMargin)),
+                           QPageLayout::Millimeter);
+}
+
+} // namespace
 
 void PrintText(QPrinter &printer, const QString &title, const QString &text)
 {
@@ -27,14 +50,37 @@ void PrintText(QPrinter &printer, const QString &title, const QString &text)
     document.print(&printer);
 }
 
-bool PrintTextDialog(QWidget *parent, const QString &title, const std::function<QString()> &text)
+void PrintHtml(QPrinter &printer, const QString &html)
+{
+    QTextDocument document;
+    document.setDefaultFont(printFont());
+    document.setHtml(html);
+    document.print(&printer);
+}
+
+bool PrintPreviewDialog(QWidget *parent, const QString &title,
+                        const std::function<void(QPrinter &)> &paint)
 {
     QPrinter printer(QPrinter::HighResolution);
     printer.setDocName(title);
-    QPrintDialog dialog(&printer, parent);
-    dialog.setWindowTitle(QStringLiteral("印刷"));
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    PrintText(printer, title, text());
-    return true;
+    applyPageSetup(printer);
+    QPrintPreviewDialog dialog(&printer, parent);
+    dialog.setObjectName(QStringLiteral("frmPrintPreview"));
+    dialog.setWindowTitle(QStringLiteral("印刷 - ") + title);
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [&paint](QPrinter *p) { paint(*p); });
+    return dialog.exec() == QDialog::Accepted;
+}
+
+bool PrintTextDialog(QWidget *parent, const QString &title, const std::function<QString()> &text)
+{
+    const QString body = text();
+    return PrintPreviewDialog(parent, title,
+                              [&](QPrinter &printer) { PrintText(printer, title, body); });
+}
+
+bool PrintHtmlDialog(QWidget *parent, const QString &title, const std::function<QString()> &html)
+{
+    const QString body = html();
+    return PrintPreviewDialog(parent, title, [&](QPrinter &printer) { PrintHtml(printer, body); });
 }

@@ -11,6 +11,7 @@
 #include "catalogue/rcross.h"
 #include "components/lucodeassist.h"
 #include "components/lumemo.h"
+#include "editors/defprint.h"
 #include "editors/rgrant.h"
 #include "editors/sourcelines.h"
 #include "editors/tablecompile.h"
@@ -131,8 +132,11 @@ QVBoxLayout *TfrmDefinition::buildFrame(const DefinitionCommands &commands)
     connect(actPrint, &QAction::triggered, this, [this, commands, idle] {
         RunGuarded([&] {
             if (idle())
-                PrintTextDialog(this, m_schema + u'.' + m_name,
-                                [commands] { return commands.Script().join(u'\n'); });
+                PrintHtmlDialog(this, m_schema + u'.' + m_name, [this, commands] {
+                    return PrintDocumentHtml(
+                        SourcePrintDocument(m_kindWord, m_schema, m_name, commands.Script()),
+                        Option.Editor.FontName);
+                });
         });
     });
     connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });

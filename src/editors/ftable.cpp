@@ -10,6 +10,7 @@
 #include "catalogue/objectkinds.h"
 #include "components/lucodeassist.h"
 #include "components/lumemo.h"
+#include "editors/defprint.h"
 #include "editors/defwindow.h"
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
@@ -260,8 +261,10 @@ void TfrmTable::buildUi()
     connect(actPrint, &QAction::triggered, this, [this] {
         RunGuarded([this] {
             if (!IsNew() && !IsChanged())
-                PrintTextDialog(this, m_schema + u'.' + m_name,
-                                [this] { return CreateDDL().join(u'\n'); });
+                PrintHtmlDialog(this, m_schema + u'.' + m_name, [this] {
+                    return PrintDocumentHtml(TablePrintDocument(m_loaded, CreateDDL()),
+                                             Option.Editor.FontName);
+                });
         });
     });
     connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });

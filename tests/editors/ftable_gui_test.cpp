@@ -9,6 +9,7 @@
 #include "editors/ddlrun.h"
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
+#include "editors/defprint.h"
 #include "editors/ftable.h"
 #include "editors/rdatapage.h"
 #include "editors/objectlistactions.h"
@@ -32,6 +33,8 @@
 #include <QListWidget>
 #include <QMdiSubWindow>
 #include <QMenu>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
 #include <QPrinter>
 #include <QToolButton>
 #include <QPushButton>
@@ -741,11 +744,29 @@ TEST_F(TableWindow, outputMenuPrintsTheCreateStatementOnlyWhenNothingIsChanged)
     EXPECT_EQ(outputs.mid(0, 2), (QList<QAction *>{form->actPrint, form->actSave}));
     EXPECT_EQ(outputs[2]->text(), QStringLiteral("テーブル定義書"));
 
+    // "印刷" shows the preview of the laid-out definition.
+    QString previewTitle;
+    int previewPages = 0;
+    QTimer::singleShot(0, [&] {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        previewTitle = preview->windowTitle();
+        if (auto *pages = preview->findChild<QPrintPreviewWidget *>())
+            previewPages = pages->pageCount();
+        preview->reject();
+    });
+    form->actPrint->trigger();
+    EXPECT_EQ(previewTitle, QStringLiteral("印刷 - SCOTT.LU_TWIN_DEMO"));
+    EXPECT_GE(previewPages, 1);
+
     QTemporaryDir dir;
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(dir.filePath("emp.pdf"));
-    PrintText(printer, "SCOTT.LU_TWIN_DEMO", form->CreateDDL().join('\n'));
+    PrintHtml(printer, PrintDocumentHtml(TablePrintDocument(form->LoadedDefinition(),
+                                                            form->CreateDDL()),
+                                         "monospace"));
     QFile pdf(dir.filePath("emp.pdf"));
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     const QByteArray bytes = pdf.readAll();
