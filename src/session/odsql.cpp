@@ -757,10 +757,12 @@ void TluSQLQuery::execute(bool wantResult)
         }
     }
     const SQLRETURN rc = SQLExecDirectW(m_stmt, const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
-    if (withParams)
-        SQLFreeStmt(m_stmt, SQL_RESET_PARAMS); // the values above go out of scope
+    // The error is read before the parameters are reset, which would clear its diagnostics;
+    // throwing frees the statement, so no bound value outlives its buffer either way.
     if (!ok(rc) && rc != SQL_NO_DATA)
         throwStatementError(rc, kStatementFailed);
+    if (withParams)
+        SQLFreeStmt(m_stmt, SQL_RESET_PARAMS); // the values above go out of scope
     m_active = true;
     if (wantResult)
         describeAndBind();
@@ -783,6 +785,193 @@ qint64 TluSQLQuery::ExecSQL()
         count = -1;
     Close();
     return qint64(count);
+}
+
+namespace {
+
+// One parameter's column of values for an array execution, bound by column.
+struct ArrayParam
+{
+    SQLSMALLINT cType = SQL_C_WCHAR;
+    SQLSMALLINT sqlType = SQL_WVARCHAR;
+    SQLULEN size = 1;
+    SQLSMALLINT digits = 0;
+    SQLLEN width = 0; // bytes per value
+    std::vector<char> data;
+    std::vector<SQLLEN> lens;
+};
+
+ArrayParam arrayParam(const QList<QVariantList> &rows, int p)
+{
+    ArrayParam a;
+    const size_t n = size_t(rows.size());
+    a.lens.assign(n, SQL_NULL_DATA);
+    int kind = QMetaType::UnknownType;
+    for (const QVariantList &row : rows) {
+        const QVariant &v = row.value(p);
+        if (v.isNull())
+            continue;
+        const int k = v.typeId() == QMetaType::Int ? QMetaType::LongLong : v.typeId();
+        if (kind == QMetaType::UnknownType)
+            kind = k;
+        else if (kind != k)
+            kind = QMetaType::QString; // mixed: all as text
+    }
+    switch (kind) {
+    case QMetaType::LongLong:
+        a.cType = SQL_C_SBIGINT;
+        a.sqlType = SQL_BIGINT;
+        a.width = sizeof(SQLBIGINT);
+        break;
+    case QMetaType::Double:
+        a.cType = SQL_C_DOUBLE;
+        a.sqlType = SQL_DOUBLE;
+        a.width = sizeof(SQLDOUBLE);
+        break;
+    case QMetaType::QDateTime:
+        a.cType = SQL_C_TYPE_TIMESTAMP;
+        a.sqlType = SQL_TYPE_TIMESTAMP;
+        a.size = 23;
+        a.digits = 3;
+        a.width = sizeof(SQL_TIMESTAMP_STRUCT);
+        break;
+    case QMetaType::QDate:
+        a.cType = SQL_C_TYPE_DATE;
+        a.sqlType = SQL_TYPE_DATE;
+        a.size = 10;
+        a.width = sizeof(SQL_DATE_STRUCT);
+        break;
+    case QMetaType::QTime:
+        a.cType = SQL_C_TYPE_TIME;
+        a.sqlType = SQL_TYPE_TIME;
+        a.size = 8;
+        a.width = sizeof(SQL_TIME_STRUCT);
+        break;
+    default: {
+        kind = QMetaType::QString;
+        qsizetype longest = 0;
+        for (const QVariantList &row : rows)
+            if (!row.value(p).isNull())
+                longest = std::max(longest, row.value(p).toString().size());
+        a.size = SQLULEN(std::max<qsizetype>(1, longest));
+        a.width = SQLLEN((longest + 1) * qsizetype(sizeof(SQLWCHAR)));
+        break;
+    }
+    }
+    a.data.assign(n * size_t(a.width), 0);
+    for (size_t i = 0; i < n; ++i) {
+        const QVariant &v = rows[qsizetype(i)].value(p);
+        if (v.isNull())
+            continue;
+        char *at = a.data.data() + i * size_t(a.width);
+        switch (kind) {
+        case QMetaType::LongLong: {
+            const SQLBIGINT x = v.toLongLong();
+            std::memcpy(at, &x, sizeof x);
+            a.lens[i] = 0;
+            break;
+        }
+        case QMetaType::Double: {
+            const SQLDOUBLE x = v.toDouble();
+            std::memcpy(at, &x, sizeof x);
+            a.lens[i] = 0;
+            break;
+        }
+        case QMetaType::QDateTime: {
+            const QDateTime dt = v.toDateTime();
+            const QDate d = dt.date();
+            const QTime t = dt.time();
+            const SQL_TIMESTAMP_STRUCT x{SQLSMALLINT(d.year()),    SQLUSMALLINT(d.month()),
+                                         SQLUSMALLINT(d.day()),    SQLUSMALLINT(t.hour()),
+                                         SQLUSMALLINT(t.minute()), SQLUSMALLINT(t.second()),
+                                         SQLUINTEGER(t.msec()) * 1000000u};
+            std::memcpy(at, &x, sizeof x);
+            a.lens[i] = sizeof x;
+            break;
+        }
+        case QMetaType::QDate: {
+            const QDate d = v.toDate();
+            const SQL_DATE_STRUCT x{SQLSMALLINT(d.year()), SQLUSMALLINT(d.month()),
+                                    SQLUSMALLINT(d.day())};
+            std::memcpy(at, &x, sizeof x);
+            a.lens[i] = sizeof x;
+            break;
+        }
+        case QMetaType::QTime: {
+            const QTime t = v.toTime();
+            const SQL_TIME_STRUCT x{SQLUSMALLINT(t.hour()), SQLUSMALLINT(t.minute()),
+                                    SQLUSMALLINT(t.second())};
+            std::memcpy(at, &x, sizeof x);
+            a.lens[i] = sizeof x;
+            break;
+        }
+        default: {
+            const QString text = v.toString();
+            std::memcpy(at, text.utf16(), size_t(text.size()) * sizeof(SQLWCHAR));
+            a.lens[i] = SQLLEN(text.size() * qsizetype(sizeof(SQLWCHAR)));
+            break;
+        }
+        }
+    }
+    return a;
+}
+
+} // namespace
+
+bool TluSQLQuery::ExecArray(const QList<QVariantList> &rows, qint64 *done)
+{
+    if (done)
+        *done = 0;
+    Close();
+    if (rows.isEmpty())
+        return true;
+    if (m_sql.contains(QChar(u'\0')))
+        throw ELuError(kNulInStatement);
+    QString text = m_sql;
+    if (m_connection)
+        text = AdaptStatement(text, m_connection->DbmsName());
+    const bool withParams = m_paramCheck && !m_params.isEmpty();
+    if (withParams)
+        text = ScanParameters(text).sql;
+    allocStatement();
+    const auto n = SQLULEN(rows.size());
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_PARAM_BIND_TYPE, SQLPOINTER(SQL_PARAM_BIND_BY_COLUMN), 0);
+    SQLULEN granted = 0;
+    if (!ok(SQLSetStmtAttr(m_stmt, SQL_ATTR_PARAMSET_SIZE, SQLPOINTER(n), 0)) ||
+        !ok(SQLGetStmtAttr(m_stmt, SQL_ATTR_PARAMSET_SIZE, &granted, 0, nullptr)) || granted != n) {
+        Close();
+        return false; // the driver takes one set at a time
+    }
+    std::vector<SQLUSMALLINT> status(n, SQL_PARAM_UNUSED);
+    SQLULEN processed = 0;
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);
+    SQLSetStmtAttr(m_stmt, SQL_ATTR_PARAMS_PROCESSED_PTR, &processed, 0);
+    std::vector<ArrayParam> params;
+    if (withParams) {
+        params.reserve(size_t(m_params.size()));
+        for (int p = 0; p < m_params.size(); ++p) {
+            params.push_back(arrayParam(rows, p));
+            ArrayParam &a = params.back();
+            const SQLRETURN rc =
+                SQLBindParameter(m_stmt, SQLUSMALLINT(p + 1), SQL_PARAM_INPUT, a.cType, a.sqlType,
+                                 a.size, a.digits, a.data.data(), a.width, a.lens.data());
+            if (!ok(rc))
+                throwStatementError(rc, kParamBindFailed);
+        }
+    }
+    const SQLRETURN rc = SQLExecDirectW(m_stmt, const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
+    if (done) {
+        qint64 leading = 0;
+        while (leading < qint64(std::min(processed, n)) &&
+               (status[size_t(leading)] == SQL_PARAM_SUCCESS ||
+                status[size_t(leading)] == SQL_PARAM_SUCCESS_WITH_INFO))
+            ++leading;
+        *done = ok(rc) || rc == SQL_NO_DATA ? qint64(n) : leading;
+    }
+    if (!ok(rc) && rc != SQL_NO_DATA)
+        throwStatementError(rc, kStatementFailed);
+    Close();
+    return true;
 }
 
 void TluSQLQuery::describeAndBind()

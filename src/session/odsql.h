@@ -208,6 +208,11 @@ public:
     void Open();
     // Runs a statement without result set; returns the number of rows changed (-1 unknown).
     qint64 ExecSQL();
+    // Runs the statement once for each row of parameter values in one call (ODBC parameter
+    // arrays, bound by column; values bound as SetParamValue binds them). False, with
+    // nothing run, when the driver takes one set of values at a time. Throws the first error;
+    // *done is then the number of leading rows the driver reports as run.
+    bool ExecArray(const QList<QVariantList> &rows, qint64 *done = nullptr);
     void Close();
     bool Active() const { return m_active; }
 

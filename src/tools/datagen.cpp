@@ -1250,7 +1250,7 @@ void TDataGenRunner::Prepare(const QString &target)
     m_links = std::make_unique<TDataGenLinks>(m_session, DataGenLinkQueries(m_cols));
 }
 
-void TDataGenRunner::InsertRow(qint64 row)
+QVariantList TDataGenRunner::drawRow(qint64 row)
 {
     m_links->Advance(m_rnd);
     TDataGenSources sources;
@@ -1259,10 +1259,19 @@ void TDataGenRunner::InsertRow(qint64 row)
         const qsizetype i = m_masterColumns.indexOf(column);
         return i < 0 ? QVariant() : m_masterRow.value(i);
     };
-    const QVariantList values = DataGenRowValues(m_cols, row, m_rnd, sources);
+    return DataGenRowValues(m_cols, row, m_rnd, sources);
+}
+
+void TDataGenRunner::execValues(const QVariantList &values)
+{
     for (int i = 0; i < m_exec->ParamCount(); ++i)
         m_exec->SetParamValue(i, values.value(i));
     m_exec->ExecSQL();
+}
+
+void TDataGenRunner::InsertRow(qint64 row)
+{
+    execValues(drawRow(row));
 }
 
 bool TDataGenRunner::parentRows(const TDataGenJob &job, const std::function<bool()> &perParent)
@@ -1292,6 +1301,8 @@ TDataGenRunResult TDataGenRunner::Run(const TDataGenJob &job, int commitEvery,
 {
     TDataGenRunResult result;
     bool ignoreErrors = false;
+    bool arrays = m_batchRows > 1;
+    QList<QVariantList> pending; // drawn rows not yet sent
     const auto log = [&](const QString &line) {
         if (hooks.Log)
             hooks.Log(line);
@@ -1307,11 +1318,17 @@ TDataGenRunResult TDataGenRunner::Run(const TDataGenJob &job, int commitEvery,
         result.Escaped = true;
         return true;
     };
-    // One row; false when the user chose to stop.
-    const auto makeRow = [&](qint64 row) {
+    const auto commitCheck = [&] {
+        if (DataGenCommitAfterRow(result.Inserted, commitEvery)) {
+            m_session.ExecSQL(QStringLiteral("COMMIT"));
+            log(QString::number(result.Inserted) + QStringLiteral(" 件のデータを確定"));
+        }
+    };
+    // One row on its own, with the question after a failure; false when the user stops.
+    const auto singleRow = [&](const QVariantList &values) {
         bool goOn = true;
         try {
-            InsertRow(row);
+            execValues(values);
             ++result.Inserted;
         } catch (const std::exception &e) {
             for (const QString &line : QString::fromUtf8(e.what()).split(u'\n'))
@@ -1322,25 +1339,62 @@ TDataGenRunResult TDataGenRunner::Run(const TDataGenJob &job, int commitEvery,
                 ignoreErrors = tick;
             }
         }
-        if (DataGenCommitAfterRow(result.Inserted, commitEvery)) {
-            m_session.ExecSQL(QStringLiteral("COMMIT"));
-            log(QString::number(result.Inserted) + QStringLiteral(" 件のデータを確定"));
-        }
+        commitCheck();
         if (!goOn)
             result.Stopped = true;
         return goOn;
     };
+    // Sends the drawn rows as one array; a failed array is replayed row by row from the first
+    // row the driver did not report as done, so each error is told for its own row.
+    const auto flush = [&] {
+        if (pending.isEmpty())
+            return true;
+        qint64 done = 0;
+        bool sent = false;
+        if (arrays) {
+            try {
+                arrays = m_exec->ExecArray(pending, &done);
+                sent = arrays;
+            } catch (const std::exception &) {
+            }
+        }
+        if (sent) {
+            result.Inserted += pending.size();
+            commitCheck();
+        } else {
+            result.Inserted += done;
+            for (qsizetype i = done; i < pending.size(); ++i) {
+                if (!singleRow(pending[i])) {
+                    pending.clear();
+                    return false;
+                }
+            }
+        }
+        pending.clear();
+        return true;
+    };
+    // Rows gather up to the next commit point (or the batch size) and go together.
+    const auto makeRow = [&](qint64 row) {
+        pending << drawRow(row);
+        qint64 room = m_batchRows;
+        if (commitEvery > 0)
+            room = std::min<qint64>(room, commitEvery - result.Inserted % commitEvery);
+        if (pending.size() >= std::max<qint64>(room, 1))
+            return flush();
+        return true;
+    };
 
     if (!job.ParentMode) {
         for (qint64 row = 0; row < job.Count; ++row) {
-            if (escaped())
+            // Escape is looked at between batches.
+            if (pending.isEmpty() && escaped())
                 return result;
             if (!makeRow(row))
                 break;
         }
     } else {
         parentRows(job, [&] {
-            if (escaped())
+            if (pending.isEmpty() && escaped())
                 return false;
             DataGenForEachChild(job.CountFrom, job.CountTo, m_rnd, makeRow);
             return !result.Stopped;
@@ -1348,6 +1402,8 @@ TDataGenRunResult TDataGenRunner::Run(const TDataGenJob &job, int commitEvery,
         if (result.Escaped)
             return result;
     }
+    if (!result.Stopped)
+        flush();
     if (DataGenFinalCommit(result.Inserted, commitEvery)) {
         m_session.ExecSQL(QStringLiteral("COMMIT"));
         log(QString::number(result.Inserted) + QStringLiteral(" 件のデータを確定"));

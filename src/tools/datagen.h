@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -285,7 +286,8 @@ private:
 };
 
 // One run: the statement and the link queries built, rows made and committed by the
-// schedule, Escape rolling back. The parent query is read row by row in parent mode.
+// schedule, Escape rolling back. Rows go to the server in parameter arrays where the driver
+// takes them. The parent query is read row by row in parent mode.
 class TDataGenRunner
 {
 public:
@@ -304,8 +306,13 @@ public:
     // Makes and inserts one row; throws the statement's error.
     void InsertRow(qint64 row);
     void Close();
+    // Rows sent together in one parameter array by Run (never past a commit point); 1 sends
+    // each row alone.
+    void SetBatchRows(int rows) { m_batchRows = std::max(rows, 1); }
 
 private:
+    QVariantList drawRow(qint64 row);
+    void execValues(const QVariantList &values);
     bool parentRows(const TDataGenJob &job, const std::function<bool()> &perParent);
 
     HiRDBSession &m_session;
@@ -317,6 +324,7 @@ private:
     std::unique_ptr<TluSQLQuery> m_master;
     QStringList m_masterColumns;
     QVariantList m_masterRow;
+    int m_batchRows = 1000;
 };
 
 // The test copy of a table: created by Create, dropped by Drop only when this one created

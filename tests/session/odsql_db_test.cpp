@@ -542,3 +542,70 @@ TEST_F(Odbc, failuresWithoutADriverTextAreExplainedInJapanese)
 }
 
 } // namespace
+
+TEST_F(Odbc, datesTimesAndTimeStampsAreBoundInTheirTypes)
+{
+    TluSQLQuery q(&conn);
+    q.SetSQL(QStringLiteral("SELECT CAST(:D AS DATE) + 1 \"D\", CAST(:T AS TIME) \"T\", "
+                            "CAST(:S AS TIMESTAMP) \"S\""));
+    q.SetParamValue(0, QDate(2024, 2, 28));
+    q.SetParamValue(1, QTime(23, 59, 58));
+    q.SetParamValue(2, QDateTime(QDate(1999, 12, 31), QTime(0, 0, 1, 250)));
+    q.Open();
+    ASSERT_FALSE(q.Eof());
+    EXPECT_EQ(q.Value(0), QVariant(QDate(2024, 2, 29)));
+    EXPECT_EQ(q.Value(1), QVariant(QTime(23, 59, 58)));
+    EXPECT_EQ(q.Value(2), QVariant(QDateTime(QDate(1999, 12, 31), QTime(0, 0, 1, 250))));
+}
+
+TEST_F(Odbc, parameterArraysRunEveryRowOrFailWithTheDriversText)
+{
+    TluSQLQuery q(&conn);
+    q.SetParamCheck(false);
+    q.SetSQL(
+        QStringLiteral("CREATE TEMPORARY TABLE LU_ARRAY (ID INTEGER PRIMARY KEY, T VARCHAR(5), "
+                       "S TIMESTAMP)"));
+    q.ExecSQL();
+    q.SetParamCheck(true);
+    q.SetSQL(QStringLiteral("INSERT INTO LU_ARRAY (ID, T, S) VALUES (:I, :T, :S)"));
+    const QDateTime stamp(QDate(2024, 3, 30), QTime(0, 0, 1));
+    QList<QVariantList> rows{{qlonglong(1), QStringLiteral("a"), stamp},
+                             {QStringLiteral("2"), QVariant(), QVariant()},
+                             {qlonglong(3), QStringLiteral("ccccc"), stamp.addDays(1)}};
+    qint64 done = -1;
+    ASSERT_TRUE(q.ExecArray(rows, &done));
+    EXPECT_EQ(done, 3);
+    rows = {{qlonglong(4), QStringLiteral("d"), stamp}, {qlonglong(1), QStringLiteral("x"), stamp}};
+    try {
+        q.ExecArray(rows, &done);
+        FAIL() << "no error for a duplicate key";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().contains(QLatin1StringView("lu_array_pkey"))) << e.what();
+    }
+    EXPECT_LT(done, 2);
+    // A single execution reports the driver's own text too.
+    q.SetParamValue(0, qlonglong(1));
+    q.SetParamValue(1, QStringLiteral("y"));
+    q.SetParamValue(2, QVariant());
+    EXPECT_THROW(
+        {
+            try {
+                q.ExecSQL();
+            } catch (const EDatabaseError &e) {
+                EXPECT_TRUE(e.message().contains(QLatin1StringView("lu_array_pkey"))) << e.what();
+                throw;
+            }
+        },
+        EDatabaseError);
+    TluSQLQuery read(&conn);
+    read.SetSQL(QStringLiteral("SELECT ID, T, S FROM LU_ARRAY ORDER BY ID"));
+    read.Open();
+    QStringList seen;
+    for (; !read.Eof(); read.Next())
+        seen << read.AsString(0) + u'|' + read.AsString(1) + u'|' +
+                    (read.IsNull(2) ? QStringLiteral("-")
+                                    : read.Value(2).toDateTime().toString(
+                                          QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+    EXPECT_EQ(seen, (QStringList{QStringLiteral("1|a|2024-03-30T00:00:01"), QStringLiteral("2||-"),
+                                 QStringLiteral("3|ccccc|2024-03-31T00:00:01")}));
+}

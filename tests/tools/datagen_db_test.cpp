@@ -191,11 +191,13 @@ TEST_F(DataGenDb, escapeRollsBackToTheLastCommitAndFailedRowsAskOnce)
     QStringList log;
     TDataGenHooks hooks;
     hooks.Log = [&](const QString &line) { log << line; };
-    // Escape is pressed after the first commit (row 50) and seen before the next row.
+    // Rows go in arrays of 25; Escape, seen between them, comes after row 75: the rows since
+    // the commit at 50 are rolled back.
     int escapeCalls = 0;
-    hooks.Escape = [&] { return ++escapeCalls == 76; };
+    hooks.Escape = [&] { return ++escapeCalls == 4; };
     {
         TDataGenRunner runner(session, cols, DataGenDefaultRandom());
+        runner.SetBatchRows(25);
         runner.Prepare(DataGenTarget(QStringLiteral("SCOTT"), QStringLiteral("LU_DG_CHILD")));
         const TDataGenRunResult result = runner.Run(job, 50, hooks);
         EXPECT_TRUE(result.Escaped);
@@ -319,4 +321,34 @@ TEST_F(DataGenDb, linkedColumnsOfOneTableShareTheRowAndAnEmptyTableGivesNull)
     EXPECT_EQ(count("PNAME = 'P' || NOTE"), 300);
     EXPECT_EQ(count("AMOUNT IS NULL"), 300);
     EXPECT_GT(count("NOTE <> '1'"), 0); // the link moves on
+}
+
+TEST_F(DataGenDb, aFailedArrayIsReplayedRowByRowSoOnlyTheBadRowIsLost)
+{
+    for (int batch : {1000, 1}) {
+        exec("DELETE FROM SCOTT.LU_DG_CHILD");
+        exec("INSERT INTO SCOTT.LU_DG_CHILD (PID, SEQ) VALUES (1, '0005')");
+        exec("COMMIT");
+        std::vector<TColParams> cols = childRules(false);
+        TDataGenJob job;
+        job.Count = 10;
+        QStringList log;
+        int asked = 0;
+        TDataGenHooks hooks;
+        hooks.Log = [&](const QString &line) { log << line; };
+        hooks.AskContinue = [&](bool &) { return ++asked > 0; };
+        TDataGenRunner runner(session, cols, DataGenDefaultRandom());
+        runner.SetBatchRows(batch);
+        runner.Prepare(DataGenTarget(QStringLiteral("SCOTT"), QStringLiteral("LU_DG_CHILD")));
+        const TDataGenRunResult result = runner.Run(job, 0, hooks);
+        EXPECT_EQ(result.Inserted, 9) << batch;
+        EXPECT_EQ(asked, 1) << batch;
+        EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("(pid, seq)=(1, 0005)"))) << batch;
+        EXPECT_EQ(log.mid(log.size() - 3),
+                  (QStringList{QStringLiteral("9 件のデータを確定"), QString(),
+                               QStringLiteral("データ作成処理が終了しました。")}))
+            << batch;
+        session.ExecSQL("ROLLBACK");
+        EXPECT_EQ(count(), 10) << batch;
+    }
 }
