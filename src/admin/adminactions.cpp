@@ -3,6 +3,7 @@
 #include "admin/fanalyze.h"
 #include "admin/fdb.h"
 #include "admin/fexp.h"
+#include "admin/fimp.h"
 #include "admin/flock.h"
 #include "admin/fsession.h"
 #include "admin/fsupport.h"
@@ -25,6 +26,7 @@ void InstallAdminActions()
     InstallLockWindow();
     InstallDatabaseWindow();
     InstallBackupWindow();
+    InstallRestoreWindow();
     InstallUserListWindow();
     InstallUserWindow();
 }

@@ -1,5 +1,5 @@
 #pragma once
 
 // Registers the statistics dialog with the object list windows, and the support information,
-// user, session, lock and database information and backup windows with the main window.
+// user, session, lock and database information, backup and restore windows with the main window.
 void InstallAdminActions();

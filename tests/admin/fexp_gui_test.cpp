@@ -3,6 +3,7 @@
 #include "admin/fexpfile.h"
 #include "admin/servercommand.h"
 
+#include "backuparea.h"
 #include "mainwindowfixture.h"
 #include "qtprint.h"
 
@@ -17,7 +18,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
-#include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
 
@@ -28,20 +28,7 @@ namespace {
 const QString kStart = QStringLiteral("バックアップを開始します。よろしいですか？");
 const QString kDone = QStringLiteral("バックアップを実行しました。");
 
-// psql with the env script's logon (the DBA); true when it ran cleanly.
-bool psql(const QString &sql, QString *output = nullptr)
-{
-    QProcess p;
-    p.start(QStringLiteral("psql"), {QStringLiteral("-XAtq"), QStringLiteral("-v"),
-                                     QStringLiteral("ON_ERROR_STOP=1"), QStringLiteral("-c"), sql});
-    p.waitForFinished(30000);
-    if (output)
-        *output = QString::fromUtf8(p.readAllStandardOutput()).trimmed();
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
-// A table alone in RD area RDINDX01 (which otherwise holds indexes only), so a backup of the
-// area holds this table and nothing another test changes.
+// The table of backuparea.h in RD area RDINDX01.
 class BackupWindow : public MainWindowFixture<>
 {
 protected:
@@ -50,9 +37,7 @@ protected:
         MainWindowFixture::SetUp();
         if (IsSkipped())
             return;
-        ASSERT_TRUE(psql(QStringLiteral(
-            "DROP TABLE IF EXISTS lumadba.lu_bk_t; CREATE TABLE lumadba.lu_bk_t (a integer, b "
-            "text) TABLESPACE rdindx01; INSERT INTO lumadba.lu_bk_t VALUES (1, 'x'), (2, 'y')")));
+        ASSERT_TRUE(CreateBackupAreaTable());
         list = logOn(true);
         ASSERT_NE(list, nullptr);
         InstallAdminActions();
@@ -64,7 +49,7 @@ protected:
     void TearDown() override
     {
         if (!IsSkipped())
-            psql(QStringLiteral("DROP TABLE IF EXISTS lumadba.lu_bk_t"));
+            DropBackupAreaTable();
         MainWindowFixture::TearDown();
     }
 
@@ -96,7 +81,7 @@ TEST_F(BackupWindow, backsUpAnRdAreaToAFileShowsTheLogAndAsksBeforeOverwriting)
     window->rdgUnit->button(0)->click();
     EXPECT_EQ(window->lstSource->count(), 0);
     EXPECT_FALSE(window->lstDest->isEnabled());
-    ASSERT_NO_FATAL_FAILURE(chooseArea(QStringLiteral("RDINDX01")));
+    ASSERT_NO_FATAL_FAILURE(chooseArea(kBackupArea));
     EXPECT_TRUE(window->lstDest->isEnabled());
 
     const QString backup = dir.path() + QStringLiteral("/rd area.bk");
