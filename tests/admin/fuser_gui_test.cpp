@@ -16,6 +16,7 @@
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTabWidget>
@@ -24,12 +25,14 @@
 #include <QTreeWidget>
 
 // The user window and the user list's new, open and script output on the demo database. The
-// compatibility server has no GRANT CONNECT, DBA or SCHEMA, so the statements of "作成(&C)" are
-// read from the preview; a run shows how a failing statement is reported.
+// users it makes and deletes are its own (LU_...); the demo logins are only read, as the
+// server refuses to change them.
 
 namespace {
 
 const QString kPassword = QStringLiteral("Pw#Secret9");
+// The users the tests make, dropped after every test whatever it left.
+const QStringList kTestUsers = {"LU_NEW_USER", "LU_UWIN_DBA", "LU_UWIN_DEL"};
 
 class UserWindow : public MainWindowFixture<>
 {
@@ -47,8 +50,11 @@ protected:
     {
         if (main) {
             discardWindowChanges();
-            if (list)
+            if (list) {
                 quietly("DROP TABLE SCOTT.LU_UWIN_T");
+                for (const QString &user : kTestUsers)
+                    dropUser(user);
+            }
         }
         MainWindowFixture::TearDown();
     }
@@ -59,6 +65,38 @@ protected:
         } catch (const std::exception &) {
         }
         list->Session().ExecSQL("COMMIT");
+    }
+    void dropUser(const QString &name)
+    {
+        quietly("DROP SCHEMA AUTHORIZATION " + name);
+        quietly("REVOKE CONNECT FROM " + name);
+    }
+    // DBA_PRIVILEGE and SCHEMA_PRIVILEGE of a user as the dictionary shows them ("YS"), empty
+    // when the user is not listed.
+    QString dictionaryRow(const QString &name)
+    {
+        list->Session().ExecSQL("COMMIT");
+        TluSQLQuery &q = list->Session().OpenSQL(
+            "SELECT DBA_PRIVILEGE, SCHEMA_PRIVILEGE FROM MASTER.SQL_USERS WHERE USER_ID = '" +
+            name + "'");
+        const QString row = q.Eof() ? QString() : q.AsString(0).trimmed() + q.AsString(1).trimmed();
+        q.Close();
+        return row;
+    }
+    // Runs "作成(&C)" without the preview; the execution log, kept open to be read.
+    QString compileAndReadLog(TfrmUser *form)
+    {
+        Option.ShowDDL = false;
+        Option.CloseDDL = false;
+        QString log;
+        whenShown<TfrmDDLExec>(
+            form, [](TfrmDDLExec *d) { return d->Finished() || d->btnContinue->isEnabled(); },
+            [&log](TfrmDDLExec *d) {
+                log = d->txtLog->text();
+                d->close();
+            });
+        form->actCompile->trigger();
+        return log;
     }
     TfrmUser *openUser(int kind, const QString &name)
     {
@@ -165,7 +203,7 @@ TEST_F(UserWindow, loadsEachUsersPrivilegesWithTheTenBlankPassword)
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("定義情報を読み込めませんでした。")});
 }
 
-TEST_F(UserWindow, aNewUserWithDbaAndSchemaGivesTheFourStatementsWithThePasswordMasked)
+TEST_F(UserWindow, aNewUserWithDbaAndSchemaIsMadeFromFourStatementsWithThePasswordMasked)
 {
     list = logOn(true);
     ASSERT_NE(list, nullptr);
@@ -209,20 +247,14 @@ TEST_F(UserWindow, aNewUserWithDbaAndSchemaGivesTheFourStatementsWithThePassword
         QStringLiteral("GRANT CONNECT TO LU_NEW_USER IDENTIFIED BY ********")));
     EXPECT_FALSE(form->txtSource->text().contains(kPassword));
 
-    // Run: the server refuses the statement, and neither the execution log nor the error box
-    // shows the password; the window stays new.
-    Option.ShowDDL = false;
+    // A name the server keeps for itself: the run fails, and neither the execution log nor the
+    // error box shows the password; the window stays new.
     form->pagMain->setCurrentWidget(form->tabDefine);
-    QString log;
-    whenShown<TfrmDDLExec>(
-        form, [](TfrmDDLExec *d) { return d->Finished() || d->btnContinue->isEnabled(); },
-        [&log](TfrmDDLExec *d) {
-            log = d->txtLog->text();
-            d->close();
-        });
+    form->txtName->setText(QStringLiteral("pg_new_user"));
     prompter.messages.clear();
-    form->actCompile->trigger();
-    EXPECT_TRUE(log.contains(QStringLiteral("GRANT CONNECT TO LU_NEW_USER IDENTIFIED BY ********")))
+    QString log = compileAndReadLog(form);
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("GRANT CONNECT TO \"pg_new_user\" IDENTIFIED BY ********")))
         << log.toStdString();
     EXPECT_FALSE(log.contains(kPassword)) << log.toStdString();
     ASSERT_FALSE(prompter.messages.isEmpty());
@@ -231,6 +263,33 @@ TEST_F(UserWindow, aNewUserWithDbaAndSchemaGivesTheFourStatementsWithThePassword
         << prompter.messages.join(u'|').toStdString();
     EXPECT_FALSE(prompter.messages.join(u'|').contains(kPassword));
     EXPECT_TRUE(form->IsNew());
+
+    // Its own name: the user is made, a DBA with its schema, and logs on with the password.
+    form->txtName->setText(QStringLiteral("LU_NEW_USER"));
+    prompter.messages.clear();
+    log = compileAndReadLog(form);
+    EXPECT_TRUE(log.contains(QStringLiteral("CREATE SCHEMA AUTHORIZATION LU_NEW_USER")))
+        << log.toStdString();
+    EXPECT_FALSE(log.contains(kPassword)) << log.toStdString();
+    EXPECT_FALSE(prompter.messages.join(u'|').contains(QStringLiteral("エラー")))
+        << prompter.messages.join(u'|').toStdString();
+    EXPECT_EQ(dictionaryRow(QStringLiteral("LU_NEW_USER")), QStringLiteral("YS"));
+    EXPECT_FALSE(form->IsNew());
+    EXPECT_TRUE(form->chkDBA->isChecked());
+    EXPECT_TRUE(form->chkSchema->isChecked());
+    QProcess psql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("PGUSER"), QStringLiteral("LU_NEW_USER"));
+    env.insert(QStringLiteral("PGPASSWORD"), kPassword);
+    env.insert(QStringLiteral("PGPASSFILE"), QStringLiteral("/dev/null"));
+    psql.setProcessEnvironment(env);
+    psql.start(QStringLiteral("psql"),
+               {QStringLiteral("-XAt"), QStringLiteral("-c"),
+                QStringLiteral("SELECT current_user || ' ' || current_schema()")});
+    ASSERT_TRUE(psql.waitForFinished(30000));
+    EXPECT_EQ(QString::fromUtf8(psql.readAllStandardOutput()).trimmed(),
+              QStringLiteral("LU_NEW_USER lu_new_user"))
+        << psql.readAllStandardError().toStdString();
 }
 
 TEST_F(UserWindow, uncheckingDbaRevokesItBeforeTheConnectGrant)
@@ -275,6 +334,27 @@ TEST_F(UserWindow, uncheckingDbaRevokesItBeforeTheConnectGrant)
     EXPECT_FALSE(form->txtSource->text().contains(QStringLiteral("IDENTIFIED BY")));
 }
 
+TEST_F(UserWindow, uncheckingDbaOfAUserRevokesItOnTheServer)
+{
+    list = logOn(true);
+    ASSERT_NE(list, nullptr);
+    dropUser(QStringLiteral("LU_UWIN_DBA"));
+    list->Session().ExecSQL("GRANT DBA TO LU_UWIN_DBA IDENTIFIED BY \"" + kPassword + u'"');
+    ASSERT_EQ(dictionaryRow(QStringLiteral("LU_UWIN_DBA")), QStringLiteral("YN"));
+
+    TfrmUser *form = openUser(okUser, QStringLiteral("LU_UWIN_DBA"));
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(form->chkDBA->isChecked());
+    form->chkDBA->setChecked(false);
+    const QString log = compileAndReadLog(form);
+    EXPECT_TRUE(log.contains(QStringLiteral("REVOKE DBA FROM LU_UWIN_DBA"))) << log.toStdString();
+    EXPECT_FALSE(prompter.messages.join(u'|').contains(QStringLiteral("エラー")))
+        << prompter.messages.join(u'|').toStdString();
+    EXPECT_EQ(dictionaryRow(QStringLiteral("LU_UWIN_DBA")), QStringLiteral("NN"));
+    EXPECT_FALSE(form->chkDBA->isChecked());
+    EXPECT_TRUE(form->chkConnect->isChecked());
+}
+
 TEST_F(UserWindow, deletingAUserAsksAndAFailureIsNotReportedAsDone)
 {
     list = logOn(true);
@@ -286,16 +366,57 @@ TEST_F(UserWindow, deletingAUserAsksAndAFailureIsNotReportedAsDone)
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("オブジェクトを削除しますか？")});
     prompter.messages.clear();
 
-    // TARO has no schema: the first statement is REVOKE DBA, which the compatibility server
-    // does not know.
+    // TARO has no schema: the first statement is REVOKE DBA, which the server refuses for a
+    // demo login.
     form->actDelete->trigger();
     ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
     EXPECT_EQ(prompter.messages[0], QStringLiteral("オブジェクトを削除しますか？"));
-    EXPECT_TRUE(prompter.messages[1].contains(QStringLiteral("dba"), Qt::CaseInsensitive))
+    EXPECT_TRUE(prompter.messages[1].contains(QStringLiteral("demo kit")))
         << prompter.messages[1].toStdString();
     EXPECT_NE(prompter.messages[1], QStringLiteral("オブジェクトが削除されました。"));
     QApplication::processEvents();
     EXPECT_EQ(childWindows<TfrmUser>().size(), 1);
+    EXPECT_EQ(dictionaryRow(QStringLiteral("TARO")), QStringLiteral("NN"));
+
+    // A user of its own with a schema is deleted with it.
+    dropUser(QStringLiteral("LU_UWIN_DEL"));
+    list->Session().ExecSQL("GRANT CONNECT TO LU_UWIN_DEL IDENTIFIED BY \"" + kPassword + u'"');
+    list->Session().ExecSQL("GRANT SCHEMA TO LU_UWIN_DEL");
+    list->Session().ExecSQL("CREATE SCHEMA AUTHORIZATION LU_UWIN_DEL");
+    ASSERT_EQ(dictionaryRow(QStringLiteral("LU_UWIN_DEL")), QStringLiteral("NS"));
+    TfrmUser *own = openUser(okUser, QStringLiteral("LU_UWIN_DEL"));
+    ASSERT_NE(own, nullptr);
+    prompter.messages.clear();
+    own->actDelete->trigger();
+    EXPECT_EQ(prompter.messages, QStringList({QStringLiteral("オブジェクトを削除しますか？"),
+                                              QStringLiteral("オブジェクトが削除されました。")}));
+    EXPECT_EQ(dictionaryRow(QStringLiteral("LU_UWIN_DEL")), QString());
+}
+
+TEST_F(UserWindow, theUserListDeletesTheSelectedUsersWithTheirSchemas)
+{
+    list = logOn(true);
+    ASSERT_NE(list, nullptr);
+    for (const QString &user : {QStringLiteral("LU_UWIN_DBA"), QStringLiteral("LU_UWIN_DEL")})
+        dropUser(user);
+    list->Session().ExecSQL("GRANT DBA TO LU_UWIN_DBA IDENTIFIED BY \"" + kPassword + u'"');
+    list->Session().ExecSQL("GRANT CONNECT TO LU_UWIN_DEL IDENTIFIED BY \"" + kPassword + u'"');
+    list->Session().ExecSQL("GRANT SCHEMA TO LU_UWIN_DEL");
+    list->Session().ExecSQL("CREATE SCHEMA AUTHORIZATION LU_UWIN_DEL");
+    ASSERT_EQ(dictionaryRow(QStringLiteral("LU_UWIN_DBA")), QStringLiteral("YN"));
+    ASSERT_EQ(dictionaryRow(QStringLiteral("LU_UWIN_DEL")), QStringLiteral("NS"));
+
+    TfrmUserList *users = openUserList();
+    ASSERT_NE(users, nullptr);
+    selectUsers(users, {"LU_UWIN_DBA", "LU_UWIN_DEL"});
+    ASSERT_EQ(users->lstUser->selectedItems().size(), 2);
+    users->findChild<QToolButton *>(QStringLiteral("btnDelete"))->click();
+    EXPECT_EQ(prompter.messages, QStringList({QStringLiteral("オブジェクトを削除しますか？"),
+                                              QStringLiteral("オブジェクトが削除されました。")}));
+    EXPECT_EQ(dictionaryRow(QStringLiteral("LU_UWIN_DBA")), QString());
+    EXPECT_EQ(dictionaryRow(QStringLiteral("LU_UWIN_DEL")), QString());
+    EXPECT_TRUE(
+        users->lstUser->findItems(QStringLiteral("LU_UWIN_DEL"), Qt::MatchExactly).isEmpty());
 }
 
 TEST_F(UserWindow, revokesTheSelectedTablePrivilegeAndReadsTheListAgain)
