@@ -234,8 +234,9 @@ TEST(CompatScripts, onlyADbaCallsTheUserProceduresAndNoneOfThemReachesAServerRol
             EXPECT_THROW(caller->exec(sql), OdbcFetch::Error) << sql.toStdString();
     EXPECT_EQ(dba->rows(state), before);
 
-    // The DBA: no server role, the procedures' owner, the DBA group or another role that is
-    // no plain login can be made a user or given DBA or schema rights; a bad name is a name.
+    // The DBA: no server role, the procedures' owner, the DBA group, another role that is no
+    // plain login or a demo login can be made a user or given DBA or schema rights; a bad name
+    // is a name.
     const QStringList roles = {"pg_execute_server_program",
                                "pg_read_server_files",
                                "pg_write_server_files",
@@ -247,7 +248,10 @@ TEST(CompatScripts, onlyADbaCallsTheUserProceduresAndNoneOfThemReachesAServerRol
                                "public",
                                "SCOTT",
                                "HANAKO",
-                               "TARO"};
+                               "TARO",
+                               // Its schema would be another's.
+                               "scott",
+                               "MASTER"};
     for (const QString &role : roles) {
         for (const QString &sql : userProcedureCalls(role).mid(0, 4))
             EXPECT_THROW(dba->exec(sql), OdbcFetch::Error) << sql.toStdString();

@@ -110,6 +110,13 @@ BEGIN
         RAISE EXCEPTION 'a new user needs a password (IDENTIFIED BY)'
             USING ERRCODE = 'invalid_password';
     END IF;
+    -- The user's schema is its lower-case name: another user's, or a schema that is there
+    -- already, would be taken for it.
+    IF EXISTS (SELECT 1 FROM pg_roles WHERE lower(rolname) = lower(username))
+            OR EXISTS (SELECT 1 FROM pg_namespace WHERE nspname = lower(username)) THEN
+        RAISE EXCEPTION 'user name % is taken by another user or a schema', quote_ident(username)
+            USING ERRCODE = 'duplicate_object';
+    END IF;
     EXECUTE format('CREATE ROLE %I LOGIN NOSUPERUSER NOCREATEROLE NOCREATEDB NOREPLICATION'
                    ' NOBYPASSRLS PASSWORD %L', username, verifier);
     EXECUTE format('ALTER ROLE %I IN DATABASE %I SET search_path = %I, public',
