@@ -1,5 +1,6 @@
 // bench_tools_datagen MODE ROWS: MODE "array" (the generator as it runs), "single" (one INSERT
-// per row) or "series" (INSERT ... SELECT generate_series, the server's floor). Prints
+// per row), "series" (INSERT ... SELECT generate_series, the server's floor) or "draw" (the
+// values only, nothing sent). Prints
 // "mode=... rows=... seconds=... rows_per_s=...". The logon comes from LUMARA_TEST_DSN/USER/
 // PASSWORD; the table SCOTT.LU_BENCH_DATAGEN is made anew each run and dropped after.
 #include "base/globals.h"
@@ -74,6 +75,20 @@ int main(int argc, char **argv)
 
     QElapsedTimer timer;
     qint64 inserted = 0;
+    if (mode == QLatin1StringView("draw")) {
+        // The values alone, nothing sent: what the generator itself costs.
+        std::vector<TColParams> cols = rules(session);
+        timer.start();
+        qint64 cells = 0;
+        for (qint64 row = 0; row < rows; ++row)
+            cells += DataGenRowValues(cols, row, DataGenDefaultRandom()).size();
+        inserted = rows;
+        const double seconds = timer.nsecsElapsed() / 1e9;
+        drop();
+        std::printf("mode=draw rows=%lld cells=%lld seconds=%.3f rows_per_s=%.0f\n", rows, cells,
+                    seconds, rows / seconds);
+        return 0;
+    }
     if (mode == QLatin1StringView("series")) {
         timer.start();
         session.ExecSQL(QString::fromLatin1(kSeries).arg(rows));
@@ -90,7 +105,8 @@ int main(int argc, char **argv)
         TDataGenHooks hooks;
         // A failed row is told and ends the run: a benchmark has no one to ask.
         hooks.Log = [](const QString &line) {
-            if (!line.isEmpty() && !line.endsWith(QStringLiteral("件のデータを確定")))
+            if (!line.isEmpty() && !line.endsWith(QStringLiteral("件のデータを確定")) &&
+                line != QStringLiteral("データ作成処理が終了しました。"))
                 std::fprintf(stderr, "%s\n", qPrintable(line));
         };
         inserted = runner.Run(job, Option.DataGenCommit, hooks).Inserted;

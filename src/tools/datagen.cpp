@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -37,21 +38,33 @@ QString upperTrim(const QString &s)
 
 bool isType(const QString &type, std::initializer_list<const char *> names)
 {
-    const QString t = upperTrim(type);
+    const QStringView t = QStringView(type).trimmed();
     for (const char *n : names)
-        if (t == QLatin1StringView(n))
+        if (t.compare(QLatin1StringView(n), Qt::CaseInsensitive) == 0)
             return true;
     return false;
 }
 
 bool isTimestamp(const QString &type)
 {
-    return upperTrim(type).startsWith(QLatin1StringView("TIMESTAMP"));
+    return QStringView(type).trimmed().startsWith(QLatin1StringView("TIMESTAMP"),
+                                                  Qt::CaseInsensitive);
 }
 
 // 10^n as an extended value.
 long double pow10l(qint64 n)
 {
+    static const auto powers = [] {
+        std::array<long double, 19> p{};
+        long double v = 1;
+        for (long double &x : p) {
+            x = v;
+            v *= 10;
+        }
+        return p;
+    }();
+    if (n >= 0 && n < qint64(powers.size()))
+        return powers[size_t(n)];
     return std::pow(10.0L, static_cast<long double>(n));
 }
 
@@ -91,7 +104,9 @@ QVariant dateValue(const TColParams &col, const QDate &date, const QTime &time)
         return QVariant(date);
     if (isType(col.DataType, {"TIME"}))
         return QVariant(pastMidnight(time));
-    return QVariant(QDateTime(date, pastMidnight(time)));
+    // A time stamp without a zone: the fields go to the server as they are, and no local
+    // time conversion is paid per value.
+    return QVariant(QDateTime(date, pastMidnight(time), Qt::UTC));
 }
 
 class DefaultRandom : public TDataGenRandom
@@ -320,6 +335,9 @@ QString DataGenFloatText(long double v)
 {
     if (v == 0)
         return QStringLiteral("0");
+    // Whole numbers of up to 15 digits are written as they are.
+    if (std::fabs(v) < 1e15L && v == std::trunc(v))
+        return QString::number(static_cast<qint64>(v));
     char buffer[64];
     std::snprintf(buffer, sizeof buffer, "%.15Lg", v);
     QString text = QString::fromLatin1(buffer);
@@ -637,14 +655,14 @@ QString randomStringValue(const TColParams &col, TDataGenRandom &rnd)
 QVariant randomDateValue(const TColParams &col, TDataGenRandom &rnd)
 {
     const qint64 days = col.DateFrom.date().daysTo(col.DateTo.date());
-    const QDateTime w = col.DateFrom.addDays(rnd.Rnd(days));
+    const QDate w = col.DateFrom.date().addDays(rnd.Rnd(days));
     if (col.DateType == 0) {
         const int h = int(rnd.Rnd(24));
         const int m = int(rnd.Rnd(60));
         const int s = int(rnd.Rnd(60));
-        return dateValue(col, w.date(), QTime(h, m, s));
+        return dateValue(col, w, QTime(h, m, s));
     }
-    return dateValue(col, w.date(), QTime(0, 0));
+    return dateValue(col, w, QTime(0, 0));
 }
 
 QString pick(const QStringList &lines, TDataGenRandom &rnd)
@@ -1218,7 +1236,7 @@ void TDataGenLinks::Close()
         link->query->Close();
 }
 
-TDataGenRunner::TDataGenRunner(HiRDBSession &session, std::vector<TColParams> &cols,
+TDataGenRunner::TDataGenRunner(HiRDBSession &session, const std::vector<TColParams> &cols,
                                TDataGenRandom &rnd)
     : m_session(session)
     , m_cols(cols)
@@ -1232,8 +1250,17 @@ TDataGenRunner::~TDataGenRunner()
 
 void TDataGenRunner::Prepare(const QString &target)
 {
-    m_insert = DataGenInsertStatement(target, m_cols);
-    for (TColParams &c : m_cols) {
+    // The run works on its own copy: link positions, template lines and dates without a
+    // zone are the run's, not the window's.
+    m_run = m_cols;
+    for (TColParams &c : m_run) {
+        if (c.DateFrom.isValid())
+            c.DateFrom = QDateTime(c.DateFrom.date(), c.DateFrom.time(), Qt::UTC);
+        if (c.DateTo.isValid())
+            c.DateTo = QDateTime(c.DateTo.date(), c.DateTo.time(), Qt::UTC);
+    }
+    m_insert = DataGenInsertStatement(target, m_run);
+    for (TColParams &c : m_run) {
         if (c.SetType != dgTemplate)
             continue;
         c.Temp1Lines.clear();
@@ -1247,7 +1274,7 @@ void TDataGenRunner::Prepare(const QString &target)
     m_exec = std::make_unique<TluSQLQuery>(&m_session.dmHiRDB->Connection);
     m_exec->SetParamCheck(true);
     m_exec->SetSQL(m_insert.SQL);
-    m_links = std::make_unique<TDataGenLinks>(m_session, DataGenLinkQueries(m_cols));
+    m_links = std::make_unique<TDataGenLinks>(m_session, DataGenLinkQueries(m_run));
 }
 
 QVariantList TDataGenRunner::drawRow(qint64 row)
@@ -1259,7 +1286,7 @@ QVariantList TDataGenRunner::drawRow(qint64 row)
         const qsizetype i = m_masterColumns.indexOf(column);
         return i < 0 ? QVariant() : m_masterRow.value(i);
     };
-    return DataGenRowValues(m_cols, row, m_rnd, sources);
+    return DataGenRowValues(m_run, row, m_rnd, sources);
 }
 
 void TDataGenRunner::execValues(const QVariantList &values)

@@ -291,7 +291,8 @@ private:
 class TDataGenRunner
 {
 public:
-    TDataGenRunner(HiRDBSession &session, std::vector<TColParams> &cols, TDataGenRandom &rnd);
+    // cols are read when Prepare runs; the run keeps its own copy.
+    TDataGenRunner(HiRDBSession &session, const std::vector<TColParams> &cols, TDataGenRandom &rnd);
     ~TDataGenRunner();
 
     // Builds the statement for target and the link queries; reads the templates.
@@ -316,7 +317,8 @@ private:
     bool parentRows(const TDataGenJob &job, const std::function<bool()> &perParent);
 
     HiRDBSession &m_session;
-    std::vector<TColParams> &m_cols;
+    const std::vector<TColParams> &m_cols;
+    std::vector<TColParams> m_run;
     TDataGenRandom &m_rnd;
     TDataGenInsert m_insert;
     std::unique_ptr<TluSQLQuery> m_exec;

@@ -253,10 +253,10 @@ TEST_F(DataGenDb, testCopyTakesAHundredRowsAndLeavesNoTableBehind)
         copyName = DataGenCopyName(QStringLiteral("LU_DG_CHILD"), kClock);
         copy.Create();
         EXPECT_TRUE(tableExists(copyName));
-        TDataGenRunner runner(session, cols, DataGenDefaultRandom());
         // Normal mode for the copy: the parent column takes a fixed value.
         cols[0].SetType = dgFixed;
         cols[0].Variable = {QStringLiteral("7")};
+        TDataGenRunner runner(session, cols, DataGenDefaultRandom());
         runner.Prepare(copy.Qualified());
         EXPECT_EQ(runner.RunTest(job, 100, {}), 100);
         EXPECT_EQ(count(QString(), copy.Qualified()), 100);

@@ -56,6 +56,12 @@ TColParams column(const char *name, const char *type, qint64 length, int scale =
 
 const QDate kDay(2024, 3, 30);
 
+// A generated time stamp: the fields as written, without a zone.
+QVariant stampAt(const QDate &d, const QTime &t)
+{
+    return QVariant(QDateTime(d, t, Qt::UTC));
+}
+
 } // namespace
 
 TEST(DataGenSequence, prefixPaddingAndIncrement)
@@ -106,14 +112,13 @@ TEST(DataGenSequence, datesTimesAndStampsBoundInTheirTypesWithMidnightAsOneSecon
     ScriptedRandom rnd{};
 
     stamp.DateType = 1;
-    EXPECT_EQ(DataGenValue(stamp, 0, rnd), QVariant(QDateTime(kDay, QTime(0, 0, 1))));
-    EXPECT_EQ(DataGenValue(stamp, 1, rnd), QVariant(QDateTime(kDay.addDays(1), QTime(0, 0, 1))));
+    EXPECT_EQ(DataGenValue(stamp, 0, rnd), stampAt(kDay, QTime(0, 0, 1)));
+    EXPECT_EQ(DataGenValue(stamp, 1, rnd), stampAt(kDay.addDays(1), QTime(0, 0, 1)));
     stamp.DateType = 0;
     const QList<QTime> times{QTime(0, 0, 1), QTime(0, 0, 1), QTime(0, 0, 2)};
     for (int row = 0; row < 3; ++row)
-        EXPECT_EQ(DataGenValue(stamp, row, rnd), QVariant(QDateTime(kDay, times[row]))) << row;
-    EXPECT_EQ(DataGenValue(stamp, 86400 + 61, rnd),
-              QVariant(QDateTime(kDay.addDays(1), QTime(0, 1, 1))));
+        EXPECT_EQ(DataGenValue(stamp, row, rnd), stampAt(kDay, times[row])) << row;
+    EXPECT_EQ(DataGenValue(stamp, 86400 + 61, rnd), stampAt(kDay.addDays(1), QTime(0, 1, 1)));
 
     TColParams date = column("D", "DATE", 0);
     date.SetType = dgDateSequence;
@@ -277,10 +282,10 @@ TEST(DataGenRandomDate, boundsTypesAndMidnight)
     stamp.DateFrom = QDateTime(kDay, QTime(12, 0));
     stamp.DateTo = QDateTime(kDay.addDays(10), QTime(0, 0));
     ScriptedRandom rnd{9, 23, 59, 58, 0, 0, 0, 0, 4};
-    EXPECT_EQ(DataGenValue(stamp, 0, rnd), QVariant(QDateTime(kDay.addDays(9), QTime(23, 59, 58))));
-    EXPECT_EQ(DataGenValue(stamp, 0, rnd), QVariant(QDateTime(kDay, QTime(0, 0, 1))));
+    EXPECT_EQ(DataGenValue(stamp, 0, rnd), stampAt(kDay.addDays(9), QTime(23, 59, 58)));
+    EXPECT_EQ(DataGenValue(stamp, 0, rnd), stampAt(kDay, QTime(0, 0, 1)));
     stamp.DateType = 1;
-    EXPECT_EQ(DataGenValue(stamp, 0, rnd), QVariant(QDateTime(kDay.addDays(4), QTime(0, 0, 1))));
+    EXPECT_EQ(DataGenValue(stamp, 0, rnd), stampAt(kDay.addDays(4), QTime(0, 0, 1)));
     EXPECT_EQ(rnd.asked, (QList<qint64>{10, 24, 60, 60, 10, 24, 60, 60, 10}));
 
     // A time column: the bounds are times of day, the result any time.
