@@ -237,21 +237,12 @@ TEST(CompatScripts, onlyADbaCallsTheUserProceduresAndNoneOfThemReachesAServerRol
     // The DBA: no server role, the procedures' owner, the DBA group, another role that is no
     // plain login or a demo login can be made a user or given DBA or schema rights; a bad name
     // is a name.
-    const QStringList roles = {"pg_execute_server_program",
-                               "pg_read_server_files",
-                               "pg_write_server_files",
-                               "pg_monitor",
-                               "PG_SIGNAL_BACKEND",
-                               "lumara_dba",
-                               "lumara_user_admin",
-                               "postgres",
-                               "public",
-                               "SCOTT",
-                               "HANAKO",
-                               "TARO",
+    const QStringList roles = {"pg_execute_server_program", "pg_read_server_files",
+                               "pg_write_server_files", "pg_monitor", "PG_SIGNAL_BACKEND",
+                               "lumara_dba", "lumara_user_admin", "postgres", "public", "SCOTT",
+                               "HANAKO", "TARO",
                                // Its schema would be another's.
-                               "scott",
-                               "MASTER"};
+                               "scott", "MASTER"};
     for (const QString &role : roles) {
         for (const QString &sql : userProcedureCalls(role).mid(0, 4))
             EXPECT_THROW(dba->exec(sql), OdbcFetch::Error) << sql.toStdString();
@@ -285,11 +276,17 @@ TEST(CompatScripts, onlyADbaCallsTheUserProceduresAndNoneOfThemReachesAServerRol
     EXPECT_THROW(created->exec(QStringLiteral("CALL lumara_sys.revoke_connect('LU_CX_USER')")),
                  OdbcFetch::Error);
     created.reset();
-    for (const QString procedure :
-         {"revoke_dba", "drop_schema", "revoke_schema", "revoke_connect"}) {
+    // A privilege another user granted keeps the login until that user revokes it.
+    scott->exec("GRANT SELECT ON SCOTT.EMP TO \"" + user + u'"');
+    for (const QString procedure : {"revoke_dba", "drop_schema", "revoke_schema"}) {
         dba->exec("CALL lumara_sys." + procedure + "('" + user + "')");
         EXPECT_EQ(dba->rows(kServerRoleMembers), Rows{}) << procedure.toStdString();
     }
+    const QString revokeConnect = "CALL lumara_sys.revoke_connect('" + user + "')";
+    EXPECT_THROW(dba->exec(revokeConnect), OdbcFetch::Error);
+    scott->exec("REVOKE SELECT ON SCOTT.EMP FROM \"" + user + u'"');
+    dba->exec(revokeConnect);
+    EXPECT_EQ(dba->rows(kServerRoleMembers), Rows{});
     EXPECT_EQ(dba->rows(state), before);
     EXPECT_EQ(dba->rows("SELECT COUNT(*) FROM pg_roles WHERE rolname = '" + user + "'"),
               (Rows{{"0"}}));

@@ -146,6 +146,12 @@ BEGIN
     -- DROP OWNED (here: only the privileges granted to it) wants the user's own rights.
     EXECUTE format('GRANT %I TO lumara_user_admin', username);
     EXECUTE format('DROP OWNED BY %I', username);
+    -- DROP OWNED revokes only what lumara_user_admin may revoke; a grantor revokes the rest.
+    IF EXISTS (SELECT 1 FROM pg_shdepend d JOIN pg_roles r ON r.oid = d.refobjid
+                WHERE d.refclassid = 'pg_authid'::regclass AND r.rolname = username) THEN
+        RAISE EXCEPTION 'user % still holds privileges granted by other users, who must revoke'
+            ' them first', quote_ident(username) USING ERRCODE = 'dependent_objects_still_exist';
+    END IF;
     EXECUTE format('DROP ROLE %I', username);
 END
 $$;
