@@ -8,6 +8,7 @@
 #include "platform/fonts.h"
 #include "sqlexec/fsql.h"
 #include "tools/fdatagen.h"
+#include "tools/findexadviser.h"
 #include "tools/fsqlcatch.h"
 #include "tools/fsqlcrud.h"
 
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
         InstallSqlWindows();
         InstallSqlCatchWindow();
         InstallSqlCrudWindow();
+        InstallIndexAdviser();
         InstallDataGenerator();
         InstallAdminActions();
         // User commands that ask for an SQL window open their text in a new one.

@@ -11,6 +11,8 @@ class TfrmSQLCatch : public TfrmTraceWindow
 public:
     explicit TfrmSQLCatch(QWidget *owner);
     QCheckBox *SummaryBox() const { return chkSummary; }
+    // "インデックスアドバイザ(&I)": the selected statement in the session's index adviser.
+    void OpenAdviser();
 
 protected:
     void fill(const QStringList &files) override;

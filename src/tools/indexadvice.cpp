@@ -809,7 +809,8 @@ QList<IndexProposal> AdviseIndexes(const AdviceStatement &statement,
         p.Table = table->Name;
         p.Columns = equal + rest;
         const QString qualified = table->Schema + u'.' + table->Name;
-        if (scannedTables.contains(qualified, Qt::CaseInsensitive))
+        if (scannedTables.contains(qualified, Qt::CaseInsensitive) ||
+            scannedTables.contains(table->Name, Qt::CaseInsensitive))
             reasons << QStringLiteral("トレースで表スキャン");
         for (const AdviceIndex &index : table->Indexes) {
             if (covers(index.Columns, equal, rest)) {

@@ -81,7 +81,8 @@ struct IndexProposal
 // Predicates under OR or NOT are not used, except that a join stays a join. Columns resolve
 // through correlation names, table names and, unqualified, the one table that has them.
 // takenNames: index names already in use in the tables' schemas (proposals get unused ones);
-// scannedTables: "SCHEMA.TABLE" read by a table scan in the trace, named in the reason.
+// scannedTables: "SCHEMA.TABLE" (or a bare table name) read by a table scan in the trace,
+// named in the reason.
 QList<IndexProposal> AdviseIndexes(const AdviceStatement &statement,
                                    const QList<AdviceTable> &tables,
                                    const QStringList &takenNames = {},

@@ -45,8 +45,8 @@ TraceTable splitName(const QString &text)
         if (t.kind == SqlTokenKind::Word)
             parts << piece.toUpper();
         else if (t.kind == SqlTokenKind::QuotedName)
-            parts << piece.mid(1, piece.size() - 2).replace(QLatin1String("\"\""),
-                                                          QLatin1String("\""));
+            parts << piece.mid(1, piece.size() - 2)
+                         .replace(QLatin1String("\"\""), QLatin1String("\""));
         else if (!(t.kind == SqlTokenKind::Operator && piece == u"."))
             break;
     }
@@ -59,7 +59,7 @@ TraceTable splitName(const QString &text)
 
 int TTraceList::Add(const QString &sql)
 {
-    m_items.append({sql, 0, 0});
+    m_items.append({sql, 0, 0, {}});
     const int index = int(m_items.size()) - 1;
     if (!m_first.contains(sql))
         m_first.insert(sql, index);
@@ -140,12 +140,16 @@ double TraceCost(const QString &line)
 
 void ScanTraceCatch(const QStringList &lines, TTraceList &list, bool summary)
 {
-    const auto record = [&](const QString &sql, double cost) {
+    const auto record = [&](const QString &sql, double cost, const QStringList &scans) {
         int index = summary ? list.IndexOf(sql) : -1;
         if (index < 0)
             index = list.Add(sql);
         list[index].Count += 1;
         list[index].Cost += cost;
+        for (const QString &table : scans) {
+            if (!list[index].TableScans.contains(table))
+                list[index].TableScans << table;
+        }
     };
     int i = 0;
     while (i < lines.size()) {
@@ -156,6 +160,8 @@ void ScanTraceCatch(const QStringList &lines, TTraceList &list, bool summary)
         int stop = 0;
         const QString sql = TraceStatementText(lines, i, &stop);
         double cost = 0;
+        QString scanType;
+        QStringList scans;
         i = stop;
         bool recorded = false;
         for (; i < lines.size(); ++i) {
@@ -163,17 +169,29 @@ void ScanTraceCatch(const QStringList &lines, TTraceList &list, bool summary)
             // The next statement ends this block: its cost is never charged to this one.
             if (isSqlLine(line))
                 break;
-            if (line.contains(QLatin1String("Total Cost")))
+            if (line.contains(QLatin1String("Total Cost"))) {
                 cost = TraceCost(line);
-            else if (line.startsWith(kEndMark) && cost > 0) {
-                record(sql, cost);
+            } else if (line.contains(QLatin1String("Scan Type"))) {
+                scanType = line.mid(line.indexOf(u':') + 1).trimmed();
+            } else if (line.contains(QLatin1String("Table Name")) ||
+                       line.contains(QLatin1String("L Table")) ||
+                       line.contains(QLatin1String("R Table"))) {
+                // The index adviser names the tables the optimizer had to read in full.
+                const TraceTable table = TraceLineTable(line);
+                const QString name =
+                    table.schema.isEmpty() ? table.name : table.schema + u'.' + table.name;
+                if (scanType == QLatin1String("TABLE SCAN") && !table.name.isEmpty() &&
+                    !scans.contains(name))
+                    scans << name;
+            } else if (line.startsWith(kEndMark) && cost > 0) {
+                record(sql, cost, scans);
                 recorded = true;
                 ++i;
                 break;
             }
         }
         if (!recorded && cost > 0)
-            record(sql, cost);
+            record(sql, cost, scans);
     }
 }
 
@@ -288,8 +306,8 @@ void TraceCrudScan::emitRows(const QString &kind, const QList<TraceTable> &table
         done.insert(table.name.trimmed().toUpper());
         TraceCrudRow row{table.name.trimmed().toUpper(), {}, {}, {}, {}, sql};
         if (kind == u"SELECT")
-            row.r = m_scanType.trimmed() == u"TABLE SCAN" ? QStringLiteral("F")
-                                                         : QStringLiteral("*");
+            row.r =
+                m_scanType.trimmed() == u"TABLE SCAN" ? QStringLiteral("F") : QStringLiteral("*");
         else if (kind == u"INSERT")
             row.c = QStringLiteral("*");
         else if (kind == u"UPDATE")

@@ -19,6 +19,8 @@ struct TTraceItem
     QString SQL;
     qint64 Count = 0;
     double Cost = 0;
+    // "SCHEMA.TABLE" (or "TABLE") read by a TABLE SCAN in any of its blocks, in order met.
+    QStringList TableScans;
 };
 
 // The statements in order of first appearance.
@@ -104,7 +106,7 @@ private:
     QString m_owner;
     QSet<QString> m_targets;
     bool m_mask;
-    QSet<QString> m_seen;   // statement texts, upper case
-    QString m_scanType;     // the last one read, across blocks and files
+    QSet<QString> m_seen; // statement texts, upper case
+    QString m_scanType;   // the last one read, across blocks and files
     QList<TraceCrudRow> m_rows;
 };
