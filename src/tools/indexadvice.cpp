@@ -581,7 +581,7 @@ AdviceStatement AnalyzeAdviceStatement(const QString &sql, const QString &defaul
     QStringList having;
     s.Kind = AnalyzeStatement(text, columns, tables, viewName, IndexAdviceParseMessage(), having,
                               s.GroupItems, s.WhereTokens, order);
-    if (s.Kind == skNone || s.Kind == skInsert)
+    if (s.Kind == skNone)
         throw ESQLParseError(IndexAdviceParseMessage());
     for (int i = 0; i < columns.Count(); ++i)
         s.SelectItems << columns.GetName(i);

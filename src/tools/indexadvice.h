@@ -43,8 +43,8 @@ struct AdviceStatement
 
 // Strips comments (the text ends at the first semicolon), runs the strict analysis and reads
 // the table references; tables without a schema get defaultSchema. Throws ESQLParseError with
-// IndexAdviceParseMessage() when the statement cannot be taken apart, names no table or is a
-// kind without conditions.
+// IndexAdviceParseMessage() when the statement cannot be taken apart or names no table. An
+// INSERT with a query gives the query's tables (the strict analysis leaves out the target).
 AdviceStatement AnalyzeAdviceStatement(const QString &sql, const QString &defaultSchema);
 
 struct AdviceIndex

@@ -1,4 +1,5 @@
 #include "tools/indexadvice.h"
+#include "tools/sqltrace.h"
 
 #include "qtprint.h"
 
@@ -132,6 +133,16 @@ const AdviceCase kCases[] = {
      L{"SCOTT.EMP|HIREDATE|範囲: HIREDATE > DATE '1981-01-01'; トレースで表スキャン|"
        "CREATE INDEX SCOTT.EMP_IX2 ON SCOTT.EMP (HIREDATE)|"},
      L{"SCOTT.EMP"}},
+    // An INSERT gives what its query reads; its VALUES give nothing.
+    {"insertWithQuery", "INSERT INTO DEPT SELECT DEPTNO, ENAME, JOB FROM EMP WHERE EMPNO = 1",
+     L{"SCOTT.EMP|EMPNO|等価: EMPNO = 1; 既存のインデックス PK_EMP で対応済み||PK_EMP"}},
+    {"insertValues", "INSERT INTO DEPT VALUES (50, 'X', 'Y')", L{}},
+    // A sub-query is a value to the outer statement; a correlated EXISTS is left out.
+    {"inSubquery",
+     "SELECT * FROM EMP E WHERE E.MGR IN (SELECT EMPNO FROM EMP WHERE JOB = 'X') AND EXISTS "
+     "(SELECT 1 FROM DEPT D WHERE D.DEPTNO = E.DEPTNO)",
+     L{"SCOTT.EMP|MGR|等価: E.MGR IN (SELECT EMPNO FROM EMP WHERE JOB = 'X')|"
+       "CREATE INDEX SCOTT.EMP_IX2 ON SCOTT.EMP (MGR)|"}},
     // Tables the dictionary does not know give nothing.
     {"unknownTable", "SELECT * FROM NOSUCH WHERE A = 1", L{}},
 };
@@ -156,8 +167,7 @@ TEST_P(IndexAdviceFailureTest, saysItCannotAnalyse)
 INSTANTIATE_TEST_SUITE_P(Cases, IndexAdviceFailureTest,
                          ::testing::Values("SELECT A FROM T UNION SELECT B FROM U",
                                            "SELECT A FROM T WHERE A, B", "SELECT 'open FROM T",
-                                           "COMMIT WORK", "INSERT INTO EMP VALUES (1)",
-                                           "SELECT 1"));
+                                           "COMMIT WORK", "SELECT 1"));
 
 TEST(IndexAdviceStatement, readsTablesWithSchemasAndAliases)
 {
@@ -168,6 +178,31 @@ TEST(IndexAdviceStatement, readsTablesWithSchemasAndAliases)
     ASSERT_EQ(s.Tables.size(), 2);
     EXPECT_EQ(s.Tables[0], (AdviceTableRef{"SCOTT", "EMP", "e"}));
     EXPECT_EQ(s.Tables[1], (AdviceTableRef{"Ab", "Cd", "x"}));
+}
+
+// SQL catch keeps, per statement, the tables its trace read by a table scan; they reach the
+// reason of that table's proposal only.
+TEST(IndexAdviceStatement, tableScansOfTheCatchReachTheReason)
+{
+    const QStringList lines{"*SQL* SELECT * FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO",
+                            "",
+                            "  Total Cost : 3",
+                            "  Scan Type : INDEX SCAN",
+                            "  Table Name : SCOTT.DEPT 0x2",
+                            "  Scan Type : TABLE SCAN",
+                            "  Table Name : SCOTT.EMP 0x1",
+                            "------"};
+    TTraceList list;
+    ScanTraceCatch(lines, list, true);
+    ScanTraceCatch(lines, list, true);
+    ASSERT_EQ(list.Count(), 1);
+    EXPECT_EQ(list[0].TableScans, QStringList{"SCOTT.EMP"});
+    const QStringList rows = advise(list[0].SQL, list[0].TableScans);
+    ASSERT_EQ(rows.size(), 2);
+    EXPECT_EQ(rows[0], "SCOTT.EMP|DEPTNO|結合: E.DEPTNO = D.DEPTNO; トレースで表スキャン|"
+                       "CREATE INDEX SCOTT.EMP_IX2 ON SCOTT.EMP (DEPTNO)|");
+    EXPECT_EQ(rows[1], "SCOTT.DEPT|DEPTNO|結合: E.DEPTNO = D.DEPTNO; 既存のインデックス PK_DEPT で"
+                       "対応済み||PK_DEPT");
 }
 
 TEST(IndexAdviceStatement, buildsQuotedCreateIndex)
