@@ -7,6 +7,7 @@
 #include "editors/ftable.h"
 #include "platform/fonts.h"
 #include "sqlexec/fsql.h"
+#include "tools/fcomp.h"
 #include "tools/fdatagen.h"
 #include "tools/findexadviser.h"
 #include "tools/fsqlcatch.h"
@@ -46,6 +47,7 @@ int main(int argc, char **argv)
         InstallSqlWindows();
         InstallSqlCatchWindow();
         InstallSqlCrudWindow();
+        InstallCompareWindow();
         InstallIndexAdviser();
         InstallDataGenerator();
         InstallAdminActions();
