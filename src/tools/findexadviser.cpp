@@ -1,6 +1,8 @@
 #include "tools/findexadviser.h"
 
+#include "base/globals.h"
 #include "base/luerror.h"
+#include "base/luregistry.h"
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
@@ -27,6 +29,7 @@
 
 namespace {
 
+const QString kSettingsKey = QStringLiteral("GUI\\INDEXADVISER");
 const QString kCaption = QStringLiteral("インデックスアドバイザ - ");
 const QString kNoProposal = QStringLiteral("提案するインデックスはありません。");
 const QString kProposalCount = QStringLiteral("提案 %1 件");
@@ -89,7 +92,13 @@ TfrmIndexAdviser::TfrmIndexAdviser(QWidget *owner)
     connect(lstAdvice, &QTreeWidget::itemDoubleClicked, this,
             [this] { RunGuarded([this] { CreateIndex(); }); });
 
-    resize(760, 480);
+    int width = 760, height = 480;
+    if (Registry && Registry->OpenKey(kSettingsKey, false)) {
+        width = Registry->ReadIntegerDef(QStringLiteral("Width"), width);
+        height = Registry->ReadIntegerDef(QStringLiteral("Height"), height);
+        Registry->CloseKey();
+    }
+    resize(width, height);
     ObjectListChanged();
     updateActions();
 }
@@ -106,6 +115,15 @@ void TfrmIndexAdviser::ObjectListChanged()
     const QString text = s ? s->SessionText() : QString();
     setWindowTitle(kCaption + text);
     SetTaskCaption(text);
+}
+
+void TfrmIndexAdviser::BeforeClose()
+{
+    if (Registry && windowState() == Qt::WindowNoState && Registry->OpenKey(kSettingsKey, true)) {
+        Registry->WriteInteger(QStringLiteral("Width"), width());
+        Registry->WriteInteger(QStringLiteral("Height"), height());
+        Registry->CloseKey();
+    }
 }
 
 void TfrmIndexAdviser::DBChange()

@@ -37,6 +37,7 @@ public:
     TfrmIndex *CreateIndex();
 
     void DBChange() override;
+    void BeforeClose() override;
 
 protected:
     void ObjectListChanged() override;

@@ -74,6 +74,24 @@ QStringList readChain(const QList<Tok> &tokens, int &pos)
     return parts;
 }
 
+// A predicate as the reason shows it: its tokens one blank apart, except around "." and inside
+// parentheses and before commas (the analysis hands "E." and "\"Name\"" over as two pieces).
+QString compactText(const QString &text)
+{
+    QString out;
+    const Tok *previous = nullptr;
+    const QList<Tok> tokens = tokensOf(text);
+    for (const Tok &t : tokens) {
+        const bool tight = previous && (isOp(*previous, ".") || isOp(*previous, "(") ||
+                                        isOp(t, ".") || isOp(t, ")") || isOp(t, ","));
+        if (previous && !tight)
+            out += u' ';
+        out += t.text;
+        previous = &t;
+    }
+    return out;
+}
+
 // The name chain that is the whole text, or nothing.
 QStringList wholeChain(const QString &text)
 {
@@ -641,7 +659,7 @@ QList<IndexProposal> AdviseIndexes(const AdviceStatement &statement,
     if (!tokens.isEmpty())
         collectAtoms(*ConditionReader(tokens).read(), true, atoms);
     for (const auto &[atom, necessary] : atoms) {
-        const QString text = whereText.mid(atom.start, atom.end - atom.start).simplified();
+        const QString text = compactText(whereText.mid(atom.start, atom.end - atom.start));
         const ColumnRef left =
             atom.left.plain ? resolver.resolve(atom.left.names.first()) : ColumnRef{};
         const ColumnRef right =

@@ -126,7 +126,7 @@ const AdviceCase kCases[] = {
     {"notIsNotUsed", "SELECT * FROM EMP WHERE NOT MGR = 1 AND JOB NOT LIKE 'A%'", L{}},
     // Names that need quotes keep their case and blanks.
     {"quotedNames", "SELECT * FROM \"Order Lines\" L WHERE L.\"Line No\" = 1 AND \"qty\" > 5",
-     L{"SCOTT.Order Lines|Line No,qty|等価: L. \"Line No\" = 1; 範囲: \"qty\" > 5|"
+     L{"SCOTT.Order Lines|Line No,qty|等価: L.\"Line No\" = 1; 範囲: \"qty\" > 5|"
        "CREATE INDEX SCOTT.\"Order Lines_IX1\" ON SCOTT.\"Order Lines\" (\"Line No\", \"qty\")|"}},
     // A table scan seen in the trace is named.
     {"tableScanInTheTrace", "SELECT * FROM EMP WHERE HIREDATE > DATE '1981-01-01'",
