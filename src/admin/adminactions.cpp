@@ -4,6 +4,7 @@
 #include "admin/fdb.h"
 #include "admin/fexp.h"
 #include "admin/fimp.h"
+#include "admin/fload.h"
 #include "admin/flock.h"
 #include "admin/fsession.h"
 #include "admin/fsupport.h"
@@ -27,6 +28,7 @@ void InstallAdminActions()
     InstallDatabaseWindow();
     InstallBackupWindow();
     InstallRestoreWindow();
+    InstallLoadWindow();
     InstallUserListWindow();
     InstallUserWindow();
 }

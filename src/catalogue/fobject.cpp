@@ -1111,6 +1111,7 @@ void TfrmObject::FillObjectMenu(QMenu &menu)
     for (const Selected &s : SelectedObjects())
         routine = routine || s.kind == okProcedure || s.kind == okFunction;
     add(&menu, QStringLiteral("コメントチェック(&O)"), QStringLiteral("ObjectComment"), routine);
+    add(&menu, QStringLiteral("ロード(&L)"), QStringLiteral("ObjectLoad"), true);
     menu.addSeparator();
     add(&menu, QStringLiteral("コピー(&C)"), QStringLiteral("ObjectCopy"), any);
     add(&menu, QStringLiteral("貼り付け(&V)"), QStringLiteral("ObjectPaste"),
