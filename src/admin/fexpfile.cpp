@@ -1,7 +1,7 @@
 #include "admin/fexpfile.h"
 
 #include "admin/backupcommands.h"
-#include "admin/fexp.h"
+#include "admin/backupwindow.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
 

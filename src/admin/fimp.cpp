@@ -1,41 +1,27 @@
 #include "admin/fimp.h"
 
 #include "admin/adminlistings.h"
-#include "admin/commandarguments.h"
 #include "admin/servercommand.h"
 #include "base/globals.h"
-#include "base/luregistry.h"
 #include "base/mainwindow.h"
 #include "base/startup.h"
 #include "catalogue/fobject.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
-#include "sqlexec/sessioncombo.h"
 
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDir>
-#include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QGridLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
-#include <QKeyEvent>
-#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QMdiSubWindow>
-#include <QPlainTextEdit>
 #include <QPushButton>
-#include <QRadioButton>
 #include <QScopeGuard>
-#include <QTabWidget>
 #include <QThread>
-#include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace {
@@ -57,11 +43,6 @@ const QString kAreasStillHeld =
 const QString kServerStopped =
     QStringLiteral("\r\nHiRDBは停止したままです。データベースとの接続は切断されています。");
 const QString kDisconnected = QStringLiteral("\r\nデータベースとの接続は切断されています。");
-
-const QString kUnits[] = {QStringLiteral("システム単位"), QStringLiteral("ユニット単位"),
-                          QStringLiteral("サーバ単位"), QStringLiteral("RDエリア単位")};
-const QString kUnitLabels[] = {QString(), QStringLiteral("ユニットの選択"),
-                               QStringLiteral("サーバーの選択"), QStringLiteral("RDエリアの選択")};
 
 class WaitCursor
 {
@@ -88,148 +69,29 @@ void pause(int ms)
     QThread::msleep(ms);
 }
 
-QLineEdit *field(QWidget *parent, const QString &name)
-{
-    auto *e = new QLineEdit(parent);
-    e->setObjectName(name);
-    return e;
-}
-
-QPushButton *browseButton(QWidget *parent, const QString &name)
-{
-    auto *b = new QPushButton(QStringLiteral("..."), parent);
-    b->setObjectName(name);
-    b->setFixedWidth(28);
-    return b;
-}
-
 } // namespace
 
 TfrmImp::TfrmImp(QWidget *owner)
-    : TluForm(owner)
+    : TfrmBackupWindow(owner, QStringLiteral("復元"), QStringLiteral("IMP"),
+                       QStringLiteral("　データベース"), QSize(540, 650))
 {
     setObjectName(QStringLiteral("frmImp"));
-    auto *layout = new QVBoxLayout(this);
-    auto *bar = new QToolBar(this);
-    const auto tool = [this, bar](const QString &name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
-        return b;
-    };
-    btnExec = tool(QStringLiteral("btnExec"), QStringLiteral("実行(&E)"));
-    btnExit = tool(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
-    bar->addSeparator();
-    bar->addWidget(new QLabel(QStringLiteral("　データベース "), this));
-    cmbDBName = new QComboBox(this);
-    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
-    cmbDBName->setMinimumContentsLength(16);
-    bar->addWidget(cmbDBName);
-    layout->addWidget(bar);
-
-    pagImp = new QTabWidget(this);
-    pagImp->setObjectName(QStringLiteral("pagImp"));
-    auto *setting = new QWidget(pagImp);
-    auto *page = new QVBoxLayout(setting);
-
-    auto *files = new QGridLayout;
-    files->addWidget(new QLabel(QStringLiteral("バックアップ名"), setting), 0, 0);
-    txtBkName = field(setting, QStringLiteral("txtBkName"));
-    files->addWidget(txtBkName, 0, 1);
-    QPushButton *btnBkName = browseButton(setting, QStringLiteral("btnBkName"));
-    files->addWidget(btnBkName, 0, 2);
-    files->addWidget(new QLabel(QStringLiteral("コマンド作業フォルダの指定"), setting), 1, 0);
-    txtCmdWork = field(setting, QStringLiteral("txtCmdWork"));
-    files->addWidget(txtCmdWork, 1, 1);
-    QPushButton *btnCmdWork = browseButton(setting, QStringLiteral("btnCmdWork"));
-    files->addWidget(btnCmdWork, 1, 2);
-    page->addLayout(files);
-
-    auto *grpKind = new QGroupBox(QStringLiteral("バックアップの種類"), setting);
-    auto *kindLayout = new QHBoxLayout(grpKind);
-    rdgKind = new QButtonGroup(this);
-    const QString kinds[] = {QStringLiteral("フルバックアップ"),
-                             QStringLiteral("差分用バックアップ")};
-    for (int i = 0; i < 2; ++i) {
-        auto *r = new QRadioButton(kinds[i], grpKind);
-        r->setObjectName(QStringLiteral("rdoKind%1").arg(i));
-        rdgKind->addButton(r, i);
-        kindLayout->addWidget(r);
-    }
-    page->addWidget(grpKind);
-
-    auto *grpUnit = new QGroupBox(QStringLiteral("バックアップ単位"), setting);
-    auto *unitLayout = new QHBoxLayout(grpUnit);
-    rdgUnit = new QButtonGroup(this);
-    for (int i = 0; i < 4; ++i) {
-        auto *r = new QRadioButton(kUnits[i], grpUnit);
-        r->setObjectName(QStringLiteral("rdoUnit%1").arg(i));
-        rdgUnit->addButton(r, i);
-        unitLayout->addWidget(r);
-    }
-    page->addWidget(grpUnit);
-
-    lblSelect = new QLabel(setting);
-    lblSelect->setObjectName(QStringLiteral("lblSelect"));
-    page->addWidget(lblSelect);
-    auto *lists = new QHBoxLayout;
-    lstSource = new QListWidget(setting);
-    lstSource->setObjectName(QStringLiteral("lstSource"));
-    lstSource->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lstDest = new QListWidget(setting);
-    lstDest->setObjectName(QStringLiteral("lstDest"));
-    lstDest->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    auto *moves = new QVBoxLayout;
-    const auto move = [setting, moves](const QString &name, const QString &text) {
-        auto *b = new QPushButton(text, setting);
-        b->setObjectName(name);
-        moves->addWidget(b);
-        return b;
-    };
-    QPushButton *btnAddAll = move(QStringLiteral("btnAddAll"), QStringLiteral("全て追加"));
-    QPushButton *btnAdd = move(QStringLiteral("btnAdd"), QStringLiteral("追加"));
-    QPushButton *btnDel = move(QStringLiteral("btnDel"), QStringLiteral("削除"));
-    QPushButton *btnDelAll = move(QStringLiteral("btnDelAll"), QStringLiteral("全て削除"));
-    moves->addStretch();
-    lists->addWidget(lstSource, 1);
-    lists->addLayout(moves);
-    lists->addWidget(lstDest, 1);
-    page->addLayout(lists, 1);
-
-    grpSabun = new QGroupBox(QStringLiteral("差分グループ"), setting);
+    auto *page = new QVBoxLayout(settingsPage());
+    QPushButton *btnBkName = nullptr;
+    txtBkName =
+        addFileRow(page, QStringLiteral("バックアップ名"), QStringLiteral("txtBkName"), &btnBkName);
+    QPushButton *btnCmdWork = nullptr;
+    txtCmdWork = addFileRow(page, QStringLiteral("コマンド作業フォルダの指定"),
+                            QStringLiteral("txtCmdWork"), &btnCmdWork);
+    addKindGroup(page, {QStringLiteral("フルバックアップ"), QStringLiteral("差分用バックアップ")},
+                 false);
+    addUnitGroup(page);
+    addNameLists(page, true);
+    grpSabun = new QGroupBox(QStringLiteral("差分グループ"), settingsPage());
     grpSabun->setObjectName(QStringLiteral("grpSabun"));
-    auto *sabun = new QGridLayout(grpSabun);
-    sabun->addWidget(new QLabel(QStringLiteral("差分管理ファイル選択"), grpSabun), 0, 0);
-    txtKanriFile = field(grpSabun, QStringLiteral("txtKanriFile"));
-    sabun->addWidget(txtKanriFile, 0, 1);
-    QPushButton *btnKanriFile = browseButton(grpSabun, QStringLiteral("btnKanriFile"));
-    sabun->addWidget(btnKanriFile, 0, 2);
-    sabun->addWidget(new QLabel(QStringLiteral("差分バックアップグループ名"), grpSabun), 1, 0);
-    cmbGroup = new QComboBox(grpSabun);
-    cmbGroup->setObjectName(QStringLiteral("cmbGroup"));
-    cmbGroup->setEditable(true);
-    sabun->addWidget(cmbGroup, 1, 1);
+    addGroupRows(new QGridLayout(grpSabun));
     page->addWidget(grpSabun);
-
-    auto *logRow = new QHBoxLayout;
-    chkLog = new QCheckBox(QStringLiteral("ログ出力"), setting);
-    chkLog->setObjectName(QStringLiteral("chkLog"));
-    logRow->addWidget(chkLog);
-    txtLogFile = field(setting, QStringLiteral("txtLogFile"));
-    logRow->addWidget(txtLogFile, 1);
-    btnLogFile = browseButton(setting, QStringLiteral("btnLogFile"));
-    logRow->addWidget(btnLogFile);
-    page->addLayout(logRow);
-
-    memLog = new QPlainTextEdit(pagImp);
-    memLog->setObjectName(QStringLiteral("memLog"));
-    memLog->setReadOnly(true);
-    memLog->setLineWrapMode(QPlainTextEdit::NoWrap);
-    pagImp->addTab(setting, QStringLiteral("設定"));
-    pagImp->addTab(memLog, QStringLiteral("ログ出力"));
-    layout->addWidget(pagImp, 1);
+    addLogRow(page);
 
     // The remembered values; the unit starts at the system (the database choice resets it).
     const TImpOption &o = Option.Imp;
@@ -243,218 +105,40 @@ TfrmImp::TfrmImp(QWidget *owner)
     chkLog->setChecked(o.Log);
     txtLogFile->setText(o.LogFile);
 
-    const auto openFile = [this](QLineEdit *target) {
-        const QString path =
-            QFileDialog::getOpenFileName(this, QString(), target->text(), QStringLiteral("*.*"));
-        if (!path.isEmpty())
-            target->setText(path);
-    };
-    connect(btnBkName, &QPushButton::clicked, this, [this, openFile] { openFile(txtBkName); });
-    connect(btnKanriFile, &QPushButton::clicked, this,
-            [this, openFile] { openFile(txtKanriFile); });
+    connect(btnBkName, &QPushButton::clicked, this, [this] { browseFile(txtBkName, false); });
     connect(btnCmdWork, &QPushButton::clicked, this, [this] {
         const QString folder = QFileDialog::getExistingDirectory(
             this, QStringLiteral("コマンドの作業フォルダを選択して下さい。"), txtCmdWork->text());
         if (!folder.isEmpty())
             txtCmdWork->setText(folder);
     });
-    connect(btnLogFile, &QPushButton::clicked, this, [this] {
-        const QString path = QFileDialog::getSaveFileName(this, QString(), txtLogFile->text(),
-                                                          QStringLiteral("*.*"));
-        if (!path.isEmpty())
-            txtLogFile->setText(path);
-    });
-    connect(btnExec, &QToolButton::clicked, this, [this] { RunGuarded([this] { Execute(); }); });
-    connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
-    connect(cmbDBName, &QComboBox::activated, this, [this](int index) {
-        RunGuarded([this, index] {
-            if (ChooseComboSession(cmbDBName, index, this))
-                sessionChanged();
-        });
-    });
-    connect(rdgKind, &QButtonGroup::idToggled, this, [this](int, bool on) {
-        if (on)
-            updateKind();
-    });
-    connect(rdgUnit, &QButtonGroup::idToggled, this, [this](int id, bool on) {
-        if (on)
-            SetUnit(id);
-    });
     connect(chkLog, &QCheckBox::toggled, this, [this](bool on) {
         if (!on)
             txtLogFile->clear();
-        updateLog();
     });
-    connect(txtKanriFile, &QLineEdit::textChanged, this,
-            [this] { RunGuarded([this] { ReadGroups(); }); });
-    connect(btnAdd, &QPushButton::clicked, this, [this] { AddNames(false); });
-    connect(btnAddAll, &QPushButton::clicked, this, [this] { AddNames(true); });
-    connect(btnDel, &QPushButton::clicked, this, [this] { RemoveNames(false); });
-    connect(btnDelAll, &QPushButton::clicked, this, [this] { RemoveNames(true); });
-    connect(lstSource, &QListWidget::itemDoubleClicked, this, [this] { AddNames(false); });
-    connect(lstDest, &QListWidget::itemDoubleClicked, this, [this] { RemoveNames(false); });
-    lstSource->installEventFilter(this);
-    lstDest->installEventFilter(this);
-    connect(pagImp, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
-
-    int width = 540, height = 650;
-    if (Registry && Registry->OpenKey(QStringLiteral("GUI\\IMP"), false)) {
-        width = Registry->ReadIntegerDef(QStringLiteral("Width"), width);
-        height = Registry->ReadIntegerDef(QStringLiteral("Height"), height);
-        Registry->CloseKey();
-    }
-    m_openedSize = QSize(width, height);
-    resize(m_openedSize);
-    FillSessionCombo(cmbDBName, this);
-    updateKind();
-    updateLog();
-    ObjectListChanged();
-}
-
-bool TfrmImp::eventFilter(QObject *watched, QEvent *event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent *>(event)->key();
-        if (watched == lstSource && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            AddNames(false);
-            return true;
-        }
-        if (watched == lstDest && key == Qt::Key_Delete) {
-            RemoveNames(false);
-            return true;
-        }
-    }
-    return TluForm::eventFilter(watched, event);
-}
-
-HiRDBSession *TfrmImp::session() const
-{
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
-    return list ? &list->Session() : nullptr;
-}
-
-void TfrmImp::ObjectListChanged()
-{
-    SessionWindow *s = ObjectList();
-    const QString text = s ? s->SessionText() : QString();
-    setWindowTitle(QStringLiteral("復元 - ") + text);
-    SetTaskCaption(text);
-}
-
-void TfrmImp::AfterCreate()
-{
-    sessionChanged();
+    finishPages();
+    updateControls();
 }
 
 void TfrmImp::sessionChanged()
 {
-    ObjectListChanged();
-    WaitCursor wait;
-    m_lists = BackupLists();
-    if (HiRDBSession *s = session())
-        ReadBackupLists(*s, m_lists);
-    if (rdgUnit->checkedId() == buSystem)
-        SetUnit(buSystem);
-    else
+    // Choosing the database starts again at the system unit.
+    if (rdgUnit->checkedId() != buSystem) {
+        const QSignalBlocker blocking(rdgUnit);
         rdgUnit->button(buSystem)->setChecked(true);
-}
-
-void TfrmImp::DBChange()
-{
-    if (!RefreshSessionCombo(cmbDBName, this))
-        close();
-}
-
-void TfrmImp::BeforeClose()
-{
-    if (Registry && windowState() == Qt::WindowNoState &&
-        Registry->OpenKey(QStringLiteral("GUI\\IMP"), true)) {
-        const QSize size = pagImp->currentIndex() == 0 ? this->size() : m_openedSize;
-        Registry->WriteInteger(QStringLiteral("Width"), size.width());
-        Registry->WriteInteger(QStringLiteral("Height"), size.height());
-        Registry->CloseKey();
     }
+    TfrmBackupWindow::sessionChanged();
 }
 
-void TfrmImp::SetUnit(int unit)
-{
-    lstSource->clear();
-    lstDest->clear();
-    lblSelect->setText(unit >= 0 && unit < 4 ? kUnitLabels[unit] : QString());
-    if (unit == buUnit)
-        lstSource->addItems(m_lists.Units);
-    else if (unit == buServer)
-        lstSource->addItems(m_lists.Servers);
-    else if (unit == buRdArea)
-        lstSource->addItems(m_lists.Areas);
-    lstDest->setEnabled(unit > buSystem);
-}
-
-void TfrmImp::AddNames(bool all)
-{
-    for (int i = 0; i < lstSource->count(); ++i) {
-        QListWidgetItem *item = lstSource->item(i);
-        if ((all || item->isSelected()) &&
-            lstDest->findItems(item->text(), Qt::MatchExactly).isEmpty())
-            lstDest->addItem(item->text());
-    }
-}
-
-void TfrmImp::RemoveNames(bool all)
-{
-    if (all)
-        lstDest->clear();
-    else
-        qDeleteAll(lstDest->selectedItems());
-}
-
-void TfrmImp::updateKind()
+void TfrmImp::updateControls()
 {
     grpSabun->setEnabled(rdgKind->checkedId() == 1);
-}
-
-void TfrmImp::updateLog()
-{
-    txtLogFile->setEnabled(chkLog->isChecked());
-    btnLogFile->setEnabled(chkLog->isChecked());
-}
-
-void TfrmImp::ReadGroups()
-{
-    const QString file = txtKanriFile->text().trimmed();
-    HiRDBSession *s = session();
-    if (file.isEmpty() || !s)
-        return;
-    const QString typed = cmbGroup->currentText();
-    cmbGroup->clear();
-    cmbGroup->setEditText(typed);
-    QString arguments;
-    try {
-        arguments = CommandArguments()
-                        .option(QStringLiteral("-H"))
-                        .value(QStringLiteral("差分管理ファイル選択"), file)
-                        .text();
-    } catch (const ELuError &) {
-        return; // a name that cannot be passed has no groups to show
-    }
-    QStringList lines;
-    if (RunAdminListing(s->dmHiRDB->Connection, QStringLiteral("pdfls"), arguments,
-                        QStringLiteral("pdfls_"), true, lines, true)) {
-        cmbGroup->addItems(ReadGroupNames(lines));
-        cmbGroup->setEditText(typed);
-    }
-}
-
-void TfrmImp::pageChanged(int index)
-{
-    QWidget *frame = SubWindow() ? static_cast<QWidget *>(SubWindow()) : this;
-    frame->resize(index == 1 ? QSize(800, 500) : m_openedSize);
 }
 
 void TfrmImp::Execute()
 {
     RestoreSettings s;
-    s.MasterFile = m_lists.MasterFile;
+    s.MasterFile = Lists().MasterFile;
     s.Kind = rdgKind->checkedId();
     s.Unit = rdgUnit->checkedId();
     s.BackupName = txtBkName->text();
@@ -462,14 +146,11 @@ void TfrmImp::Execute()
     s.LogFile = txtLogFile->text();
     s.ManagementFile = txtKanriFile->text();
     s.GroupName = cmbGroup->currentText();
-    for (int i = 0; i < lstDest->count(); ++i)
-        s.Names << lstDest->item(i)->text();
+    s.Names = ChosenNames();
 
     BackupField field = BackupField::None;
     const QString error = RestoreInputError(s, field);
     if (!error.isEmpty()) {
-        ShowMsg(error, mfOk | mfIconWarning);
-        pagImp->setCurrentIndex(0);
         QWidget *focus = nullptr;
         switch (field) {
         case BackupField::Kind:
@@ -496,8 +177,7 @@ void TfrmImp::Execute()
         default:
             break;
         }
-        if (focus)
-            focus->setFocus();
+        showCheckFailure(error, focus);
         return;
     }
     if (ShowMsg(kStart, mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
@@ -513,13 +193,8 @@ void TfrmImp::Execute()
     o.LogFile = s.LogFile;
 
     restore(s);
-    if (s.Log) {
-        memLog->clear();
-        QFile f(s.LogFile.trimmed());
-        if (f.open(QIODevice::ReadOnly))
-            memLog->setPlainText(QString::fromUtf8(f.readAll()));
-        pagImp->setCurrentIndex(1);
-    }
+    if (s.Log)
+        showLog(s.LogFile.trimmed());
 }
 
 bool TfrmImp::restore(const RestoreSettings &s)
@@ -531,9 +206,9 @@ bool TfrmImp::restore(const RestoreSettings &s)
     const TluSQLConnection &c = session->dmHiRDB->Connection;
     const bool remote = IsRemoteHost(c.Server);
 
-    MasterPlace master{m_lists.MasterArea, QString(), QString()};
+    MasterPlace master{Lists().MasterArea, QString(), QString()};
     if (s.Unit == buServer || s.Unit == buUnit) {
-        TluSQLQuery &q = session->OpenSQLParams(kMasterServerSql, {m_lists.MasterArea});
+        TluSQLQuery &q = session->OpenSQLParams(kMasterServerSql, {Lists().MasterArea});
         const auto closing = qScopeGuard([&q] { q.Close(); });
         if (!q.Eof())
             master.Server = q.AsString(0).trimmed();

@@ -7,6 +7,7 @@
 #include "mainwindowfixture.h"
 #include "qtprint.h"
 
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -83,6 +85,14 @@ TEST_F(BackupWindow, backsUpAnRdAreaToAFileShowsTheLogAndAsksBeforeOverwriting)
     EXPECT_FALSE(window->lstDest->isEnabled());
     ASSERT_NO_FATAL_FAILURE(chooseArea(kBackupArea));
     EXPECT_TRUE(window->lstDest->isEnabled());
+    // Enter in the available list adds, Delete in the chosen list removes.
+    window->lstDest->item(0)->setSelected(true);
+    QKeyEvent del(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+    QApplication::sendEvent(window->lstDest, &del);
+    EXPECT_EQ(window->lstDest->count(), 0);
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(window->lstSource, &enter);
+    ASSERT_EQ(window->ChosenNames(), QStringList{kBackupArea});
 
     const QString backup = dir.path() + QStringLiteral("/rd area.bk");
     const QString log = dir.path() + QStringLiteral("/copy.log");
@@ -100,9 +110,14 @@ TEST_F(BackupWindow, backsUpAnRdAreaToAFileShowsTheLogAndAsksBeforeOverwriting)
                 log;
     EXPECT_EQ(prompter.messages, QStringList({kStart, done}));
     EXPECT_GT(QFileInfo(backup).size(), 0);
-    EXPECT_EQ(window->pagExp->currentIndex(), 1);
+    EXPECT_EQ(window->pagMain->currentIndex(), 1);
     EXPECT_TRUE(window->memLog->toPlainText().contains(QStringLiteral("LUMADBA.LU_BK_T")))
         << window->memLog->toPlainText().toStdString();
+    // The log page may be resized; the settings page is back at its fixed width.
+    EXPECT_EQ(window->maximumWidth(), QWIDGETSIZE_MAX);
+    window->pagMain->setCurrentIndex(0);
+    EXPECT_EQ(window->minimumWidth(), 541);
+    EXPECT_EQ(window->maximumWidth(), 541);
     EXPECT_EQ(Option.Exp.BkTani, 3);
     EXPECT_EQ(Option.Exp.BkName, backup);
     EXPECT_EQ(Option.Exp.LogFile, log);
@@ -118,7 +133,7 @@ TEST_F(BackupWindow, backsUpAnRdAreaToAFileShowsTheLogAndAsksBeforeOverwriting)
                      QStringLiteral("指定したファイルは既に存在しています。上書きしますか？")}));
     EXPECT_FALSE(QFileInfo::exists(log));
     EXPECT_EQ(QFileInfo(backup).size(), size);
-    EXPECT_EQ(window->pagExp->currentIndex(), 0);
+    EXPECT_EQ(window->pagMain->currentIndex(), 0);
 
     // No to the start question: nothing is asked or run after it.
     prompter.messages.clear();
@@ -139,11 +154,11 @@ TEST_F(BackupWindow, aRefusedDifferentialBackupIsReportedAsAFailure)
     window->txtHistory->setText(dir.path() + QStringLiteral("/diff.hst"));
     // The group is missing: a warning, on the settings page.
     window->cmbGroup->setEditText(QString());
-    window->pagExp->setCurrentIndex(1);
+    window->pagMain->setCurrentIndex(1);
     prompter.messages.clear();
     window->Execute();
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("グループ名を入力してください。")});
-    EXPECT_EQ(window->pagExp->currentIndex(), 0);
+    EXPECT_EQ(window->pagMain->currentIndex(), 0);
 
     window->cmbGroup->setEditText(QStringLiteral("GRP1"));
     prompter.messages.clear();

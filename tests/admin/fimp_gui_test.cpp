@@ -109,7 +109,7 @@ TEST_F(RestoreWindow, anOnlineRestoreOfAnRdAreaBringsTheRowsBackAndReleasesTheAr
     EXPECT_EQ(BackupAreaRows(), QStringLiteral("1|x\n2|y"));
     // Released: the table takes writes again.
     EXPECT_TRUE(BackupAreaSql(QStringLiteral("INSERT INTO lumadba.lu_bk_t VALUES (4, 'w')")));
-    EXPECT_EQ(window->pagImp->currentIndex(), 1);
+    EXPECT_EQ(window->pagMain->currentIndex(), 1);
     EXPECT_TRUE(window->memLog->toPlainText().contains(QStringLiteral("pdrstr ended")));
     EXPECT_EQ(Option.Imp.Tani, 3);
     EXPECT_EQ(Option.Imp.BkName, backup);
@@ -160,10 +160,10 @@ TEST_F(RestoreWindow, checksComeFirstAndARestartOverARemoteConnectionIsRefused)
     window->rdgKind->button(0)->click();
     window->txtBkName->setText(backup);
     window->rdgUnit->button(2)->click();
-    window->pagImp->setCurrentIndex(1);
+    window->pagMain->setCurrentIndex(1);
     window->Execute();
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("対象オブジェクトを選択して下さい。")});
-    EXPECT_EQ(window->pagImp->currentIndex(), 0);
+    EXPECT_EQ(window->pagMain->currentIndex(), 0);
 
     // The system, or the master directory's RD area, needs a restart, which only runs on the
     // server's own machine: refused, and no completion claimed.
@@ -299,4 +299,23 @@ TEST_F(OfflineRestore, aFailedSafeModeStartEndsTheRestoreAndSaysTheServerIsDown)
                                           "データベースとの接続は切断されています。")}));
     EXPECT_EQ(calls(), QStringList{QStringLiteral("pdstart -r @ ") + work});
     EXPECT_FALSE(list->Session().IsOpen());
+}
+
+TEST_F(RestoreWindow, choosingAnotherDatabaseRebindsTheWindowAndStartsAgainAtTheSystemUnit)
+{
+    TfrmObject *other = logOn(false);
+    ASSERT_NE(other, nullptr);
+    window->DBChange();
+    const int index = window->cmbDBName->findText(other->Session().Caption());
+    ASSERT_GE(index, 0);
+    chooseUnit(3, {kBackupArea});
+    prompter.messages.clear();
+    emit window->cmbDBName->activated(index);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
+    EXPECT_EQ(window->ObjectListWindow(), other);
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("復元 - ") + other->SessionText());
+    EXPECT_EQ(window->rdgUnit->checkedId(), 0);
+    EXPECT_EQ(window->lstSource->count(), 0);
+    EXPECT_EQ(window->lstDest->count(), 0);
+    EXPECT_FALSE(window->Lists().Areas.isEmpty());
 }
