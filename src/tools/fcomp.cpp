@@ -25,6 +25,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QSplitter>
@@ -202,16 +203,22 @@ TfrmComp::TfrmComp(QWidget *owner)
     connect(rdoSelected, &QRadioButton::toggled, lstObject, &QWidget::setEnabled);
     connect(chkShowSame, &QCheckBox::toggled, this, [this] { fillResults(); });
     connect(lstResult, &QTreeWidget::itemSelectionChanged, this, [this] { showDiff(); });
-    connect(cmbSrcSession, &QComboBox::activated, this,
+    connect(cmbSrcSession, &QComboBox::currentIndexChanged, this,
             [this] { RunGuarded([this] { fillSchemas(cmbSrcSession, cmbSrcSchema); }); });
-    connect(cmbDstSession, &QComboBox::activated, this,
+    connect(cmbDstSession, &QComboBox::currentIndexChanged, this,
             [this] { RunGuarded([this] { fillSchemas(cmbDstSession, cmbDstSchema); }); });
-    connect(cmbSrcSchema, &QComboBox::currentTextChanged, this,
+    // Any schema the session may read can be typed; the list offers the session's users.
+    cmbSrcSchema->setEditable(true);
+    cmbDstSchema->setEditable(true);
+    connect(cmbSrcSchema, &QComboBox::currentIndexChanged, this,
+            [this] { RunGuarded([this] { fillObjects(); }); });
+    connect(cmbSrcSchema->lineEdit(), &QLineEdit::editingFinished, this,
             [this] { RunGuarded([this] { fillObjects(); }); });
 
     resize(900, 620);
     fillSessions();
     updateActions();
+    ObjectListChanged();
 }
 
 void TfrmComp::ObjectListChanged()
@@ -283,11 +290,16 @@ void TfrmComp::fillSchemas(QComboBox *sessionBox, QComboBox *schemaBox)
 
 void TfrmComp::fillObjects()
 {
-    lstObject->clear();
     HiRDBSession *session = sessionOf(cmbSrcSession);
-    if (!session || cmbSrcSchema->currentText().isEmpty())
+    const QString schema = cmbSrcSchema->currentText();
+    const QString listed = cmbSrcSession->currentText() + u'\t' + schema;
+    if (listed == m_listed)
         return;
-    for (const SchemaObjectRef &ref : ListSchemaObjects(*session, cmbSrcSchema->currentText())) {
+    m_listed = listed;
+    lstObject->clear();
+    if (!session || schema.isEmpty())
+        return;
+    for (const SchemaObjectRef &ref : ListSchemaObjects(*session, schema)) {
         auto *item = new QListWidgetItem(refText(ref), lstObject);
         item->setData(kRefRole, refData(ref));
         item->setFlags(item->flags() | Qt::ItemIsUserCheckable);

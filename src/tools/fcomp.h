@@ -72,6 +72,7 @@ private:
     QString m_sourceSchema; // of the comparison shown
     QString m_targetSchema;
     QString m_targetSession;
+    QString m_listed; // session and schema the object list shows
 };
 
 // Registers "ViewComp" with the main window.

@@ -62,8 +62,8 @@ protected:
                 quietly(*s, "DROP TABLE " + schema + u'.' + QLatin1StringView(t));
             // Backups a failed run may have kept.
             TluSQLQuery &q = s->OpenSQL("SELECT TABLE_NAME FROM MASTER.SQL_TABLES WHERE "
-                                        "TABLE_SCHEMA = '" + schema +
-                                        "' AND TABLE_NAME LIKE 'LU_CMP_EMP_%'");
+                                        "TABLE_SCHEMA = '" +
+                                        schema + "' AND TABLE_NAME LIKE 'LU_CMP_EMP_%'");
             QStringList backups;
             for (; !q.Eof(); q.Next())
                 backups << q.AsString(0).trimmed();

@@ -32,7 +32,8 @@ QStringList script(const QList<DiffLine> &diff)
 }
 
 class LineDiff : public ::testing::TestWithParam<DiffCase>
-{};
+{
+};
 
 TEST_P(LineDiff, findsTheShortestEditScript)
 {
@@ -40,35 +41,37 @@ TEST_P(LineDiff, findsTheShortestEditScript)
     EXPECT_EQ(script(DiffTextLines(c.left, c.right)), c.expected) << c.what;
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, LineDiff,
-    ::testing::Values(
-        DiffCase{"equal", {"a", "b"}, {"a", "b"}, {"=a", "=b"}},
-        DiffCase{"both empty", {}, {}, {}},
-        DiffCase{"all added", {}, {"a", "b"}, {"+a", "+b"}},
-        DiffCase{"all removed", {"a", "b"}, {}, {"-a", "-b"}},
-        DiffCase{"one changed line between common ones",
-                 {"a", "b", "c"},
-                 {"a", "x", "c"},
-                 {"=a", "-b", "+x", "=c"}},
-        DiffCase{"inserted in the middle", {"a", "c"}, {"a", "b", "c"}, {"=a", "+b", "=c"}},
-        DiffCase{"moved line keeps the longest common part",
-                 {"a", "b", "c", "d"},
-                 {"b", "c", "d", "a"},
-                 {"-a", "=b", "=c", "=d", "+a"}},
-        DiffCase{"repeated lines",
-                 {"x", "a", "x", "b"},
-                 {"a", "x", "b", "x"},
-                 {"-x", "=a", "=x", "=b", "+x"}}));
+INSTANTIATE_TEST_SUITE_P(Cases, LineDiff,
+                         ::testing::Values(DiffCase{"equal", {"a", "b"}, {"a", "b"}, {"=a", "=b"}},
+                                           DiffCase{"both empty", {}, {}, {}},
+                                           DiffCase{"all added", {}, {"a", "b"}, {"+a", "+b"}},
+                                           DiffCase{"all removed", {"a", "b"}, {}, {"-a", "-b"}},
+                                           DiffCase{"one changed line between common ones",
+                                                    {"a", "b", "c"},
+                                                    {"a", "x", "c"},
+                                                    {"=a", "-b", "+x", "=c"}},
+                                           DiffCase{"inserted in the middle",
+                                                    {"a", "c"},
+                                                    {"a", "b", "c"},
+                                                    {"=a", "+b", "=c"}},
+                                           DiffCase{"moved line keeps the longest common part",
+                                                    {"a", "b", "c", "d"},
+                                                    {"b", "c", "d", "a"},
+                                                    {"-a", "=b", "=c", "=d", "+a"}},
+                                           DiffCase{"repeated lines",
+                                                    {"x", "a", "x", "b"},
+                                                    {"a", "x", "b", "x"},
+                                                    {"-x", "=a", "=x", "=b", "+x"}}));
 
 TEST(LineDiffNumbers, countLinesOfEachSideAndPairChangesSideBySide)
 {
     const QList<DiffLine> diff = DiffTextLines({"a", "b", "c", "d"}, {"a", "B", "d", "e"});
     const QList<SideBySideRow> rows = SideBySide(diff);
-    const QList<SideBySideRow> expected{
-        {SideKind::Same, "a", "a", 1, 1},       {SideKind::Changed, "b", "B", 2, 2},
-        {SideKind::LeftOnly, "c", QString(), 3, 0}, {SideKind::Same, "d", "d", 4, 3},
-        {SideKind::RightOnly, QString(), "e", 0, 4}};
+    const QList<SideBySideRow> expected{{SideKind::Same, "a", "a", 1, 1},
+                                        {SideKind::Changed, "b", "B", 2, 2},
+                                        {SideKind::LeftOnly, "c", QString(), 3, 0},
+                                        {SideKind::Same, "d", "d", 4, 3},
+                                        {SideKind::RightOnly, QString(), "e", 0, 4}};
     EXPECT_EQ(rows, expected);
 }
 
@@ -80,8 +83,8 @@ TEST(LineDiffNormalise, dropsOnlyBlanksAtLineEndsAndTrailingBlankLines)
 
 // ---- the comparison ----
 
-TableColumnRow column(const QString &name, const QString &type, const QString &length,
-                      bool notNull, const QString &def, bool key, int ordinal)
+TableColumnRow column(const QString &name, const QString &type, const QString &length, bool notNull,
+                      const QString &def, bool key, int ordinal)
 {
     TableColumnRow c;
     c.Name = name;
@@ -156,13 +159,13 @@ QStringList summary(const QList<CompareItem> &items)
 }
 
 class Comparison : public ::testing::TestWithParam<CompareCase>
-{};
+{
+};
 
 TEST_P(Comparison, reportsEachKindOfDifference)
 {
     const CompareCase &c = GetParam();
-    QList<SchemaObject> source{empTable("SCOTT"),
-                               viewObject("SCOTT", "SELECT ID FROM scott.emp"),
+    QList<SchemaObject> source{empTable("SCOTT"), viewObject("SCOTT", "SELECT ID FROM scott.emp"),
                                textObject(okTrigger, "TRG_EMP",
                                           {"CREATE TRIGGER TRG_EMP AFTER UPDATE ON SCOTT.EMP",
                                            "  EXECUTE FUNCTION SCOTT.AUDIT()"})};
@@ -172,8 +175,7 @@ TEST_P(Comparison, reportsEachKindOfDifference)
                                            "  EXECUTE FUNCTION COPY.AUDIT()"})};
     if (c.change)
         c.change(source, target);
-    EXPECT_EQ(summary(CompareSchemaObjects(source, "SCOTT", target, "COPY")), c.expected)
-        << c.what;
+    EXPECT_EQ(summary(CompareSchemaObjects(source, "SCOTT", target, "COPY")), c.expected) << c.what;
 }
 
 TableDefinition &table(QList<SchemaObject> &objects)
@@ -187,16 +189,16 @@ INSTANTIATE_TEST_SUITE_P(
         CompareCase{"no difference once the schema is mapped and line ends trimmed",
                     nullptr,
                     {"TABLE EMP 同一: ", "VIEW V_EMP 同一: ", "TRIGGER TRG_EMP 同一: "}},
-        CompareCase{"column added in the source",
-                    [](auto &s, auto &) {
-                        table(s).Columns << column("BONUS", "INTEGER", "", false, "", false, 0);
-                    },
-                    {"TABLE EMP 変更: 列 BONUS を追加", "VIEW V_EMP 同一: ",
-                     "TRIGGER TRG_EMP 同一: "}},
-        CompareCase{"column only in the target",
-                    [](auto &s, auto &) { table(s).Columns.removeAt(1); },
-                    {"TABLE EMP 変更: 列 NAME を削除", "VIEW V_EMP 同一: ",
-                     "TRIGGER TRG_EMP 同一: "}},
+        CompareCase{
+            "column added in the source",
+            [](auto &s, auto &) {
+                table(s).Columns << column("BONUS", "INTEGER", "", false, "", false, 0);
+            },
+            {"TABLE EMP 変更: 列 BONUS を追加", "VIEW V_EMP 同一: ", "TRIGGER TRG_EMP 同一: "}},
+        CompareCase{
+            "column only in the target",
+            [](auto &s, auto &) { table(s).Columns.removeAt(1); },
+            {"TABLE EMP 変更: 列 NAME を削除", "VIEW V_EMP 同一: ", "TRIGGER TRG_EMP 同一: "}},
         CompareCase{"type and length changed",
                     [](auto &s, auto &) { table(s).Columns[1].Length = "40"; },
                     {"TABLE EMP 変更: 列 NAME の型が異なります (VARCHAR(40) / VARCHAR(20))",
@@ -211,23 +213,23 @@ INSTANTIATE_TEST_SUITE_P(
                      "VIEW V_EMP 同一: ", "TRIGGER TRG_EMP 同一: "}},
         CompareCase{"columns in another order",
                     [](auto &s, auto &) { table(s).Columns.swapItemsAt(1, 2); },
-                    {"TABLE EMP 変更: 列の順序が異なります", "VIEW V_EMP 同一: ",
-                     "TRIGGER TRG_EMP 同一: "}},
+                    {"TABLE EMP 変更: 列の順序が異なります",
+                     "VIEW V_EMP 同一: ", "TRIGGER TRG_EMP 同一: "}},
         CompareCase{"primary key changed",
                     [](auto &s, auto &) { table(s).Columns[1].PrimaryKey = true; },
-                    {"TABLE EMP 変更: 主キーが異なります ((ID, NAME) / (ID))", "VIEW V_EMP 同一: ",
-                     "TRIGGER TRG_EMP 同一: "}},
-        CompareCase{"index added",
-                    [](auto &s, auto &) {
-                        table(s).Indexes << TableNode{"EMP_SAL", "UNIQUE INDEX", "SAL", true,
-                                                      "SCOTT"};
-                    },
-                    {"TABLE EMP 変更: インデックス EMP_SAL を追加", "VIEW V_EMP 同一: ",
-                     "TRIGGER TRG_EMP 同一: "}},
+                    {"TABLE EMP 変更: 主キーが異なります ((ID, NAME) / (ID))",
+                     "VIEW V_EMP 同一: ", "TRIGGER TRG_EMP 同一: "}},
+        CompareCase{
+            "index added",
+            [](auto &s, auto &) {
+                table(s).Indexes << TableNode{"EMP_SAL", "UNIQUE INDEX", "SAL", true, "SCOTT"};
+            },
+            {"TABLE EMP 変更: インデックス EMP_SAL を追加",
+             "VIEW V_EMP 同一: ", "TRIGGER TRG_EMP 同一: "}},
         CompareCase{"constraint changed",
                     [](auto &s, auto &) { table(s).Constraints[0].Parameters = "(SAL > 0)"; },
-                    {"TABLE EMP 変更: 制約 CK_SAL が異なります", "VIEW V_EMP 同一: ",
-                     "TRIGGER TRG_EMP 同一: "}},
+                    {"TABLE EMP 変更: 制約 CK_SAL が異なります",
+                     "VIEW V_EMP 同一: ", "TRIGGER TRG_EMP 同一: "}},
         CompareCase{"comment and grant changed",
                     [](auto &s, auto &t) {
                         table(s).Comment = "社員";
@@ -237,19 +239,19 @@ INSTANTIATE_TEST_SUITE_P(
                     {"TABLE EMP 変更: 表のコメントが異なります | 権限 HANAKO が異なります (なし / "
                      "SELECT) | 権限 TARO が異なります (SELECT,INSERT / SELECT)",
                      "VIEW V_EMP 同一: ", "TRIGGER TRG_EMP 同一: "}},
-        CompareCase{"view text changed",
-                    [](auto &s, auto &) { s[1].View->Source[1] = "SELECT ID, NAME FROM scott.emp"; },
-                    {"TABLE EMP 同一: ", "VIEW V_EMP 変更: 定義が異なります",
-                     "TRIGGER TRG_EMP 同一: "}},
-        CompareCase{"objects only on one side",
-                    [](auto &s, auto &t) {
-                        s << textObject(okProcedure, "P_NEW", {"CREATE PROCEDURE SCOTT.P_NEW()"});
-                        t << textObject(okSequence, "OLD_SEQ", {});
-                        t[2].Ref.Name = "TRG_OLD";
-                    },
-                    {"TABLE EMP 同一: ", "VIEW V_EMP 同一: ", "PROCEDURE P_NEW 追加: ",
-                     "TRIGGER TRG_EMP 追加: ", "TRIGGER TRG_OLD 削除: ",
-                     "SEQUENCE OLD_SEQ 削除: "}}));
+        CompareCase{
+            "view text changed",
+            [](auto &s, auto &) { s[1].View->Source[1] = "SELECT ID, NAME FROM scott.emp"; },
+            {"TABLE EMP 同一: ", "VIEW V_EMP 変更: 定義が異なります", "TRIGGER TRG_EMP 同一: "}},
+        CompareCase{
+            "objects only on one side",
+            [](auto &s, auto &t) {
+                s << textObject(okProcedure, "P_NEW", {"CREATE PROCEDURE SCOTT.P_NEW()"});
+                t << textObject(okSequence, "OLD_SEQ", {});
+                t[2].Ref.Name = "TRG_OLD";
+            },
+            {"TABLE EMP 同一: ", "VIEW V_EMP 同一: ", "PROCEDURE P_NEW 追加: ",
+             "TRIGGER TRG_EMP 追加: ", "TRIGGER TRG_OLD 削除: ", "SEQUENCE OLD_SEQ 削除: "}}));
 
 TEST(SchemaQualifier, mapsOnlyWholeQualifiersOutsideLiteralsAndKeepsLowerCase)
 {
@@ -278,23 +280,13 @@ TEST(SyncPlan, createsATableMissingInTheTargetWithItsIndexAndGrants)
 {
     const SyncPlan plan = BuildSyncPlan(compared({empTable("SCOTT")}, {}), "SCOTT", "COPY", {});
     EXPECT_EQ(plan.Lines(),
-              QStringList({"CREATE TABLE COPY.EMP",
-                           " (",
+              QStringList({"CREATE TABLE COPY.EMP", " (",
                            "    ID                             INTEGER NOT NULL,",
                            "    NAME                           VARCHAR(20),",
                            "    SAL                            DECIMAL(9,2) DEFAULT 0,",
-                           "    PRIMARY KEY (ID) ,",
-                           "    CONSTRAINT CK_SAL CHECK (SAL >= 0)",
-                           " )",
-                           ";",
-                           "CREATE INDEX COPY.EMP_NAME",
-                           " ON COPY.EMP",
-                           " (NAME ASC)",
-                           ";",
-                           "GRANT SELECT ON COPY.EMP TO TARO",
-                           ";",
-                           "COMMIT",
-                           ";"}));
+                           "    PRIMARY KEY (ID) ,", "    CONSTRAINT CK_SAL CHECK (SAL >= 0)", " )",
+                           ";", "CREATE INDEX COPY.EMP_NAME", " ON COPY.EMP", " (NAME ASC)", ";",
+                           "GRANT SELECT ON COPY.EMP TO TARO", ";", "COMMIT", ";"}));
 }
 
 TEST(SyncPlan, altersInPlaceWhereThePlannerAllowsIt)
@@ -305,24 +297,15 @@ TEST(SyncPlan, altersInPlaceWhereThePlannerAllowsIt)
     source.Table->Indexes.clear();
     source.IndexDefs.clear();
     source.Grants[0].Insert = "Y";
-    const SyncPlan plan = BuildSyncPlan(compared({source}, {empTable("COPY")}), "SCOTT", "COPY", {});
+    const SyncPlan plan =
+        BuildSyncPlan(compared({source}, {empTable("COPY")}), "SCOTT", "COPY", {});
     EXPECT_EQ(plan.Lines(),
-              QStringList({"ALTER TABLE COPY.EMP ADD BONUS                           INTEGER DEFAULT NULL ",
-                           ";",
-                           "ALTER TABLE COPY.EMP CHANGE SAL SET DEFAULT 100 ",
-                           ";",
-                           "DROP INDEX COPY.EMP_NAME",
-                           ";",
-                           "GRANT SELECT ON COPY.EMP TO TARO",
-                           ";",
-                           "GRANT INSERT ON COPY.EMP TO TARO",
-                           ";",
-                           "REVOKE DELETE ON COPY.EMP FROM TARO",
-                           ";",
-                           "REVOKE UPDATE ON COPY.EMP FROM TARO",
-                           ";",
-                           "COMMIT",
-                           ";"}));
+              QStringList(
+                  {"ALTER TABLE COPY.EMP ADD BONUS                           INTEGER DEFAULT NULL ",
+                   ";", "ALTER TABLE COPY.EMP CHANGE SAL SET DEFAULT 100 ", ";",
+                   "DROP INDEX COPY.EMP_NAME", ";", "GRANT SELECT ON COPY.EMP TO TARO", ";",
+                   "GRANT INSERT ON COPY.EMP TO TARO", ";", "REVOKE DELETE ON COPY.EMP FROM TARO",
+                   ";", "REVOKE UPDATE ON COPY.EMP FROM TARO", ";", "COMMIT", ";"}));
     EXPECT_TRUE(plan.Backups.isEmpty());
 }
 
@@ -414,23 +397,24 @@ TEST(SyncPlan, replacesTextObjectsInTheTargetSchemaAndDropsTargetOnlyObjectsWhen
 
     SyncOptions drop;
     drop.DropTargetOnly = true;
-    EXPECT_EQ(BuildSyncPlan(items, "SCOTT", "COPY", drop).Lines(),
-              QStringList({"DROP TRIGGER COPY.TRG_OLD", ";", "DROP FUNCTION COPY.F(INTEGER)", ";"}) +
-                  kept);
+    EXPECT_EQ(
+        BuildSyncPlan(items, "SCOTT", "COPY", drop).Lines(),
+        QStringList({"DROP TRIGGER COPY.TRG_OLD", ";", "DROP FUNCTION COPY.F(INTEGER)", ";"}) +
+            kept);
 }
 
 TEST(SyncPlan, isEmptyWhenNothingDiffers)
 {
-    EXPECT_TRUE(BuildSyncPlan(compared({empTable("SCOTT")}, {empTable("COPY")}), "SCOTT", "COPY",
-                              {})
-                    .Lines()
-                    .isEmpty());
+    EXPECT_TRUE(
+        BuildSyncPlan(compared({empTable("SCOTT")}, {empTable("COPY")}), "SCOTT", "COPY", {})
+            .Lines()
+            .isEmpty());
 }
 
 TEST(SyncRunGuard, keepsTheTableAndItsBackupOnceAStatementFailedAfterTheBackupBegan)
 {
-    const SyncPlan::Backup backup{"S.T_1", "CREATE TABLE S.T_1(A INTEGER )",
-                                  "DROP TABLE S.T_1", "DROP TABLE S.T"};
+    const SyncPlan::Backup backup{"S.T_1", "CREATE TABLE S.T_1(A INTEGER )", "DROP TABLE S.T_1",
+                                  "DROP TABLE S.T"};
     {
         SyncRunGuard clean({backup});
         clean.Before(backup.Create);
