@@ -504,6 +504,14 @@ void TfrmBackupWindow::showCheckFailure(const QString &message, QWidget *focus)
         focus->setFocus();
 }
 
+bool TfrmBackupWindow::masterFileKnown() const
+{
+    if (!m_lists.MasterFile.isEmpty())
+        return true;
+    ShowMsg(kNoMasterFile, mfOk | mfIconError);
+    return false;
+}
+
 void TfrmBackupWindow::showLog(const QString &path)
 {
     memLog->clear();

@@ -120,6 +120,9 @@ protected:
     virtual void updateControls() {}
     // A failed check: the warning, the settings page and the focus on the field.
     void showCheckFailure(const QString &message, QWidget *focus);
+    // False, with the message of a failed read, while the master directory's file is unknown
+    // (every backup and restore names it).
+    bool masterFileKnown() const;
     // The log file on the log page (when it can be read), which is then shown.
     void showLog(const QString &path);
     // A file name from a save or open dialog into field.

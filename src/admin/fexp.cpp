@@ -167,7 +167,7 @@ void TfrmExp::Execute()
         return;
     }
     HiRDBSession *session = this->session();
-    if (!session)
+    if (!session || !masterFileKnown())
         return;
     const TluSQLConnection &c = session->dmHiRDB->Connection;
     // Built before anything is asked, so a value that cannot be passed stops here.

@@ -180,6 +180,8 @@ void TfrmImp::Execute()
         showCheckFailure(error, focus);
         return;
     }
+    if (!masterFileKnown())
+        return;
     if (ShowMsg(kStart, mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
         return;
     TImpOption &o = Option.Imp;
