@@ -56,6 +56,8 @@ protected:
         for (HiRDBSession *s : {&source, &target}) {
             const QString schema = s == &source ? kSource : kTarget;
             quietly(*s, "DROP VIEW " + schema + ".LU_CMP_V");
+            quietly(*s, "DROP TRIGGER " + schema + ".LU_CMP_TRG");
+            quietly(*s, "DROP PROCEDURE " + schema + ".LU_CMP_P");
             quietly(*s, "DROP FUNCTION " + schema + ".LU_CMP_F(INTEGER)");
             quietly(*s, "DROP SEQUENCE " + schema + ".LU_CMP_SEQ");
             for (const char *t : {"LU_CMP_DEPT", "LU_CMP_EMP", "LU_CMP_NEW", "LU_CMP_OLD"})
@@ -70,6 +72,7 @@ protected:
             q.Close();
             for (const QString &b : backups)
                 quietly(*s, "DROP TABLE " + schema + u'.' + b);
+            quietly(*s, "DROP FUNCTION " + schema + ".LU_CMP_TF()");
             quietly(*s, "COMMIT");
         }
     }
@@ -129,6 +132,12 @@ TEST_F(SchemaCompareDb, synchronisedTargetComparesEqualAndKeepsItsRows)
     exec(source, "CREATE SEQUENCE SCOTT.LU_CMP_SEQ START WITH 5 INCREMENT BY 5");
     exec(source, "CREATE FUNCTION SCOTT.LU_CMP_F(A INTEGER) RETURNS INTEGER LANGUAGE SQL AS "
                  "'SELECT A + 1'");
+    exec(source, "CREATE FUNCTION SCOTT.LU_CMP_TF() RETURNS TRIGGER LANGUAGE PLPGSQL AS 'BEGIN "
+                 "NEW.NOTE := UPPER(NEW.NOTE); RETURN NEW; END'");
+    exec(source, "CREATE TRIGGER LU_CMP_TRG BEFORE UPDATE ON SCOTT.LU_CMP_DEPT FOR EACH ROW "
+                 "EXECUTE FUNCTION SCOTT.LU_CMP_TF()");
+    exec(source, "CREATE PROCEDURE SCOTT.LU_CMP_P() LANGUAGE SQL AS 'UPDATE SCOTT.LU_CMP_DEPT "
+                 "SET NOTE = NULL WHERE ID < 0'");
     exec(source, "COMMIT");
 
     exec(target, "CREATE TABLE HANAKO.LU_CMP_DEPT (ID INTEGER NOT NULL PRIMARY KEY, NAME "
@@ -148,8 +157,9 @@ TEST_F(SchemaCompareDb, synchronisedTargetComparesEqualAndKeepsItsRows)
                            "TABLE LU_CMP_EMP 変更 列 NAME の型が異なります (VARCHAR(40) / "
                            "VARCHAR(20)) | 権限 TARO が異なります (SELECT / なし)",
                            "TABLE LU_CMP_NEW 追加 ", "TABLE LU_CMP_OLD 削除 ",
-                           "VIEW LU_CMP_V 変更 定義が異なります",
-                           "FUNCTION LU_CMP_F(INTEGER) 追加 ", "SEQUENCE LU_CMP_SEQ 追加 "}));
+                           "VIEW LU_CMP_V 変更 定義が異なります", "PROCEDURE LU_CMP_P 追加 ",
+                           "FUNCTION LU_CMP_F(INTEGER) 追加 ", "FUNCTION LU_CMP_TF() 追加 ",
+                           "TRIGGER LU_CMP_TRG 追加 ", "SEQUENCE LU_CMP_SEQ 追加 "}));
 
     SyncOptions options;
     options.DropTargetOnly = true;
@@ -180,7 +190,7 @@ TEST_F(SchemaCompareDb, synchronisedTargetComparesEqualAndKeepsItsRows)
             << states({c}).join(QString()).toStdString() << "\n"
             << c.SourceLines.join(u'\n').toStdString() << "\n--\n"
             << c.TargetLines.join(u'\n').toStdString();
-    EXPECT_EQ(after.size(), 6);
+    EXPECT_EQ(after.size(), 9);
     // The re-created table kept its rows, widened, and its backup is gone.
     EXPECT_EQ(count(target, "SELECT COUNT(*) FROM HANAKO.LU_CMP_EMP WHERE (ID = 1 AND NAME = 'A' "
                             "AND SAL = 10.5) OR (ID = 2 AND NAME = 'B' AND SAL IS NULL)"),
