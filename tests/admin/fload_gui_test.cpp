@@ -4,6 +4,7 @@
 #include "admin/servercommand.h"
 #include "base/luoption.h"
 #include "base/luregistry.h"
+#include "session/sessionwork.h"
 
 #include "mainwindowfixture.h"
 #include "qtprint.h"
@@ -19,6 +20,8 @@
 #include <QProcess>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QTimer>
+#include <QToolButton>
 
 // The load window on the demo database: the session is the DBA's (pdhold and pdrels need
 // it), the utilities run as the demo user on a table of its own, alone in RD area RDLOB01.
@@ -67,9 +70,12 @@ QString rows()
     return psql(QStringLiteral("SELECT a, b FROM scott.lu_ld_t ORDER BY a"));
 }
 
-QString heldAreas()
+// Whether the test's table is held (its RD area's hold trigger is on it).
+bool areaHeld()
 {
-    return psql(QStringLiteral("SELECT string_agg(rdarea_name, ',') FROM lumara_sys.rdarea_hold"));
+    return psql(QStringLiteral("SELECT count(*) FROM pg_trigger WHERE tgname = "
+                               "'lumara_rdarea_hold' AND tgrelid = 'scott.lu_ld_t'::regclass")) !=
+           QStringLiteral("0");
 }
 
 QString readFile(const QString &path)
@@ -104,7 +110,7 @@ protected:
         if (!IsSkipped()) {
             // Nothing a failed test left may stay held.
             const TluSQLConnection &c = list->Session().dmHiRDB->Connection;
-            if (!heldAreas().isEmpty())
+            if (areaHeld())
                 RunServerCommand(c.UserID, c.Password, c.Server, c.Port, QStringLiteral("pdrels"),
                                  QStringLiteral("-r;") + kArea, QString(), QString());
             psql(QStringLiteral("DROP TABLE IF EXISTS scott.lu_ld_t"));
@@ -152,10 +158,22 @@ TEST_F(LoadWindow, unloadsATableToAFileAndLoadsItBackAfterItsRowsWereDeleted)
     window->cmbUnldUser->setEditText(user());
     window->txtUnldPass->setText(password());
     window->cmbUnldTable->setEditText(QStringLiteral("LU_LD_T"));
+    // The pause after the hold lets events run; closing the window meanwhile is refused.
+    bool execEnabledDuringRun = true;
+    bool heldDuringRun = false;
+    QTimer::singleShot(1500, window, [&] {
+        execEnabledDuringRun = window->btnExec->isEnabled();
+        heldDuringRun = areaHeld();
+        window->SubWindow()->close();
+    });
     runPage(TfrmLoad::pgUnload);
-    EXPECT_EQ(prompter.messages, QStringList({kAskUnload, kUnloadDone}));
+    EXPECT_FALSE(execEnabledDuringRun);
+    EXPECT_TRUE(heldDuringRun);
+    EXPECT_EQ(prompter.messages, QStringList({kAskUnload, WorkRunningText(), kUnloadDone}));
+    ASSERT_EQ(childWindows<TfrmLoad>().size(), 1);
+    EXPECT_TRUE(window->btnExec->isEnabled());
     EXPECT_EQ(readFile(data), QStringLiteral("1,x\n2,\"y, z\"\n3,\n"));
-    EXPECT_EQ(heldAreas(), QString());
+    EXPECT_FALSE(areaHeld());
 
     ASSERT_EQ(psql(QStringLiteral("DELETE FROM scott.lu_ld_t")), QString());
     ASSERT_EQ(rows(), QString());
@@ -180,7 +198,7 @@ TEST_F(LoadWindow, unloadsATableToAFileAndLoadsItBackAfterItsRowsWereDeleted)
     EXPECT_EQ(prompter.messages, QStringList({kAskLoad, kLoadDone}));
     EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z\n3|"));
     // Released: the demo user writes to its table again.
-    EXPECT_EQ(heldAreas(), QString());
+    EXPECT_FALSE(areaHeld());
     EXPECT_EQ(psql(QStringLiteral("INSERT INTO scott.lu_ld_t VALUES (4, 'w')")), QString());
 
     // The command log shows who the utilities ran as, never the password.
@@ -224,7 +242,7 @@ TEST_F(LoadWindow, aFailedLoadIsReportedTheAreasAreReleasedAndNoSuccessIsClaimed
     EXPECT_TRUE(prompter.messages.last().startsWith(kCommandFailedMessage +
                                                     QStringLiteral("\r\n\r\npdload ")))
         << prompter.messages.last().toStdString();
-    EXPECT_EQ(heldAreas(), QString());
+    EXPECT_FALSE(areaHeld());
     EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z\n3|"));
 
     // A wrong password: refused at logon, and the message does not show it.
@@ -236,7 +254,7 @@ TEST_F(LoadWindow, aFailedLoadIsReportedTheAreasAreReleasedAndNoSuccessIsClaimed
     EXPECT_TRUE(prompter.messages.last().startsWith(kCommandFailedMessage));
     EXPECT_FALSE(prompter.messages.last().contains(wrong))
         << prompter.messages.last().toStdString();
-    EXPECT_EQ(heldAreas(), QString());
+    EXPECT_FALSE(areaHeld());
     EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z\n3|"));
 }
 
