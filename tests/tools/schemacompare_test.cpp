@@ -367,6 +367,39 @@ TEST(SyncPlan, recreatesWithBackupAndRowCopyWhenATypeChanges)
     EXPECT_EQ(plan.Backups[0].DropTable, "DROP TABLE COPY.EMP");
 }
 
+TEST(SyncPlan, recreatesOnlyForChangesThePlannerCannotMakeInPlace)
+{
+    const struct
+    {
+        const char *what;
+        std::function<void(TableDefinition &)> change;
+        bool recreated;
+    } cases[] = {
+        {"check changed", [](TableDefinition &t) { t.Constraints[0].Parameters = "(SAL > 0)"; },
+         true},
+        {"key widened", [](TableDefinition &t) { t.Columns[1].PrimaryKey = true; }, true},
+        {"column removed", [](TableDefinition &t) { t.Columns.removeLast(); }, true},
+        {"column comment", [](TableDefinition &t) { t.Columns[1].Comment = "氏名"; }, false},
+        {"table comment", [](TableDefinition &t) { t.Comment = "社員"; }, false},
+    };
+    for (const auto &c : cases) {
+        SchemaObject source = empTable("SCOTT");
+        c.change(*source.Table);
+        SyncOptions options;
+        options.RecreateFacts = [](const TableDefinition &) {
+            TableRecreateFacts facts;
+            facts.Columns = {{1, "ID", "INTEGER", "4", "", false}};
+            facts.BackupTable = "EMP_B";
+            return facts;
+        };
+        const SyncPlan plan =
+            BuildSyncPlan(compared({source}, {empTable("COPY")}), "SCOTT", "COPY", options);
+        EXPECT_EQ(plan.Backups.size(), c.recreated ? 1 : 0) << c.what;
+        EXPECT_EQ(plan.Lines().contains("DROP TABLE COPY.EMP"), c.recreated) << c.what;
+        EXPECT_FALSE(plan.Lines().isEmpty()) << c.what;
+    }
+}
+
 TEST(SyncPlan, replacesTextObjectsInTheTargetSchemaAndDropsTargetOnlyObjectsWhenAsked)
 {
     QList<SchemaObject> source{
