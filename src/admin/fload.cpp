@@ -33,8 +33,10 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -130,6 +132,9 @@ public:
     {
         const QString message =
             MaskedServerMessage(command, LastServerCommandMessage(), m_utilityPassword);
+        // The message is read with the normal cursor; the wait cursor comes back after it.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const auto restoring = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         ShowMsg(CommandFailureText(command, arguments, message), mfOk | mfIconError);
     }
 

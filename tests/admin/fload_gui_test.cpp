@@ -327,6 +327,18 @@ TEST_F(LoadWindow, dropDownsListUsersTablesOfTheUserAndServers)
     EXPECT_EQ(window->cmbLoadTable->count(), 0);
 }
 
+TEST_F(LoadWindow, rdAreasOfATableIncludeItsPartitionsAndSkipNulls)
+{
+    HiRDBSession &s = list->Session();
+    EXPECT_EQ(GetTableRDAreas(s, user(), QStringLiteral("LU_LD_T")), QStringList{kArea});
+    // A partitioned table has no area of its own: only its partitions' areas are listed.
+    QStringList sales = GetTableRDAreas(s, user(), QStringLiteral("SALES"));
+    sales.sort();
+    EXPECT_EQ(sales, QStringList({"PG_DEFAULT", "RDDATA01", "RDDATA02"}));
+    EXPECT_EQ(GetTableRDAreas(s, QStringLiteral("NOBODY"), QStringLiteral("LU_LD_T")),
+              QStringList());
+}
+
 TEST_F(LoadWindow, theObjectListOpensTheSameWindowForItsSession)
 {
     QMenu menu;
