@@ -5,6 +5,7 @@
 #include "admin/servercommand.h"
 #include "base/globals.h"
 #include "base/mainwindow.h"
+#include "catalogue/fobject.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
 
@@ -218,12 +219,19 @@ void TfrmExp::Execute()
 
 void InstallBackupWindow()
 {
-    if (TluMainWindow *main = MainWindow())
-        main->SetActionHandler(QStringLiteral("AdminExport"), [] {
-            RunGuarded([] {
-                ShowSessionWindow(TfrmExp::staticMetaObject, [](QWidget *session) -> TluForm * {
-                    return TluForm::Create<TfrmExp>(session);
-                });
+    const auto show = [] {
+        RunGuarded([] {
+            ShowSessionWindow(TfrmExp::staticMetaObject, [](QWidget *session) -> TluForm * {
+                return TluForm::Create<TfrmExp>(session);
             });
         });
+    };
+    if (TluMainWindow *main = MainWindow())
+        main->SetActionHandler(QStringLiteral("AdminExport"), show);
+    // The selected objects are not carried over: the window starts from its remembered unit.
+    RegisterObjectAction(QStringLiteral("ObjectExport"), [show](TfrmObject *list) {
+        if (TluMainWindow *main = MainWindow())
+            main->SetCurrentSession(list);
+        show();
+    });
 }

@@ -81,6 +81,7 @@ public:
     // Editor commands act on the focused editor.
     TluMemo *FocusedMemo() const override;
     QKeySequence ShortcutOf(const QString &name) const override;
+    void TriggerAction(const QString &name) override { runAction(name); }
     TluEditCommands *EditCommands() const { return m_edit; }
 
     // Layout ("GUI\MAIN") and shortcuts (Option.Shortcuts).

@@ -58,6 +58,8 @@ public:
     // The focused SQL editor, or null.
     virtual TluMemo *FocusedMemo() const = 0;
 
+    // Runs a main-window action as its menu item would (on the current session).
+    virtual void TriggerAction(const QString &name) = 0;
     // The key of a main-window action as the options dialog last set it (empty when none).
     virtual QKeySequence ShortcutOf(const QString &name) const = 0;
 };

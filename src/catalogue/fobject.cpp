@@ -1112,6 +1112,7 @@ void TfrmObject::FillObjectMenu(QMenu &menu)
         routine = routine || s.kind == okProcedure || s.kind == okFunction;
     add(&menu, QStringLiteral("コメントチェック(&O)"), QStringLiteral("ObjectComment"), routine);
     add(&menu, QStringLiteral("ロード(&L)"), QStringLiteral("ObjectLoad"), true);
+    add(&menu, QStringLiteral("エクスポート(&R)"), QStringLiteral("ObjectExport"), any);
     menu.addSeparator();
     add(&menu, QStringLiteral("コピー(&C)"), QStringLiteral("ObjectCopy"), any);
     add(&menu, QStringLiteral("貼り付け(&V)"), QStringLiteral("ObjectPaste"),
@@ -1203,15 +1204,33 @@ void TfrmObject::FillTreeMenu(QMenu &menu, QTreeWidgetItem *node)
     }
     if (database || user) {
         menu.addSeparator();
-        QStringList items{QStringLiteral("ユーザー情報(&U)")};
+        // The administration windows of this session: the main window's actions, run with this
+        // list as the current session. A user node opens that user's own window.
+        const QString userName = user ? node->text(0) : QString();
+        auto adminItem = [&](const QString &text, const QString &action) {
+            connect(menu.addAction(text), &QAction::triggered, this, [this, action, userName] {
+                RunGuarded([&] {
+                    if (action == QLatin1String("AdminUser") && !userName.isEmpty()) {
+                        OpenObjectWindow(this, okUser, QString(), userName, 0);
+                        return;
+                    }
+                    TluMainWindow *main = MainWindow();
+                    if (!main) {
+                        ShowMsg(kNotAvailable, mfOk | mfIconInformation);
+                        return;
+                    }
+                    main->SetCurrentSession(this);
+                    main->TriggerAction(action);
+                });
+            });
+        };
+        adminItem(QStringLiteral("ユーザー情報(&U)"), QStringLiteral("AdminUser"));
         if (database)
-            items << QStringLiteral("RDエリア情報(&T)");
-        items << QStringLiteral("セッション情報(&S)") << QStringLiteral("ロック情報(&L)")
-              << QStringLiteral("データベース情報(&D)") << QStringLiteral("バックアップ(&P)");
-        // The administration windows are not built yet.
-        for (const QString &text : items)
-            connect(menu.addAction(text), &QAction::triggered, this,
-                    [] { ShowMsg(kNotAvailable, mfOk | mfIconInformation); });
+            adminItem(QStringLiteral("RDエリア情報(&T)"), QStringLiteral("AdminStorage"));
+        adminItem(QStringLiteral("セッション情報(&S)"), QStringLiteral("AdminSession"));
+        adminItem(QStringLiteral("ロック情報(&L)"), QStringLiteral("AdminLock"));
+        adminItem(QStringLiteral("データベース情報(&D)"), QStringLiteral("AdminDatabase"));
+        adminItem(QStringLiteral("バックアップ(&P)"), QStringLiteral("AdminExport"));
     }
 }
 

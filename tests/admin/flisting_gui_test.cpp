@@ -2,6 +2,7 @@
 #include "admin/fdb.h"
 #include "admin/flock.h"
 #include "admin/fsession.h"
+#include "admin/fuser.h"
 #include "admin/fuserlist.h"
 #include "admin/servercommand.h"
 #include "catalogue/objectkinds.h"
@@ -9,6 +10,7 @@
 #include "lockholder.h"
 #include "mainwindowfixture.h"
 
+#include <QMenu>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QTabWidget>
@@ -189,6 +191,50 @@ TEST_F(ListingWindows, theUserListOpensOnlyForADbaAndMarksTheLogonUser)
     for (int i = 1; i < form->lstUser->topLevelItemCount(); ++i)
         EXPECT_LT(form->lstUser->topLevelItem(i - 1)->text(0),
                   form->lstUser->topLevelItem(i)->text(0));
+}
+
+TEST_F(ListingWindows, theObjectListsTreeMenuOpensTheWindowsOfItsOwnSession)
+{
+    TfrmObject *first = logOn(true);
+    ASSERT_NE(first, nullptr);
+    TfrmObject *second = logOn(false);
+    ASSERT_NE(second, nullptr);
+    auto item = [](QMenu &menu, const char *text) -> QAction * {
+        for (QAction *a : menu.actions())
+            if (a->text() == QString::fromUtf8(text))
+                return a;
+        return nullptr;
+    };
+
+    // The database node of the first list, while the second is the current session.
+    QMenu databaseMenu;
+    first->FillTreeMenu(databaseMenu, first->lstTree->topLevelItem(0));
+    QAction *sessions = item(databaseMenu, "セッション情報(&S)");
+    ASSERT_NE(sessions, nullptr);
+    sessions->trigger();
+    const QList<TfrmSession *> opened = childWindows<TfrmSession>();
+    ASSERT_EQ(opened.size(), 1) << prompter.messages.join(u'|').toStdString();
+    EXPECT_TRUE(opened.first()->windowTitle().startsWith(
+        QStringLiteral("セッション情報 - ") + qEnvironmentVariable("LUMARA_TEST_DBA_USER"),
+        Qt::CaseInsensitive))
+        << opened.first()->windowTitle().toStdString();
+    QAction *users = item(databaseMenu, "ユーザー情報(&U)");
+    ASSERT_NE(users, nullptr);
+    users->trigger();
+    EXPECT_EQ(childWindows<TfrmUserList>().size(), 1);
+
+    // A user node opens that user's window.
+    ASSERT_TRUE(first->SelectNode({"SCOTT"}));
+    QMenu userMenu;
+    first->FillTreeMenu(userMenu, first->lstTree->currentItem());
+    QAction *user = item(userMenu, "ユーザー情報(&U)");
+    ASSERT_NE(user, nullptr);
+    user->trigger();
+    const QList<TfrmUser *> userWindows = childWindows<TfrmUser>();
+    ASSERT_EQ(userWindows.size(), 1);
+    EXPECT_TRUE(userWindows.first()->windowTitle().startsWith(QStringLiteral("USER - SCOTT")));
+    EXPECT_EQ(item(userMenu, "RDエリア情報(&T)"), nullptr);
+    EXPECT_NE(item(userMenu, "バックアップ(&P)"), nullptr);
 }
 
 TEST_F(ListingWindows, aUserDeletionThatFailsShowsTheErrorNotSuccess)
