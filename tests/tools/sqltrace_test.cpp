@@ -27,7 +27,8 @@ QString catchText(const TTraceList &list)
     for (int i = 0; i < list.Count(); ++i)
         rows << QStringLiteral("%1|%2|%3")
                     .arg(list[i].Count)
-                    .arg(QString::asprintf("%.6f", list[i].Cost / double(list[i].Count)), list[i].SQL);
+                    .arg(QString::asprintf("%.6f", list[i].Cost / double(list[i].Count)),
+                         list[i].SQL);
     return rows.join(u'\n');
 }
 
@@ -73,15 +74,15 @@ TEST(SqlCatch, blocksEndAsTheClientWritesThem)
         {"no positive cost: the end line does not end the block, a later cost does",
          {"*SQL* SELECT B", "", "Total Cost : 0", "------", "Total Cost : 2", "------"},
          "1|2.000000|SELECT B"},
-        {"a block without cost is not recorded",
-         {"*SQL* SELECT C", "", "------"}, ""},
+        {"a block without cost is not recorded", {"*SQL* SELECT C", "", "------"}, ""},
         {"the next statement ends a pending block: no cost is charged to another",
-         {"*SQL* SELECT D", "", "Total Cost : 3", "*SQL* SELECT E", "", "Total Cost : 5",
-          "------"},
+         {"*SQL* SELECT D", "", "Total Cost : 3", "*SQL* SELECT E", "", "Total Cost : 5", "------"},
          "1|3.000000|SELECT D\n1|5.000000|SELECT E"},
         {"a cost at the end of the file is recorded",
-         {"*SQL* SELECT F", "", "Total Cost : 7"}, "1|7.000000|SELECT F"},
-        {"a time stamp line stops the text", {"*SQL* SELECT G", "12:00:01 x", "Total Cost : 1"},
+         {"*SQL* SELECT F", "", "Total Cost : 7"},
+         "1|7.000000|SELECT F"},
+        {"a time stamp line stops the text",
+         {"*SQL* SELECT G", "12:00:01 x", "Total Cost : 1"},
          "1|1.000000|SELECT G"},
     };
     for (const Case &c : cases) {
@@ -120,7 +121,8 @@ TEST(SqlCatch, literalsAreMaskedAndNothingElseChanges)
         {"SELECT * FROM T WHERE A = 12.5 AND B = 'X'", "SELECT * FROM T WHERE A = 0.0 AND B = ''"},
         {"SELECT COL1 FROM T2 WHERE ID = 123", "SELECT COL1 FROM T2 WHERE ID = 0"},
         {"SELECT 1.5E-3, X'0A', 'it''s' FROM T", "SELECT 0.0E-0, X'', '' FROM T"},
-        {"SELECT \"A 1\" FROM T -- 99\nWHERE B = /* 'x' 7 */ 8", "SELECT \"A 1\" FROM T -- 99\nWHERE B = /* 'x' 7 */ 0"},
+        {"SELECT \"A 1\" FROM T -- 99\nWHERE B = /* 'x' 7 */ 8",
+         "SELECT \"A 1\" FROM T -- 99\nWHERE B = /* 'x' 7 */ 0"},
         {"SELECT 'open", "SELECT 'open"},
         {"SELECT ２ FROM 表1", "SELECT ２ FROM 表1"},
     };
@@ -132,9 +134,10 @@ TEST(SqlCatch, literalsAreMaskedAndNothingElseChanges)
 // their kind and text, in order.
 TEST(SqlCatch, maskingKeepsEveryOtherTokenOverGeneratedText)
 {
-    const QStringList pieces{"SELECT", "A1", "表", "12", "3.25", "1E5", "'x''y'", "N'z'",
-                             "\"Q 9\"", "-- c 1\n", "/* 2 '3' */", "=", "-", ".", ",", "(",
-                             ")", ":P1", "||", " ", "\n", "''", "0x1F"};
+    const QStringList pieces{"SELECT", "A1",   "表",      "12",       "3.25",        "1E5",
+                             "'x''y'", "N'z'", "\"Q 9\"", "-- c 1\n", "/* 2 '3' */", "=",
+                             "-",      ".",    ",",       "(",        ")",           ":P1",
+                             "||",     " ",    "\n",      "''",       "0x1F"};
     QRandomGenerator random(20261213);
     for (int round = 0; round < 2000; ++round) {
         QString sql;
@@ -199,13 +202,12 @@ TEST(SqlCrud, rowsMarkHowEachTargetTableIsUsed)
     all.ScanFile(file1);
     all.ScanFile(file2);
     EXPECT_EQ(crudText(all.Rows()),
-              QStringLiteral(
-                  "BONUS||*|||SELECT * FROM BONUS\n"
-                  "DEPT||F|||SELECT * FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO\n"
-                  "EMP||F|||SELECT * FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO\n"
-                  "EMP|*||||INSERT INTO EMP (EMPNO) VALUES (0)\n"
-                  "EMP|||*||UPDATE SCOTT.EMP SET SAL = 0 WHERE EMPNO = 0\n"
-                  "EMP||*|||SELECT ENAME FROM EMP"));
+              QStringLiteral("BONUS||*|||SELECT * FROM BONUS\n"
+                             "DEPT||F|||SELECT * FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO\n"
+                             "EMP||F|||SELECT * FROM EMP E, DEPT D WHERE E.DEPTNO = D.DEPTNO\n"
+                             "EMP|*||||INSERT INTO EMP (EMPNO) VALUES (0)\n"
+                             "EMP|||*||UPDATE SCOTT.EMP SET SAL = 0 WHERE EMPNO = 0\n"
+                             "EMP||*|||SELECT ENAME FROM EMP"));
 
     TraceCrudScan chosen(QStringLiteral("SCOTT"), {QStringLiteral(" dept ")}, false);
     chosen.ScanFile(file1);
@@ -218,8 +220,9 @@ TEST(SqlCrud, aStatementWithoutTablesNeverSwallowsTheNext)
 {
     // The first block names no table: its end line does not end it, but the next statement
     // does, and is read in full.
-    const QStringList lines{"*SQL* SELECT 1", "", "------", "*SQL* SELECT * FROM EMP", "",
-                            "  Scan Type : TABLE SCAN", "  Table Name : EMP 0x1"};
+    const QStringList lines{"*SQL* SELECT 1",          "", "------",
+                            "*SQL* SELECT * FROM EMP", "", "  Scan Type : TABLE SCAN",
+                            "  Table Name : EMP 0x1"};
     TraceCrudScan scan(QStringLiteral("SCOTT"), {}, false);
     scan.ScanFile(lines);
     EXPECT_EQ(crudText(scan.Rows()), QStringLiteral("EMP||F|||SELECT * FROM EMP"));

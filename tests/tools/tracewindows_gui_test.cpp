@@ -90,8 +90,8 @@ TEST_F(TraceWindows, sqlCatchSumsTheStatementsOfTheTraceFiles)
 
     QStringList lines;
     for (const char *cost : {"1", "2", "6"})
-        lines << "*SQL* SELECT * FROM SCOTT.DEPT WHERE DEPTNO = 10" << ""
-              << QStringLiteral("  Total Cost : ") + cost << "------";
+        lines << "*SQL* SELECT * FROM SCOTT.DEPT WHERE DEPTNO = 10"
+              << "" << QStringLiteral("  Total Cost : ") + cost << "------";
     writeTrace("client.trc", lines);
     // Real statements of the session: one through the session, one run in the SQL window.
     objects->Session().ExecSQL(QStringLiteral("UPDATE SCOTT.EMP SET SAL = SAL WHERE EMPNO = 7369"));
@@ -105,11 +105,12 @@ TEST_F(TraceWindows, sqlCatchSumsTheStatementsOfTheTraceFiles)
     catcher->ShowTrace();
     const QStringList shown = rows(catcher->List());
     ASSERT_GE(shown.size(), 3) << shown.join(u'\n').toStdString();
-    EXPECT_TRUE(shown.contains(
-        QStringLiteral("3|3.000000|SELECT * FROM SCOTT.DEPT WHERE DEPTNO = 10")))
+    EXPECT_TRUE(
+        shown.contains(QStringLiteral("3|3.000000|SELECT * FROM SCOTT.DEPT WHERE DEPTNO = 10")))
         << shown.join(u'\n').toStdString();
-    for (const QString &statement : {QStringLiteral("UPDATE SCOTT.EMP SET SAL = SAL WHERE EMPNO = 7369"),
-                                      QStringLiteral("SELECT ENAME FROM SCOTT.EMP WHERE DEPTNO = 20")}) {
+    for (const QString &statement :
+         {QStringLiteral("UPDATE SCOTT.EMP SET SAL = SAL WHERE EMPNO = 7369"),
+          QStringLiteral("SELECT ENAME FROM SCOTT.EMP WHERE DEPTNO = 20")}) {
         bool found = false;
         for (const QString &row : shown)
             found |= row.startsWith(QStringLiteral("1|")) && row.endsWith(u'|' + statement);
@@ -149,13 +150,12 @@ TEST_F(TraceWindows, sqlCatchSumsTheStatementsOfTheTraceFiles)
 
 TEST_F(TraceWindows, theAccessMatrixMarksHowTheChosenTablesAreUsed)
 {
-    writeTrace("client.trc",
-               {"*SQL* SELECT * FROM EMP WHERE EMPNO = 7369", "", "  Total Cost : 2",
-                "  Scan Type : TABLE SCAN", "  Table Name : SCOTT.EMP 0x1", "------",
-                "*SQL* SELECT * FROM EMP WHERE EMPNO = 7499", "", "  Total Cost : 2",
-                "  Scan Type : INDEX SCAN", "  Table Name : SCOTT.EMP 0x1", "------",
-                "*SQL* SELECT * FROM DEPT", "", "  Scan Type : INDEX SCAN",
-                "  Table Name : SCOTT.DEPT 0x2", "------"});
+    writeTrace("client.trc", {"*SQL* SELECT * FROM EMP WHERE EMPNO = 7369", "", "  Total Cost : 2",
+                              "  Scan Type : TABLE SCAN", "  Table Name : SCOTT.EMP 0x1", "------",
+                              "*SQL* SELECT * FROM EMP WHERE EMPNO = 7499", "", "  Total Cost : 2",
+                              "  Scan Type : INDEX SCAN", "  Table Name : SCOTT.EMP 0x1", "------",
+                              "*SQL* SELECT * FROM DEPT", "", "  Scan Type : INDEX SCAN",
+                              "  Table Name : SCOTT.DEPT 0x2", "------"});
     objects->Session().ExecSQL(QStringLiteral("DELETE FROM SCOTT.SALGRADE WHERE LOSAL = 12.5"));
     objects->Session().ExecSQL(QStringLiteral("ROLLBACK"));
 
@@ -169,10 +169,10 @@ TEST_F(TraceWindows, theAccessMatrixMarksHowTheChosenTablesAreUsed)
 
     // Every table; the two EMP selects differ only in a number, so one row.
     matrix->ShowTrace();
-    EXPECT_EQ(rows(matrix->List()),
-              (QStringList{"DEPT||*|||SELECT * FROM DEPT",
-                           "EMP||F|||SELECT * FROM EMP WHERE EMPNO = 0",
-                           "SALGRADE||||*|DELETE FROM SCOTT.SALGRADE WHERE LOSAL = 0.0"}));
+    EXPECT_EQ(
+        rows(matrix->List()),
+        (QStringList{"DEPT||*|||SELECT * FROM DEPT", "EMP||F|||SELECT * FROM EMP WHERE EMPNO = 0",
+                     "SALGRADE||||*|DELETE FROM SCOTT.SALGRADE WHERE LOSAL = 0.0"}));
 
     // Only DEPT, with the numbers kept.
     tables->item(0)->setCheckState(Qt::Unchecked);
