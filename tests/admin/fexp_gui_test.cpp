@@ -142,7 +142,7 @@ TEST_F(BackupWindow, backsUpAnRdAreaToAFileShowsTheLogAndAsksBeforeOverwriting)
     EXPECT_EQ(prompter.messages, QStringList{kStart});
 }
 
-TEST_F(BackupWindow, aRefusedDifferentialBackupIsReportedAsAFailure)
+TEST_F(BackupWindow, differentialBackupsRunOnceTheirManagementFileExists)
 {
     const QString backup = dir.path() + QStringLiteral("/diff.bk");
     window->rdgKind->button(2)->click();
@@ -150,7 +150,9 @@ TEST_F(BackupWindow, aRefusedDifferentialBackupIsReportedAsAFailure)
     EXPECT_TRUE(window->grpSabun->isEnabled());
     window->txtBkName->setText(backup);
     window->chkLog->setChecked(false);
-    window->txtKanriFile->setText(dir.path() + QStringLiteral("/diff.mng"));
+    const QString name =
+        QStringLiteral("/lumara/diff/lu_bkd_%1.mng").arg(QDateTime::currentMSecsSinceEpoch());
+    window->txtKanriFile->setText(name);
     window->txtHistory->setText(dir.path() + QStringLiteral("/diff.hst"));
     // The group is missing: a warning, on the settings page.
     window->cmbGroup->setEditText(QString());
@@ -160,15 +162,42 @@ TEST_F(BackupWindow, aRefusedDifferentialBackupIsReportedAsAFailure)
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("グループ名を入力してください。")});
     EXPECT_EQ(window->pagMain->currentIndex(), 0);
 
+    // Without its management file the server refuses, and the window says so.
     window->cmbGroup->setEditText(QStringLiteral("GRP1"));
     prompter.messages.clear();
     window->Execute();
     ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
     EXPECT_EQ(prompter.messages[0], kStart);
     EXPECT_TRUE(prompter.messages[1].startsWith(kCommandFailedMessage));
-    EXPECT_TRUE(prompter.messages[1].contains(QStringLiteral("KFPR26001-E")))
+    EXPECT_TRUE(prompter.messages[1].contains(QStringLiteral("KFPR26012-E")))
         << prompter.messages[1].toStdString();
     EXPECT_FALSE(QFileInfo::exists(backup));
+
+    // With the file: the base of the group ("(S)"), then a cumulative backup over it.
+    TfrmExpFile dialog(list->Session(), window);
+    dialog.txtFileName->setText(name);
+    ASSERT_TRUE(dialog.Execute()) << prompter.messages.join(u'|').toStdString();
+    window->rdgKind->button(1)->click();
+    ASSERT_NO_FATAL_FAILURE(chooseArea(kBackupArea));
+    window->cmbGroup->setEditText(QStringLiteral("GRP1"));
+    const QString base = dir.path() + QStringLiteral("/base.bk");
+    window->txtBkName->setText(base);
+    prompter.messages.clear();
+    window->Execute();
+    EXPECT_EQ(prompter.messages, QStringList({kStart, kDone}));
+    EXPECT_TRUE(QFileInfo(base).size() > 0);
+    window->txtKanriFile->setText(QString());
+    window->txtKanriFile->setText(name);
+    EXPECT_EQ(window->cmbGroup->itemText(0), QStringLiteral("GRP1"));
+
+    window->rdgKind->button(2)->click();
+    window->cmbGroup->setEditText(QStringLiteral("GRP1"));
+    window->txtBkName->setText(backup);
+    prompter.messages.clear();
+    window->Execute();
+    EXPECT_EQ(prompter.messages, QStringList({kStart, kDone}));
+    EXPECT_TRUE(QFileInfo::exists(backup));
+    QFile::remove(qEnvironmentVariable("LUMARA_PG_DIR") + QStringLiteral("/hirdbfs") + name);
 }
 
 TEST_F(BackupWindow, theManagementFileDialogMakesTheFileOnceAndItsGroupsAreRead)

@@ -143,7 +143,8 @@ TEST_F(RestoreWindow, aFailedRestoreReleasesTheAreasAndSaysSo)
     EXPECT_EQ(BackupAreaRows(), QStringLiteral("1|x\n2|y"));
     EXPECT_TRUE(BackupAreaSql(QStringLiteral("INSERT INTO lumadba.lu_bk_t VALUES (4, 'w')")));
 
-    // A differential restore is refused by the server; the area is released all the same.
+    // A differential restore whose management file does not exist is refused by the server;
+    // the area is released all the same.
     window->rdgKind->button(1)->click();
     window->txtBkName->setText(backup);
     window->txtKanriFile->setText(dir.path() + QStringLiteral("/diff.mng"));
@@ -151,7 +152,7 @@ TEST_F(RestoreWindow, aFailedRestoreReleasesTheAreasAndSaysSo)
     prompter.messages.clear();
     window->Execute();
     ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
-    EXPECT_TRUE(prompter.messages[1].contains(QStringLiteral("KFPR26001-E")));
+    EXPECT_TRUE(prompter.messages[1].contains(QStringLiteral("KFPR26012-E")));
     EXPECT_TRUE(BackupAreaSql(QStringLiteral("INSERT INTO lumadba.lu_bk_t VALUES (5, 'w')")));
 }
 

@@ -145,11 +145,63 @@ TEST_F(AreaTable, heldAreasRefuseWritesAndABackupRestoresTheirTables)
         dba(QStringLiteral("pdrstr"), QStringLiteral("-m;x;-b;%1;-k;u;-r;RDLIST01").arg(backup)), 0)
         << LastServerCommandMessage().toStdString();
     EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z"));
+}
 
-    // A differential backup is refused, not pretended.
-    EXPECT_LT(dba(QStringLiteral("pdcopy"),
-                  QStringLiteral("-m;x;-M;r;-b;%1;-d;a;-r;RDLIST01").arg(backup)),
-              0);
+TEST_F(AreaTable, differentialBackupsRestoreTheStateOfTheLastOne)
+{
+    const QString management =
+        QStringLiteral("/lumara/diff/lu_cmd_%1.mng").arg(QDateTime::currentMSecsSinceEpoch());
+    const QString history = env.path() + QStringLiteral("/history.txt");
+    ASSERT_EQ(dba(QStringLiteral("pdfmkfs"),
+                  QStringLiteral("-n;10;-l;4096;-e;60000;-k;UTL;") + management),
+              0)
+        << LastServerCommandMessage().toStdString();
+    const auto copy = [&](const QString &file, const QString &kind, const QString &group) {
+        return dba(
+            QStringLiteral("pdcopy"),
+            QStringLiteral("-m;x;-M;r;-b;%1;-d;%2;-K;%3;-g;%4;-o;%5%6")
+                .arg(env.path() + u'/' + file, kind, management, group, history,
+                     kind == QLatin1String("a") ? QStringLiteral(";-r;RDLIST01") : QString()));
+    };
+    const auto change = [](const QString &sql) {
+        int rc = 0;
+        psql(sql, &rc);
+        ASSERT_EQ(rc, 0) << sql.toStdString();
+    };
+    const auto restore = [&] {
+        EXPECT_EQ(dba(QStringLiteral("pdhold"), QStringLiteral("-r;RDLIST01;-c")), 0);
+        const int rc = dba(QStringLiteral("pdrstr"),
+                           QStringLiteral("-m;x;-b;%1;-k;u;-g;G1;-K;%2;-r;RDLIST01")
+                               .arg(env.path() + QStringLiteral("/base.bk"), management));
+        EXPECT_EQ(dba(QStringLiteral("pdrels"), QStringLiteral("-r;RDLIST01;-o")), 0);
+        return rc;
+    };
+
+    // Differentials need a base made with "(S)" first.
+    EXPECT_LT(copy(QStringLiteral("early.bk"), QStringLiteral("d"), QStringLiteral("G1")), 0);
+    ASSERT_EQ(copy(QStringLiteral("base.bk"), QStringLiteral("a"), QStringLiteral("G1(S)")), 0)
+        << LastServerCommandMessage().toStdString();
+    change(QStringLiteral("INSERT INTO scott.lu_cmd_t VALUES (3, 'w')"));
+    ASSERT_EQ(copy(QStringLiteral("d1.bk"), QStringLiteral("d"), QStringLiteral("G1")), 0)
+        << LastServerCommandMessage().toStdString();
+    change(QStringLiteral("UPDATE scott.lu_cmd_t SET b = 'v' WHERE a = 1"));
+    ASSERT_EQ(copy(QStringLiteral("d2.bk"), QStringLiteral("d"), QStringLiteral("G1")), 0);
+    change(QStringLiteral("DELETE FROM scott.lu_cmd_t"));
+    ASSERT_EQ(restore(), 0) << LastServerCommandMessage().toStdString();
+    EXPECT_EQ(rows(), QStringLiteral("1|v\n2|y, z\n3|w"));
+
+    // A cumulative backup after the table went back to its base state holds nothing, and the
+    // restore takes the base alone, not the differentials before it.
+    change(QStringLiteral("DELETE FROM scott.lu_cmd_t WHERE a = 3; "
+                          "UPDATE scott.lu_cmd_t SET b = 'x' WHERE a = 1"));
+    ASSERT_EQ(copy(QStringLiteral("b1.bk"), QStringLiteral("b"), QStringLiteral("G1")), 0);
+    change(QStringLiteral("INSERT INTO scott.lu_cmd_t VALUES (4, 'q')"));
+    ASSERT_EQ(restore(), 0) << LastServerCommandMessage().toStdString();
+    EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z"));
+
+    EXPECT_EQ(read(history).count('\n'), 4);
+    // The group is listed with its generations.
+    EXPECT_EQ(dba(QStringLiteral("pdfls"), QStringLiteral("-H;") + management), 0);
 }
 
 TEST_F(AreaTable, unloadAndLoadGoThroughTheControlFilesAsTheNamedUser)
