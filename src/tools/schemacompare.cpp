@@ -297,7 +297,7 @@ QString MapSchemaQualifier(const QString &text, const QString &from, const QStri
         const QString written = text.mid(t.start, t.length);
         bool names = false;
         if (t.kind == SqlTokenKind::Word)
-            names = fromRegular && written.compare(from, Qt::CaseInsensitive) == 0;
+            names = fromRegular && written.toUpper() == from; // the server folds bare names
         else if (t.kind == SqlTokenKind::QuotedName && written.size() >= 2)
             names = written.mid(1, written.size() - 2)
                         .replace(QStringLiteral("\"\""), QStringLiteral("\"")) == from;
@@ -305,8 +305,19 @@ QString MapSchemaQualifier(const QString &text, const QString &from, const QStri
             continue;
         const bool lower = t.kind == SqlTokenKind::Word && written == written.toLower() &&
                            written != written.toUpper();
+        // Lower case only where the server folds it back to the same name.
+        QString name =
+            lower && toRegular && to.toLower().toUpper() == to ? to.toLower() : QuoteName(to);
+        // Written right after a token, it must not join it (:P"S".T, X"S".T, 1"S".T).
+        if (k > 0 && tokens[k - 1].end() == t.start) {
+            const SqlToken &before = tokens[k - 1];
+            const QList<SqlToken> again =
+                ScanSqlTokens(text.mid(before.start, before.length) + name);
+            if (again.size() != 2 || again[0] != SqlToken{before.kind, 0, before.length})
+                name.prepend(u' ');
+        }
         out += text.mid(copied, t.start - copied);
-        out += lower && toRegular ? to.toLower() : QuoteName(to);
+        out += name;
         copied = t.end();
     }
     out += text.mid(copied);

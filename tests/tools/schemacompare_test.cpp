@@ -5,9 +5,12 @@
 #include "base/luerror.h"
 #include "catalogue/objectkinds.h"
 
+#include "schemaqualifiercheck.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 // The comparison, line diff and synchronisation statements on definitions held in memory.
 
@@ -263,10 +266,126 @@ TEST(SchemaQualifier, mapsOnlyWholeQualifiersOutsideLiteralsAndKeepsLowerCase)
         {"FROM scott.emp JOIN \"SCOTT\".DEPT", "FROM copy.emp JOIN COPY.DEPT"},
         {"FROM SCOTTY.EMP, E.SCOTT, X.SCOTT.Y", "FROM SCOTTY.EMP, E.SCOTT, X.SCOTT.Y"},
         {"WHERE NOTE = 'SCOTT.EMP' -- SCOTT.EMP", "WHERE NOTE = 'SCOTT.EMP' -- SCOTT.EMP"},
+        // Right after a parameter, a name or a number the new name must not join it.
+        {":P\"SCOTT\".T, X\"SCOTT\".T, 1\"SCOTT\".T", ":P COPY.T, X COPY.T, 1COPY.T"},
+        {"\"A\"SCOTT.T", "\"A\"COPY.T"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(MapSchemaQualifier(c.text, "SCOTT", "COPY"), c.expected) << c.text.toStdString();
     EXPECT_EQ(MapSchemaQualifier("FROM scott.emp", "SCOTT", "new copy"), "FROM \"new copy\".emp");
+    EXPECT_EQ(MapSchemaQualifier("SELECT 1\"SCOTT\".T", "SCOTT", "E5"), "SELECT 1 E5.T");
+}
+
+// Random token sequences: names, the old schema in several cases and quotings, dots, numbers,
+// operators, parameters, and literals and comments that hold the schema name, joined by
+// blanks, line breaks or nothing at all.
+class QualifierTextGenerator
+{
+public:
+    QualifierTextGenerator(unsigned seed, const QString &schema)
+        : m_rng(seed)
+    {
+        QString capital = schema.toLower();
+        if (!capital.isEmpty())
+            capital[0] = capital[0].toUpper();
+        QString doubled = schema;
+        doubled.replace(u'"', QStringLiteral("\"\""));
+        m_schemaForms = {schema,
+                         schema.toLower(),
+                         capital,
+                         u'"' + doubled + u'"',
+                         u'"' + doubled.toLower() + u'"',
+                         u'"' + doubled + QStringLiteral(" \"")};
+    }
+
+    QString text()
+    {
+        static const char *const gaps[] = {"", " ", " ", "\n", "\t", "  ", "\r\n"};
+        QString out;
+        const int count = 1 + int(m_rng() % 30);
+        for (int i = 0; i < count; ++i)
+            out += QString::fromUtf8(pick(gaps)) + token();
+        return out;
+    }
+
+private:
+    template <std::size_t N> const char *pick(const char *const (&items)[N])
+    {
+        return items[m_rng() % N];
+    }
+
+    QString token()
+    {
+        static const char *const names[] = {"EMP",
+                                            "emp",
+                                            "Col_1",
+                                            "表",
+                                            "#t",
+                                            "$v",
+                                            "@x",
+                                            "E",
+                                            "SCOTTY",
+                                            "X1",
+                                            "\"EMP\"",
+                                            "\"a\"\"b\"",
+                                            "\"with space\"",
+                                            "\"SCOTT.EMP\""};
+        static const char *const literals[] = {
+            "'SCOTT.EMP'", "'it''s scott.x'", "N'scott.t'", "X'0F'", "''", "'\"SCOTT\".T'"};
+        static const char *const comments[] = {"-- SCOTT.EMP\n", "/* SCOTT.EMP */", "/*scott.x*/",
+                                               "--\"SCOTT\".T\n"};
+        static const char *const numbers[] = {"1", "1.5", "1e5", ".5", "7.", "42"};
+        static const char *const operators[] = {",", "(", ")",  "=",  "+",  "*", ";",
+                                                "-", "/", "||", "::", "<>", "?", ":P"};
+        switch (m_rng() % 12) {
+        case 0:
+        case 1:
+        case 2: // a qualified name, the old schema or another one
+            return (m_rng() % 3 ? m_schemaForms[m_rng() % m_schemaForms.size()]
+                                : QString::fromUtf8(pick(names))) +
+                   QStringLiteral(".") + QString::fromUtf8(pick(names));
+        case 3:
+            return m_schemaForms[m_rng() % m_schemaForms.size()];
+        case 4:
+            return QStringLiteral(".");
+        case 5:
+        case 6:
+            return QString::fromUtf8(pick(names));
+        case 7:
+            return QString::fromUtf8(pick(literals));
+        case 8:
+            return QString::fromUtf8(pick(comments));
+        case 9:
+            return QString::fromUtf8(pick(numbers));
+        default:
+            return QString::fromUtf8(pick(operators));
+        }
+    }
+
+    std::mt19937 m_rng;
+    QStringList m_schemaForms;
+};
+
+TEST(SchemaQualifier, changesOnlyTheQualifiersOfTheOldSchemaInRandomText)
+{
+    // Old and new schema: regular, needing quotes, lower case, reserved, number-like.
+    const struct
+    {
+        QString from, to;
+    } pairs[] = {{"SCOTT", "COPY"}, {"SCOTT", "new copy"}, {"SCOTT", "E5"}, {"SCOTT", "SELECT"},
+                 {"SCOTT", "x"},    {"My \"S\"", "SCOTT"}, {"表", "T2"},    {"SCOTT", "A\"B"}};
+    for (const auto &p : pairs) {
+        QualifierTextGenerator generator(20261213, p.from);
+        for (int i = 0; i < 3000; ++i) {
+            const QString in = generator.text();
+            const QString out = MapSchemaQualifier(in, p.from, p.to);
+            const QString fault = qualifiercheck::fault(in, out, p.from, p.to);
+            ASSERT_TRUE(fault.isEmpty())
+                << p.from.toStdString() << " -> " << p.to.toStdString() << ": "
+                << fault.toStdString() << "\nin:  " << in.toStdString()
+                << "\nout: " << out.toStdString();
+        }
+    }
 }
 
 // ---- synchronisation statements ----
