@@ -496,6 +496,29 @@ void TfrmBackupWindow::pageChanged(int index)
     }
 }
 
+QWidget *TfrmBackupWindow::fieldWidget(BackupField field) const
+{
+    switch (field) {
+    case BackupField::Kind:
+        return rdgKind->button(0);
+    case BackupField::Names:
+        return lstSource;
+    case BackupField::Unit:
+        return rdgUnit->button(0);
+    case BackupField::ManagementFile:
+        return txtKanriFile;
+    case BackupField::GroupName:
+        return cmbGroup;
+    case BackupField::LogFile:
+        return txtLogFile;
+    case BackupField::BackupName: // each window's own field
+    case BackupField::HistoryFile:
+    case BackupField::None:
+        break;
+    }
+    return nullptr;
+}
+
 void TfrmBackupWindow::showCheckFailure(const QString &message, QWidget *focus)
 {
     ShowMsg(message, mfOk | mfIconWarning);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "admin/backupcommands.h"
 #include "components/luforms.h"
 
 #include <QSize>
@@ -120,6 +121,12 @@ protected:
     virtual void updateControls() {}
     // A failed check: the warning, the settings page and the focus on the field.
     void showCheckFailure(const QString &message, QWidget *focus);
+    void showCheckFailure(const QString &message, BackupField field)
+    {
+        showCheckFailure(message, fieldWidget(field));
+    }
+    // The control that holds a checked field; null for a field the window does not have.
+    virtual QWidget *fieldWidget(BackupField field) const;
     // False, with the message of a failed read, while the master directory's file is unknown
     // (every backup and restore names it).
     bool masterFileKnown() const;

@@ -118,6 +118,13 @@ void TfrmExp::updateControls()
     grpSabun->setEnabled(kind >= bkDiffBase);
 }
 
+QWidget *TfrmExp::fieldWidget(BackupField field) const
+{
+    if (field == BackupField::HistoryFile)
+        return txtHistory;
+    return field == BackupField::BackupName ? txtBkName : TfrmBackupWindow::fieldWidget(field);
+}
+
 void TfrmExp::Execute()
 {
     BackupSettings s;
@@ -135,36 +142,7 @@ void TfrmExp::Execute()
     BackupField field = BackupField::None;
     const QString error = BackupInputError(s, field);
     if (!error.isEmpty()) {
-        QWidget *focus = nullptr;
-        switch (field) {
-        case BackupField::Kind:
-            focus = rdgKind->button(0);
-            break;
-        case BackupField::BackupName:
-            focus = txtBkName;
-            break;
-        case BackupField::Names:
-            focus = lstSource;
-            break;
-        case BackupField::Unit:
-            focus = rdgUnit->button(0);
-            break;
-        case BackupField::ManagementFile:
-            focus = txtKanriFile;
-            break;
-        case BackupField::GroupName:
-            focus = cmbGroup;
-            break;
-        case BackupField::HistoryFile:
-            focus = txtHistory;
-            break;
-        case BackupField::LogFile:
-            focus = txtLogFile;
-            break;
-        case BackupField::None:
-            break;
-        }
-        showCheckFailure(error, focus);
+        showCheckFailure(error, field);
         return;
     }
     HiRDBSession *session = this->session();

@@ -20,6 +20,7 @@ public:
 
 protected:
     void updateControls() override;
+    QWidget *fieldWidget(BackupField field) const override;
 };
 
 void InstallBackupWindow();

@@ -135,6 +135,11 @@ void TfrmImp::updateControls()
     grpSabun->setEnabled(rdgKind->checkedId() == 1);
 }
 
+QWidget *TfrmImp::fieldWidget(BackupField field) const
+{
+    return field == BackupField::BackupName ? txtBkName : TfrmBackupWindow::fieldWidget(field);
+}
+
 void TfrmImp::Execute()
 {
     RestoreSettings s;
@@ -151,33 +156,7 @@ void TfrmImp::Execute()
     BackupField field = BackupField::None;
     const QString error = RestoreInputError(s, field);
     if (!error.isEmpty()) {
-        QWidget *focus = nullptr;
-        switch (field) {
-        case BackupField::Kind:
-            focus = rdgKind->button(0);
-            break;
-        case BackupField::BackupName:
-            focus = txtBkName;
-            break;
-        case BackupField::Names:
-            focus = lstSource;
-            break;
-        case BackupField::Unit:
-            focus = rdgUnit->button(0);
-            break;
-        case BackupField::ManagementFile:
-            focus = txtKanriFile;
-            break;
-        case BackupField::GroupName:
-            focus = cmbGroup;
-            break;
-        case BackupField::LogFile:
-            focus = txtLogFile;
-            break;
-        default:
-            break;
-        }
-        showCheckFailure(error, focus);
+        showCheckFailure(error, field);
         return;
     }
     if (!masterFileKnown())

@@ -22,6 +22,7 @@ public:
 protected:
     void sessionChanged() override;
     void updateControls() override;
+    QWidget *fieldWidget(BackupField field) const override;
 
 private:
     // The restore itself; true when it ran to the end without a failure.
