@@ -122,9 +122,13 @@ private:
 void StatementScanner::addPair(TluParseList &list, QString name, QString alias) const
 {
     if (m_state == csFrom && alias.isEmpty()) {
+        // The first blank outside a quoted name ends the table name ("My S"."T" X).
         qsizetype blank = -1;
+        bool quoted = false;
         for (qsizetype i = 0; i < name.size(); ++i) {
-            if (isSqlWhitespace(name[i])) {
+            if (name[i] == u'"') {
+                quoted = !quoted;
+            } else if (!quoted && isSqlWhitespace(name[i])) {
                 blank = i;
                 break;
             }

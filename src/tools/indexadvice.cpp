@@ -568,7 +568,10 @@ QString uniqueIndexName(const QString &table, QSet<QString> &taken)
 {
     for (int n = 1;; ++n) {
         const QString suffix = QStringLiteral("_IX%1").arg(n);
-        const QString name = table.left(kMaxNameLength - suffix.size()) + suffix;
+        qsizetype keep = std::min<qsizetype>(table.size(), kMaxNameLength - suffix.size());
+        if (keep > 0 && keep < table.size() && table[keep - 1].isHighSurrogate())
+            --keep; // never half a character
+        const QString name = table.left(keep) + suffix;
         if (!taken.contains(name)) {
             taken.insert(name);
             return name;

@@ -119,6 +119,8 @@ const AnalyzeCase kAnalyzeCases[] = {
     {"noStatementWord", "COMMIT WORK", false, skNone, L{}, L{}, L{}},
     {"wordsInsideQuotesAreText", "SELECT 'a, FROM' X FROM T", false, skSelect, L{"'a, FROM'/X"},
      L{"T"}, L{}},
+    {"blanksInQuotedTableNames", "SELECT A FROM \"My S\".\"Order Lines\", \"X Y\" Z", false,
+     skSelect, L{"A"}, L{"\"My S\".\"Order Lines\"", "\"X Y\"/Z"}, L{}},
     {"japaneseNames", "SELECT 社員.氏名 名前 FROM 社員", false, skSelect, L{"社員.氏名/名前"},
      L{"社員"}, L{}},
 };

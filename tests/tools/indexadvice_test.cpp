@@ -17,6 +17,8 @@ QList<AdviceTable> dictionary()
          {{"PK_EMP", {"EMPNO"}}, {"EMP_JOB_DEPT", {"JOB", "DEPTNO"}}}},
         {"SCOTT", "DEPT", {"DEPTNO", "DNAME", "LOC"}, {{"PK_DEPT", {"DEPTNO"}}}},
         {"SCOTT", "Order Lines", {"Line No", "ITEM", "qty"}, {}},
+        // A long name of characters outside the basic plane: an index name cuts it.
+        {"SCOTT", QStringLiteral("T") + QString::fromUtf8("𠀋").repeated(20), {"C"}, {}},
     };
 }
 
@@ -128,6 +130,14 @@ const AdviceCase kCases[] = {
     {"quotedNames", "SELECT * FROM \"Order Lines\" L WHERE L.\"Line No\" = 1 AND \"qty\" > 5",
      L{"SCOTT.Order Lines|Line No,qty|等価: L.\"Line No\" = 1; 範囲: \"qty\" > 5|"
        "CREATE INDEX SCOTT.\"Order Lines_IX1\" ON SCOTT.\"Order Lines\" (\"Line No\", \"qty\")|"}},
+    {"quotedNameWithoutAlias", "SELECT * FROM SCOTT.\"Order Lines\" WHERE \"qty\" = 5",
+     L{"SCOTT.Order Lines|qty|等価: \"qty\" = 5|"
+       "CREATE INDEX SCOTT.\"Order Lines_IX1\" ON SCOTT.\"Order Lines\" (\"qty\")|"}},
+    {"indexNameCutBetweenCharacters",
+     "SELECT * FROM \"T𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋\" WHERE C = 1",
+     L{"SCOTT.T𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋|C|等価: C = 1|CREATE INDEX "
+       "SCOTT.\"T𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋_IX1\" ON "
+       "SCOTT.\"T𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋\" (C)|"}},
     // A table scan seen in the trace is named.
     {"tableScanInTheTrace", "SELECT * FROM EMP WHERE HIREDATE > DATE '1981-01-01'",
      L{"SCOTT.EMP|HIREDATE|範囲: HIREDATE > DATE '1981-01-01'; トレースで表スキャン|"
