@@ -1,0 +1,1 @@
+SELECT * FROM "Mixed s"."T𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋" X WHERE X."列1" = 1 AND C2 BETWEEN 1 AND 2

@@ -1,0 +1,1 @@
+SELECT "note", SAL FROM emp WHERE "note" = 'x' ORDER BY 2 DESC

@@ -1,0 +1,1 @@
+SELECT * FROM "Mixed s"."T𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋𠀋" WHERE C2 = 2

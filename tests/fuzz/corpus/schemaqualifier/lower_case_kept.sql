@@ -1,0 +1,3 @@
+SCOTT
+COPY
+select * from scott.emp, Scott.dept

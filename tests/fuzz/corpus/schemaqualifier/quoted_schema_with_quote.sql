@@ -1,0 +1,3 @@
+My "S"
+SCOTT
+SELECT * FROM "My ""S""".T, "My ""S"" ".T
