@@ -7,6 +7,7 @@
 #include "base/globals.h"
 #include "base/luregistry.h"
 #include "catalogue/fobject.h"
+#include "components/luforms.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
 #include "sqlexec/sessioncombo.h"
@@ -145,16 +146,8 @@ TfrmBackupWindow::TfrmBackupWindow(QWidget *owner, const QString &title, const Q
 {
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    const auto tool = [this, bar](const QString &name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
-        return b;
-    };
-    btnExec = tool(QStringLiteral("btnExec"), QStringLiteral("実行(&E)"));
-    btnExit = tool(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
+    btnExec = AddTextButton(bar, QStringLiteral("btnExec"), QStringLiteral("実行(&E)"));
+    btnExit = AddTextButton(bar, QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
     bar->addSeparator();
     bar->addWidget(new QLabel(databaseLabel + u' ', this));
     cmbDBName = new QComboBox(this);

@@ -7,6 +7,7 @@
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
+#include "components/luforms.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
@@ -165,16 +166,8 @@ TfrmLoad::TfrmLoad(QWidget *owner)
     setObjectName(QStringLiteral("frmLoad"));
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    const auto tool = [this, bar](const QString &name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
-        return b;
-    };
-    btnExec = tool(QStringLiteral("btnExec"), QStringLiteral("実行(&E)"));
-    btnExit = tool(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
+    btnExec = AddTextButton(bar, QStringLiteral("btnExec"), QStringLiteral("実行(&E)"));
+    btnExit = AddTextButton(bar, QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral("　データベース"), this));
     cmbDBName = new QComboBox(this);

@@ -38,12 +38,7 @@ TfrmListingWindow::TfrmListingWindow(QWidget *owner, const QString &caption,
 
 QToolButton *TfrmListingWindow::addButton(const QString &name, const QString &text)
 {
-    auto *b = new QToolButton(this);
-    b->setObjectName(name);
-    b->setText(text);
-    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    m_bar->addWidget(b);
-    return b;
+    return AddTextButton(m_bar, name, text);
 }
 
 QTreeWidget *TfrmListingWindow::newList(QWidget *parent, const QString &name,

@@ -1,10 +1,10 @@
 #include "components/luforms.h"
 
-#include "base/mainwindow.h"
 #include "base/globals.h"
+#include "base/mainwindow.h"
 #include "components/luimages.h"
-#include "components/lusub.h"
 #include "components/lumemo.h"
+#include "components/lusub.h"
 #include "session/quoting.h"
 #include "session/sessionwork.h"
 
@@ -16,6 +16,8 @@
 #include <QMdiSubWindow>
 #include <QShortcut>
 #include <QTabWidget>
+#include <QToolBar>
+#include <QToolButton>
 #include <QValidator>
 
 namespace {
@@ -267,4 +269,14 @@ TluForm *ShowSessionWindow(const QMetaObject &kind,
     main->AddChild(form);
     form->show();
     return form;
+}
+
+QToolButton *AddTextButton(QToolBar *bar, const QString &name, const QString &text)
+{
+    auto *b = new QToolButton(bar);
+    b->setObjectName(name);
+    b->setText(text);
+    b->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    bar->addWidget(b);
+    return b;
 }

@@ -4,9 +4,11 @@
 
 #include <QPointer>
 
-#include <functional>
 #include <QWidget>
+#include <functional>
 
+class QToolBar;
+class QToolButton;
 class QAbstractButton;
 class QMdiSubWindow;
 class QTabWidget;
@@ -105,6 +107,9 @@ private:
 // The child window of class kind bound to the current session is brought forward; when there
 // is none, create makes one (for the session's window), which is added and shown. Returns the
 // new window, or null when one was open already or there is no session.
+// A tool button showing its text only, with an object name, at the end of bar.
+QToolButton *AddTextButton(QToolBar *bar, const QString &name, const QString &text);
+
 TluForm *ShowSessionWindow(const QMetaObject &kind,
                            const std::function<TluForm *(QWidget *session)> &create);
 

@@ -7,6 +7,7 @@
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/lucodeassist.h"
+#include "components/luforms.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "editors/findex.h"
@@ -45,18 +46,12 @@ TfrmIndexAdviser::TfrmIndexAdviser(QWidget *owner)
     setObjectName(QStringLiteral("frmIndexAdviser"));
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    const auto button = [this, bar](const QString &name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
-        return b;
-    };
-    btnAnalyze = button(QStringLiteral("btnAnalyze"), QStringLiteral("解析(&A)"));
-    btnCreate = button(QStringLiteral("btnCreate"), QStringLiteral("インデックス作成(&C)"));
-    btnCopy = button(QStringLiteral("btnCopy"), QStringLiteral("コピー(&O)"));
-    QToolButton *btnExit = button(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
+    btnAnalyze = AddTextButton(bar, QStringLiteral("btnAnalyze"), QStringLiteral("解析(&A)"));
+    btnCreate =
+        AddTextButton(bar, QStringLiteral("btnCreate"), QStringLiteral("インデックス作成(&C)"));
+    btnCopy = AddTextButton(bar, QStringLiteral("btnCopy"), QStringLiteral("コピー(&O)"));
+    QToolButton *btnExit =
+        AddTextButton(bar, QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
     layout->addWidget(bar);
 
     auto *splitter = new QSplitter(Qt::Vertical, this);

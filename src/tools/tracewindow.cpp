@@ -6,13 +6,14 @@
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
 #include "base/sessionwindow.h"
+#include "components/luforms.h"
+#include "components/lumemo.h"
 #include "components/lusub.h"
 #include "platform/xlsx/workbook.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/fsql.h"
 #include "sqlexec/sessioncombo.h"
 #include "tools/sqltrace.h"
-#include "components/lumemo.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -56,24 +57,16 @@ QString NoTraceFileText()
                           "環境変数PDCLTPATH・PDSQLTRACE・PDUAPREPLVLの設定を確認してください。");
 }
 
-TfrmTraceWindow::TfrmTraceWindow(QWidget *owner, const QString &caption,
-                                 const QString &settingsKey)
+TfrmTraceWindow::TfrmTraceWindow(QWidget *owner, const QString &caption, const QString &settingsKey)
     : TluForm(owner)
     , m_caption(caption)
     , m_settingsKey(settingsKey)
 {
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
-    const auto button = [this, bar](const QString &name, const QString &text) {
-        auto *b = new QToolButton(this);
-        b->setObjectName(name);
-        b->setText(text);
-        b->setToolButtonStyle(Qt::ToolButtonTextOnly);
-        bar->addWidget(b);
-        return b;
-    };
-    QToolButton *btnView = button(QStringLiteral("btnView"), QStringLiteral("表示(&V)"));
-    btnOutput = button(QStringLiteral("btnOutput"), QStringLiteral("出力(&P)"));
+    QToolButton *btnView =
+        AddTextButton(bar, QStringLiteral("btnView"), QStringLiteral("表示(&V)"));
+    btnOutput = AddTextButton(bar, QStringLiteral("btnOutput"), QStringLiteral("出力(&P)"));
     auto *output = new QMenu(btnOutput);
     output->addAction(QStringLiteral("エクセル出力"), this,
                       [this] { RunGuarded([this] { exportToWorkbook(); }); });
@@ -81,9 +74,10 @@ TfrmTraceWindow::TfrmTraceWindow(QWidget *owner, const QString &caption,
                       [this] { RunGuarded([this] { ExportToClipboard(); }); });
     btnOutput->setMenu(output);
     btnOutput->setPopupMode(QToolButton::InstantPopup);
-    btnExplain = button(QStringLiteral("btnExplain"), QStringLiteral("実行計画(&P)"));
-    btnCopy = button(QStringLiteral("btnCopy"), QStringLiteral("SQL文をコピー(&C)"));
-    QToolButton *btnExit = button(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
+    btnExplain = AddTextButton(bar, QStringLiteral("btnExplain"), QStringLiteral("実行計画(&P)"));
+    btnCopy = AddTextButton(bar, QStringLiteral("btnCopy"), QStringLiteral("SQL文をコピー(&C)"));
+    QToolButton *btnExit =
+        AddTextButton(bar, QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
     bar->addSeparator();
     bar->addWidget(new QLabel(QStringLiteral(" データベース "), this));
     cmbDBName = new QComboBox(this);
@@ -102,8 +96,8 @@ TfrmTraceWindow::TfrmTraceWindow(QWidget *owner, const QString &caption,
     dtpFromTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
     when->addWidget(dtpFromDate);
     when->addWidget(dtpFromTime);
-    when->addWidget(
-        new QLabel(QStringLiteral("( セッションの初回トレース開始またはセッション切断時刻 )"), this));
+    when->addWidget(new QLabel(
+        QStringLiteral("( セッションの初回トレース開始またはセッション切断時刻 )"), this));
     when->addStretch();
     layout->addLayout(when);
 
@@ -117,7 +111,8 @@ TfrmTraceWindow::TfrmTraceWindow(QWidget *owner, const QString &caption,
     layout->addWidget(m_list, 1);
 
     connect(btnView, &QToolButton::clicked, this, [this] { RunGuarded([this] { ShowTrace(); }); });
-    connect(btnExplain, &QToolButton::clicked, this, [this] { RunGuarded([this] { ExplainSql(); }); });
+    connect(btnExplain, &QToolButton::clicked, this,
+            [this] { RunGuarded([this] { ExplainSql(); }); });
     connect(btnCopy, &QToolButton::clicked, this, [this] { CopySql(); });
     connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
     connect(m_list, &QTreeWidget::itemDoubleClicked, this,
@@ -271,7 +266,8 @@ void TfrmTraceWindow::ExportToClipboard()
 {
     if (Option.PasteDialog) {
         QList<TluInputOption> options{
-            {QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"), Option.PasteColumn == 1}};
+            {QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)"),
+             Option.PasteColumn == 1}};
         if (ShowCheckMessage(QStringLiteral("結果をクリップボードにコピーしますか？"),
                              mfYesNo | mfIconQuestion, options) != mrYes)
             return;
@@ -286,8 +282,8 @@ void TfrmTraceWindow::ExportToClipboard()
     for (int r = 0; r < rows && !EscapePressed(); ++r) {
         if (MainWindow())
             MainWindow()->ShowProgress(r, rows);
-        text += CsvLine(rowTexts(m_list->topLevelItem(r), columns), separator) +
-                QStringLiteral("\r\n");
+        text +=
+            CsvLine(rowTexts(m_list->topLevelItem(r), columns), separator) + QStringLiteral("\r\n");
     }
     QGuiApplication::clipboard()->setText(text);
     ShowMsg(QStringLiteral("クリップボードに出力しました。"));
