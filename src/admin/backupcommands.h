@@ -33,19 +33,25 @@ enum class BackupField {
     LogFile,
 };
 
-// The fields of the backup window's settings page (-1: no kind or unit chosen).
-struct BackupSettings
+// The fields the settings pages of the backup and restore windows share (-1: no kind or unit
+// chosen).
+struct BackupPageSettings
 {
     QString MasterFile;
-    int Kind = -1;
+    int Kind = -1; // backup: 0 full to 4; restore: 0 full, 1 differential
     int Unit = -1;
     QString BackupName;
     bool Log = false;
     QString LogFile;
     QString ManagementFile;
     QString GroupName;
-    QString HistoryFile;
     QStringList Names; // the chosen units, servers or RD areas
+};
+
+// The fields of the backup window's settings page.
+struct BackupSettings : BackupPageSettings
+{
+    QString HistoryFile;
 };
 
 // The first check a backup fails, with the field to focus; empty when it may run.
@@ -71,18 +77,9 @@ QStringList ReadUnitNames(const QStringList &lines);
 // the heading.
 QStringList ReadGroupNames(const QStringList &lines);
 
-// The fields of the restore window's settings page (-1: no kind or unit chosen).
-struct RestoreSettings
+// The fields of the restore window's settings page.
+struct RestoreSettings : BackupPageSettings
 {
-    QString MasterFile;
-    int Kind = -1; // 0 full, 1 differential
-    int Unit = -1;
-    QString BackupName;
-    bool Log = false;
-    QString LogFile;
-    QString ManagementFile;
-    QString GroupName;
-    QStringList Names;
 };
 
 QString RestoreInputError(const RestoreSettings &s, BackupField &field);

@@ -489,6 +489,19 @@ void TfrmBackupWindow::pageChanged(int index)
     }
 }
 
+void TfrmBackupWindow::readPage(BackupPageSettings &s, const QLineEdit *backupName) const
+{
+    s.MasterFile = m_lists.MasterFile;
+    s.Kind = rdgKind->checkedId();
+    s.Unit = rdgUnit->checkedId();
+    s.BackupName = backupName->text();
+    s.Log = chkLog->isChecked();
+    s.LogFile = txtLogFile->text();
+    s.ManagementFile = txtKanriFile->text();
+    s.GroupName = cmbGroup->currentText();
+    s.Names = ChosenNames();
+}
+
 QWidget *TfrmBackupWindow::fieldWidget(BackupField field) const
 {
     switch (field) {

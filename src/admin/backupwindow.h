@@ -125,6 +125,8 @@ protected:
     {
         showCheckFailure(message, fieldWidget(field));
     }
+    // The shared fields of the settings page as they stand (the backup name from field).
+    void readPage(BackupPageSettings &s, const QLineEdit *backupName) const;
     // The control that holds a checked field; null for a field the window does not have.
     virtual QWidget *fieldWidget(BackupField field) const;
     // False, with the message of a failed read, while the master directory's file is unknown

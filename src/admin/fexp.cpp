@@ -128,16 +128,8 @@ QWidget *TfrmExp::fieldWidget(BackupField field) const
 void TfrmExp::Execute()
 {
     BackupSettings s;
-    s.MasterFile = Lists().MasterFile;
-    s.Kind = rdgKind->checkedId();
-    s.Unit = rdgUnit->checkedId();
-    s.BackupName = txtBkName->text();
-    s.Log = chkLog->isChecked();
-    s.LogFile = txtLogFile->text();
-    s.ManagementFile = txtKanriFile->text();
-    s.GroupName = cmbGroup->currentText();
+    readPage(s, txtBkName);
     s.HistoryFile = txtHistory->text();
-    s.Names = ChosenNames();
 
     BackupField field = BackupField::None;
     const QString error = BackupInputError(s, field);

@@ -143,15 +143,7 @@ QWidget *TfrmImp::fieldWidget(BackupField field) const
 void TfrmImp::Execute()
 {
     RestoreSettings s;
-    s.MasterFile = Lists().MasterFile;
-    s.Kind = rdgKind->checkedId();
-    s.Unit = rdgUnit->checkedId();
-    s.BackupName = txtBkName->text();
-    s.Log = chkLog->isChecked();
-    s.LogFile = txtLogFile->text();
-    s.ManagementFile = txtKanriFile->text();
-    s.GroupName = cmbGroup->currentText();
-    s.Names = ChosenNames();
+    readPage(s, txtBkName);
 
     BackupField field = BackupField::None;
     const QString error = RestoreInputError(s, field);
