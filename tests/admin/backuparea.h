@@ -1,8 +1,12 @@
 #pragma once
 
+#include "admin/adminactions.h"
+#include "mainwindowfixture.h"
+
 #include <QProcess>
 #include <QString>
 #include <QStringList>
+#include <QTemporaryDir>
 
 // The backup and restore windows' tests work on a table alone in RD area RDINDX01 (which
 // otherwise holds indexes only), so a backup of the area holds this table and nothing another
@@ -41,3 +45,34 @@ inline QString BackupAreaRows()
     BackupAreaSql(QStringLiteral("SELECT * FROM lumadba.lu_bk_t ORDER BY 1"), &rows);
     return rows;
 }
+
+// The main window with the DBA's object list, the table above, and the window of class W that
+// the main window's action opens.
+template <class W> class BackupAreaWindowFixture : public MainWindowFixture<>
+{
+protected:
+    void openWindow(const QString &action)
+    {
+        MainWindowFixture::SetUp();
+        if (IsSkipped())
+            return;
+        ASSERT_TRUE(CreateBackupAreaTable());
+        list = logOn(true);
+        ASSERT_NE(list, nullptr);
+        InstallAdminActions();
+        main->Action(action)->trigger();
+        const QList<W *> windows = childWindows<W>();
+        ASSERT_EQ(windows.size(), 1);
+        window = windows.first();
+    }
+    void TearDown() override
+    {
+        if (!IsSkipped())
+            DropBackupAreaTable();
+        MainWindowFixture::TearDown();
+    }
+
+    TfrmObject *list = nullptr;
+    W *window = nullptr;
+    QTemporaryDir dir;
+};

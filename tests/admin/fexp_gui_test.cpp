@@ -31,29 +31,10 @@ const QString kStart = QStringLiteral("バックアップを開始します。�
 const QString kDone = QStringLiteral("バックアップを実行しました。");
 
 // The table of backuparea.h in RD area RDINDX01.
-class BackupWindow : public MainWindowFixture<>
+class BackupWindow : public BackupAreaWindowFixture<TfrmExp>
 {
 protected:
-    void SetUp() override
-    {
-        MainWindowFixture::SetUp();
-        if (IsSkipped())
-            return;
-        ASSERT_TRUE(CreateBackupAreaTable());
-        list = logOn(true);
-        ASSERT_NE(list, nullptr);
-        InstallAdminActions();
-        main->Action(QStringLiteral("AdminExport"))->trigger();
-        const QList<TfrmExp *> windows = childWindows<TfrmExp>();
-        ASSERT_EQ(windows.size(), 1);
-        window = windows.first();
-    }
-    void TearDown() override
-    {
-        if (!IsSkipped())
-            DropBackupAreaTable();
-        MainWindowFixture::TearDown();
-    }
+    void SetUp() override { openWindow(QStringLiteral("AdminExport")); }
 
     void chooseArea(const QString &area)
     {
@@ -64,10 +45,6 @@ protected:
         window->AddNames(false);
         ASSERT_EQ(window->lstDest->count(), 1);
     }
-
-    TfrmObject *list = nullptr;
-    TfrmExp *window = nullptr;
-    QTemporaryDir dir;
 };
 
 } // namespace

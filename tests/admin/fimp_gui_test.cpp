@@ -25,22 +25,14 @@ namespace {
 const QString kStart = QStringLiteral("復元を開始します。よろしいですか？");
 const QString kDone = QStringLiteral("復元を実行しました。");
 
-class RestoreWindow : public MainWindowFixture<>
+class RestoreWindow : public BackupAreaWindowFixture<TfrmImp>
 {
 protected:
     void SetUp() override
     {
-        MainWindowFixture::SetUp();
-        if (IsSkipped())
+        openWindow(QStringLiteral("AdminImport"));
+        if (IsSkipped() || HasFatalFailure())
             return;
-        ASSERT_TRUE(CreateBackupAreaTable());
-        list = logOn(true);
-        ASSERT_NE(list, nullptr);
-        InstallAdminActions();
-        main->Action(QStringLiteral("AdminImport"))->trigger();
-        const QList<TfrmImp *> windows = childWindows<TfrmImp>();
-        ASSERT_EQ(windows.size(), 1);
-        window = windows.first();
         backup = dir.path() + QStringLiteral("/area.bk");
         const TluSQLConnection &c = connection();
         ASSERT_EQ(RunServerCommand(c.UserID, c.Password, c.Server, c.Port, QStringLiteral("pdcopy"),
@@ -51,15 +43,12 @@ protected:
     }
     void TearDown() override
     {
-        if (!IsSkipped()) {
-            if (list) {
-                const TluSQLConnection &c = connection();
-                RunServerCommand(c.UserID, c.Password, c.Server, c.Port, QStringLiteral("pdrels"),
-                                 QStringLiteral("-r;") + kBackupArea, QString(), QString());
-            }
-            DropBackupAreaTable();
+        if (!IsSkipped() && list) {
+            const TluSQLConnection &c = connection();
+            RunServerCommand(c.UserID, c.Password, c.Server, c.Port, QStringLiteral("pdrels"),
+                             QStringLiteral("-r;") + kBackupArea, QString(), QString());
         }
-        MainWindowFixture::TearDown();
+        BackupAreaWindowFixture::TearDown();
     }
 
     TluSQLConnection &connection() { return list->Session().dmHiRDB->Connection; }
@@ -70,9 +59,6 @@ protected:
         window->lstDest->addItems(names);
     }
 
-    TfrmObject *list = nullptr;
-    TfrmImp *window = nullptr;
-    QTemporaryDir dir;
     QString backup;
 };
 
