@@ -7,7 +7,9 @@
 #include "admin/fload.h"
 #include "admin/flock.h"
 #include "admin/fsession.h"
+#include "admin/fstorage.h"
 #include "admin/fsupport.h"
+#include "admin/ftbs.h"
 #include "admin/fuser.h"
 #include "admin/fuserlist.h"
 #include "base/mainwindow.h"
@@ -31,4 +33,6 @@ void InstallAdminActions()
     InstallLoadWindow();
     InstallUserListWindow();
     InstallUserWindow();
+    InstallStorageWindow();
+    InstallTbsWindow();
 }
