@@ -54,7 +54,10 @@ inline QString fault(const QString &in, const QString &out, const QString &from,
         const QString where =
             QStringLiteral("token %1 (%2 %3): ").arg(k).arg(kindText(a[k].kind), x.toString());
         const bool qualifier = isName(x, a[k].kind) && dot(in, a, k + 1) && !dot(in, a, k - 1);
-        if (!changing || !qualifier || nameOf(x, a[k].kind) != from) {
+        // A bare word can only name a regular name: any other is written quoted.
+        const bool names = qualifier && nameOf(x, a[k].kind) == from &&
+                           (a[k].kind != SqlTokenKind::Word || QuoteName(from) == from);
+        if (!changing || !names) {
             if (a[k].kind != b[k].kind || x != y)
                 return where +
                        QStringLiteral("changed to %1 %2").arg(kindText(b[k].kind), y.toString());
