@@ -9,6 +9,7 @@
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
+#include "components/lumemo.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
@@ -224,6 +225,10 @@ void TfrmTBS::buildUi()
     rdoOutput->setChecked(true);
     grid->addWidget(mode, row++, 0, 1, 2);
     pagMain->addTab(tabDefine, QStringLiteral("定義情報"));
+    // The create control statements, editable with code assist; an edit there is not a
+    // change of the definition (which alone decides a re-creation).
+    addSourcePage();
+    disconnect(txtSource, &QsciScintilla::textChanged, this, nullptr);
 
     tabObjects = new QWidget;
     auto *ol = new QVBoxLayout(tabObjects);
@@ -264,6 +269,8 @@ void TfrmTBS::buildUi()
     connect(pagMain, &QTabWidget::currentChanged, this, [this](int index) {
         if (index == pagMain->indexOf(tabObjects) && !IsNew())
             RunGuarded([this] { LoadStoredObjects(); });
+        if (index == pagMain->indexOf(tabSource))
+            RunGuarded([this] { showSource(); });
     });
 }
 
@@ -388,7 +395,12 @@ bool TfrmTBS::LoadDefinition()
     if (!s || ScriptMode())
         return false;
     m_loading = true;
-    const auto loaded = qScopeGuard([this] { m_loading = false; });
+    const auto loaded = qScopeGuard([this] {
+        m_loading = false;
+        txtSource->setModified(false);
+        if (pagMain->currentWidget() == tabSource)
+            showSource();
+    });
     if (IsNew()) {
         cmbKind->clear();
         cmbKind->addItems(ChangeableRdAreaKinds());
@@ -438,6 +450,25 @@ bool TfrmTBS::LoadDefinition()
         LoadStoredObjects();
     updateActions();
     return true;
+}
+
+void TfrmTBS::showSource()
+{
+    // What the user typed there stays until the window loads again.
+    if (txtSource->isModified())
+        return;
+    m_loading = true;
+    const auto loaded = qScopeGuard([this] { m_loading = false; });
+    txtSource->clear();
+    txtSource->setText(CreateRdAreaControl(Definition()).join(u'\n'));
+    txtSource->setModified(false);
+}
+
+QStringList TfrmTBS::CreateControlLines() const
+{
+    if (pagMain->currentWidget() == tabSource)
+        return txtSource->text().split(u'\n');
+    return CreateRdAreaControl(Definition());
 }
 
 RdAreaDefinition TfrmTBS::Definition() const
@@ -549,7 +580,7 @@ bool TfrmTBS::removeArea(const RdAreaDefinition &d)
 bool TfrmTBS::createArea(const RdAreaDefinition &d)
 {
     if (OutputMode())
-        return writeControl(d.CreateCtrl, CreateRdAreaControl(d), kCreateCtrlWritten);
+        return writeControl(d.CreateCtrl, CreateControlLines(), kCreateCtrlWritten);
     SessionAreaServer server(session()->dmHiRDB->Connection);
     const RdAreaRunResult r = CreateRdAreaByCommands(server, d);
     if (!r.Message.isEmpty())
@@ -579,7 +610,7 @@ void TfrmTBS::Compile()
     }
     // Built before anything is asked or runs: a value that cannot be written stops here.
     if (output)
-        CreateRdAreaControl(d);
+        CreateControlLines();
     if (ShowMsg(output ? kRdAreaAskOutput : kRdAreaAskUpdate,
                 mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
         return;

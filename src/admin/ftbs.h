@@ -12,7 +12,8 @@ class QRadioButton;
 class QTableWidget;
 class QTreeWidget;
 
-// The definition window of one RD area: its kind, buffer, sizes and HiRDB files, created,
+// The definition window of one RD area: its kind, buffer, sizes and HiRDB files (the create
+// statements on the page "ソース", with code assist), created,
 // re-created or removed through a control file written for the user ("出力") or by running
 // pdfmkfs, pdmod and pdhold with the control file named ("入力"); and the tables and indexes
 // stored in it.
@@ -39,6 +40,9 @@ public:
     void actObjOpenExecute();
     void actObjDeleteExecute();
 
+    // The create control file's lines: the page "ソース" as edited when it is the active
+    // page, else built from the definition. Throws ELuError for a value that cannot be written.
+    QStringList CreateControlLines() const;
     // What the page "定義情報" holds.
     RdAreaDefinition Definition() const;
     bool OutputMode() const;
@@ -64,6 +68,7 @@ private:
     void buildUi();
     void updateActions() override;
     void modeChanged();
+    void showSource();
     void gridChanged(int row, int column);
     void setFiles(const QList<RdAreaFile> &files);
     // The global buffers of pdbufls, the area's own chosen (none for an empty area name).

@@ -2,7 +2,10 @@
 #include "admin/fstorage.h"
 #include "admin/ftbs.h"
 #include "admin/servercommand.h"
+#include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
+#include "components/lucodeassist.h"
+#include "components/lumemo.h"
 
 #include "mainwindowfixture.h"
 
@@ -11,10 +14,12 @@
 #include <QDateTime>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTreeWidget>
 
 // The RD area windows on the demo database: the list opened from the administration menu as
@@ -103,10 +108,19 @@ TEST_F(RdAreaWindows, theListShowsTheDemoAreasWithTheirFiguresAndOpensOne)
 {
     TfrmObject *list = logOn(true);
     ASSERT_NE(list, nullptr);
+    // The tree's root menu opens the window; the main window's action shows the same one.
+    QMenu rootMenu;
+    list->FillTreeMenu(rootMenu, list->lstTree->topLevelItem(0));
+    QAction *fromTree = nullptr;
+    for (QAction *a : rootMenu.actions())
+        if (a->text() == QStringLiteral("RDエリア情報(&T)"))
+            fromTree = a;
+    ASSERT_NE(fromTree, nullptr);
+    fromTree->trigger();
+    ASSERT_EQ(childWindows<TfrmStorage>().size(), 1) << messages().toStdString();
     TfrmStorage *storage = openStorage();
-    ASSERT_NE(storage, nullptr) << messages().toStdString();
+    ASSERT_EQ(storage, childWindows<TfrmStorage>().first());
     EXPECT_TRUE(storage->windowTitle().startsWith(QStringLiteral("RDエリア - ")));
-    EXPECT_EQ(openStorage(), storage);
     const QTreeWidgetItem *data = rowOf(storage->lstTBS, 0, QStringLiteral("RDDATA01"));
     ASSERT_NE(data, nullptr) << messages().toStdString();
     EXPECT_EQ(data->text(1), QStringLiteral("ﾕｰｻﾞ用RDｴﾘｱ"));
@@ -144,6 +158,21 @@ TEST_F(RdAreaWindows, theListShowsTheDemoAreasWithTheirFiguresAndOpensOne)
     EXPECT_EQ(emp->text(1), QStringLiteral("SCOTT"));
     EXPECT_EQ(emp->text(2), QStringLiteral("TABLE"));
     EXPECT_NE(rowOf(tbs->lstObj, 0, QStringLiteral("DEPT")), nullptr);
+
+    // The source page holds the create statements; F6 there offers names.
+    tbs->pagMain->setCurrentWidget(tbs->tabSource);
+    EXPECT_TRUE(tbs->txtSource->text().startsWith(QStringLiteral("create rdarea RDDATA01\n")))
+        << tbs->txtSource->text().toStdString();
+    Option.CodeAssist = true;
+    tbs->txtSource->setText(QStringLiteral("SELECT * FROM SCOTT."));
+    tbs->txtSource->setCursorPosition(0, int(tbs->txtSource->text(0).size()));
+    QTest::keyClick(tbs->txtSource, Qt::Key_F6);
+    ASSERT_TRUE(tbs->txtSource->Assist) << messages().toStdString();
+    EXPECT_TRUE(tbs->txtSource->Assist->List().Candidates().contains(
+        AssistCandidate{QStringLiteral("EMP"), QStringLiteral("TABLE"), okTable}));
+    QTest::keyClick(tbs->txtSource->Assist, Qt::Key_Escape);
+    // An edit of the statements is no change of the definition.
+    EXPECT_FALSE(tbs->IsChanged());
 
     // An area holding tables is never removed; nothing is asked.
     prompter.messages.clear();
@@ -190,17 +219,22 @@ TEST_F(RdAreaWindows, aNewAreaIsMadeByTheCommandsListedAndRemoved)
     EXPECT_EQ(tbs->grdFile->rowCount(), 2); // an edit of the last row appends one
     tbs->txtCreateCtrl->setText(createCtrl);
     tbs->txtDeleteCtrl->setText(deleteCtrl);
+    const QString statements =
+        QStringLiteral("create rdarea ") + area +
+        QStringLiteral("\n  globalbuffer gbuf01\n  for user used by  PUBLIC\n  page 4096 "
+                       "characters\n  storage control segment 50 pages\n  extension  nouse\n"
+                       "  file name \"") +
+        file + QStringLiteral("\"\n  initial 50 segments\n  ;\n");
+    // The source page shows what will be written.
+    tbs->pagMain->setCurrentWidget(tbs->tabSource);
+    EXPECT_EQ(tbs->txtSource->text() + u'\n', statements);
+    tbs->pagMain->setCurrentWidget(tbs->tabDefine);
     prompter.messages.clear();
     tbs->Compile();
     EXPECT_EQ(prompter.messages,
               (QStringList{QStringLiteral("制御文を出力しますか？"),
                            QStringLiteral("生成用制御文ファイルを作成しました。")}));
-    EXPECT_EQ(read(createCtrl), QStringLiteral("create rdarea ") + area +
-                                    QStringLiteral("\n  globalbuffer gbuf01\n  for user used by  "
-                                                   "PUBLIC\n  page 4096 characters\n  storage "
-                                                   "control segment 50 pages\n  extension  nouse\n"
-                                                   "  file name \"") +
-                                    file + QStringLiteral("\"\n  initial 50 segments\n  ;\n"));
+    EXPECT_EQ(read(createCtrl), statements);
     EXPECT_TRUE(tbs->IsNew());
 
     // Input mode runs pdfmkfs and pdmod and sees the area open.
