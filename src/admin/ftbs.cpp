@@ -395,12 +395,15 @@ bool TfrmTBS::LoadDefinition()
     if (!s || ScriptMode())
         return false;
     m_loading = true;
-    const auto loaded = qScopeGuard([this] {
+    auto loaded = qScopeGuard([this] { m_loading = false; });
+    // The statements follow what was loaded.
+    auto sourceAgain = [this, &loaded] {
+        loaded.dismiss();
         m_loading = false;
         txtSource->setModified(false);
         if (pagMain->currentWidget() == tabSource)
             showSource();
-    });
+    };
     if (IsNew()) {
         cmbKind->clear();
         cmbKind->addItems(ChangeableRdAreaKinds());
@@ -411,6 +414,7 @@ bool TfrmTBS::LoadDefinition()
         txtExSegSize->setText(QStringLiteral("0"));
         setFiles({});
         SetIsChanged(false);
+        sourceAgain();
         updateActions();
         return true;
     }
@@ -446,6 +450,7 @@ bool TfrmTBS::LoadDefinition()
     }
     setFiles(files);
     SetIsChanged(false);
+    sourceAgain();
     if (pagMain->currentWidget() == tabObjects)
         LoadStoredObjects();
     updateActions();

@@ -182,6 +182,19 @@ TEST_F(RdAreaWindows, theListShowsTheDemoAreasWithTheirFiguresAndOpensOne)
               QStringList{QStringLiteral("表，インデクス，及びLOB列が格納されているため、\r\n"
                                          "このRDエリアは削除できません\r\n")});
     EXPECT_FALSE(QFile::exists(deleteCtrl));
+    // Nor re-created after a change: the question, then the refusal, and no file written.
+    tbs->txtCreateCtrl->setText(createCtrl);
+    tbs->pagMain->setCurrentWidget(tbs->tabDefine);
+    QTest::keyClicks(tbs->txtSegSize, QStringLiteral("0"));
+    EXPECT_TRUE(tbs->IsChanged());
+    prompter.messages.clear();
+    tbs->Compile();
+    EXPECT_EQ(prompter.messages,
+              (QStringList{QStringLiteral("制御文を出力しますか？"),
+                           QStringLiteral("表，インデクス，及びLOB列が格納されているため、\r\n"
+                                          "このRDエリアは削除できません\r\n")}));
+    EXPECT_FALSE(QFile::exists(deleteCtrl));
+    EXPECT_FALSE(QFile::exists(createCtrl));
 
     // The master directory area lists its own kind first and refuses a change.
     const QString masterName = master->text(0);
