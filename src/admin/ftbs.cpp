@@ -619,33 +619,48 @@ void TfrmTBS::Compile()
     if (ShowMsg(output ? kRdAreaAskOutput : kRdAreaAskUpdate,
                 mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
         return;
-    const WaitCursor wait;
     const bool recreate = !IsNew() && IsChanged();
-    if (recreate) {
-        if (!isEmptyArea(d.Name)) {
-            showMessage(kRdAreaNotEmpty, mfOk | mfIconError);
-            return;
-        }
-        if (!removeArea(d))
-            return;
-    }
     if (!IsNew() && !recreate)
         return;
-    if (!createArea(d)) {
-        if (recreate && !output)
-            showMessage(kRemovedNotCreated, mfOk | mfIconError);
+    enum { Stopped, Failed, Created } outcome = Stopped;
+    {
+        // The run waits with events going: the window and the session stay open meanwhile.
+        const SessionWorkScope work(s, this);
+        actCompile->setEnabled(false);
+        actDelete->setEnabled(false);
+        const auto enabling = qScopeGuard([this] {
+            actCompile->setEnabled(true);
+            updateActions();
+        });
+        const WaitCursor wait;
+        outcome = [&] {
+            if (recreate) {
+                if (!isEmptyArea(d.Name)) {
+                    showMessage(kRdAreaNotEmpty, mfOk | mfIconError);
+                    return Stopped;
+                }
+                if (!removeArea(d))
+                    return Failed;
+            }
+            if (createArea(d))
+                return Created;
+            if (recreate && !output)
+                showMessage(kRemovedNotCreated, mfOk | mfIconError);
+            return Failed;
+        }();
+    }
+    if (outcome == Created) {
+        storeSettings();
+        SetIsChanged(false);
+        // A written control file creates nothing yet: only a run makes the window the area's.
+        if (!output) {
+            m_name = d.Name;
+            SetIsNew(false);
+        }
+        ChangedIsNew();
+    }
+    if (outcome != Stopped && !output)
         ReloadObjectList(this);
-        return;
-    }
-    storeSettings();
-    SetIsChanged(false);
-    // A written control file creates nothing yet: only a run makes the window the area's.
-    if (!output) {
-        m_name = d.Name;
-        SetIsNew(false);
-    }
-    ChangedIsNew();
-    ReloadObjectList(this);
 }
 
 void TfrmTBS::actDeleteExecute()
@@ -669,6 +684,13 @@ void TfrmTBS::actDeleteExecute()
         return;
     bool removed = false;
     {
+        const SessionWorkScope work(s, this);
+        actCompile->setEnabled(false);
+        actDelete->setEnabled(false);
+        const auto enabling = qScopeGuard([this] {
+            actCompile->setEnabled(true);
+            updateActions();
+        });
         const WaitCursor wait;
         removed = removeArea(d);
     }
