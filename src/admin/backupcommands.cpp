@@ -271,7 +271,8 @@ QStringList ServersOfUnits(const QStringList &lines, const QStringList &units)
     QStringList servers;
     for (const QString &unit : units)
         for (const QStringList &row : rows)
-            if (row.value(1) == unit && !row.value(2).contains(u'*'))
+            // A row cut short has no server to give.
+            if (row.value(1) == unit && !row.value(2).isEmpty() && !row.value(2).contains(u'*'))
                 servers << row.value(2);
     return servers;
 }

@@ -301,6 +301,9 @@ TEST(RestoreListings, unitsServersAndTheirRdAreas)
                             "vm unt1 sds04 ACTIVE"};
     EXPECT_EQ(ServersOfUnits(blank, {"unt2", "unt1"}), QStringList({"sds02", "sds01", "sds04"}));
     EXPECT_EQ(ServersOfUnits({"vm unt1 *sds03 STOP"}, {"unt1"}), QStringList());
+    EXPECT_EQ(ServersOfUnits({"HOSTNAME UNITID SVID STATUS", "vm unt1", "vm unt1 sds01 ACTIVE"},
+                             {"unt1"}),
+              QStringList({"sds01"}));
 
     EXPECT_EQ(
         AreasOfServersSql({}),
