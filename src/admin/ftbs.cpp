@@ -148,17 +148,7 @@ QString TfrmTBS::CaptionFor(const QString &name, const QString &dataSource)
 
 void TfrmTBS::buildUi()
 {
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("tolCmd"));
-    actCompile = bar->addAction(QStringLiteral("作成(&C)"));
-    actDelete = bar->addAction(QStringLiteral("削除(&D)"));
-    actRefresh = bar->addAction(QStringLiteral("戻す(&R)"));
-    actExit = bar->addAction(QStringLiteral("終了(&X)"));
-    layout->addWidget(bar);
-    pagMain = new QTabWidget(this);
-    layout->addWidget(pagMain, 1);
+    buildPlainFrame();
 
     tabDefine = new QWidget;
     auto *grid = new QGridLayout(tabDefine);

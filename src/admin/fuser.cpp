@@ -87,17 +87,7 @@ QString TfrmUser::CaptionFor(const QString &name, const QString &dataSource)
 void TfrmUser::buildUi()
 {
     // The user's own tool bar: no schema, no output menu.
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(2, 2, 2, 2);
-    auto *bar = new QToolBar(this);
-    bar->setObjectName(QStringLiteral("tolCmd"));
-    actCompile = bar->addAction(QStringLiteral("作成(&C)"));
-    actDelete = bar->addAction(QStringLiteral("削除(&D)"));
-    actRefresh = bar->addAction(QStringLiteral("戻す(&R)"));
-    actExit = bar->addAction(QStringLiteral("終了(&X)"));
-    layout->addWidget(bar);
-    pagMain = new QTabWidget(this);
-    layout->addWidget(pagMain, 1);
+    buildPlainFrame();
 
     tabDefine = new QWidget;
     auto *grid = new QGridLayout(tabDefine);

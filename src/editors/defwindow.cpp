@@ -1,16 +1,16 @@
 #include "editors/defwindow.h"
 
-#include "base/mainwindow.h"
 #include "base/globals.h"
 #include "base/luerror.h"
-#include "components/luforms.h"
-#include "components/luprint.h"
 #include "base/luregistry.h"
-#include "components/lusub.h"
+#include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "catalogue/rcross.h"
 #include "components/lucodeassist.h"
+#include "components/luforms.h"
 #include "components/lumemo.h"
+#include "components/luprint.h"
+#include "components/lusub.h"
 #include "editors/defprint.h"
 #include "editors/rgrant.h"
 #include "editors/sourcelines.h"
@@ -140,6 +140,22 @@ QVBoxLayout *TfrmDefinition::buildFrame(const DefinitionCommands &commands)
         });
     });
     connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });
+    return layout;
+}
+
+QVBoxLayout *TfrmDefinition::buildPlainFrame()
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(2, 2, 2, 2);
+    auto *bar = new QToolBar(this);
+    bar->setObjectName(QStringLiteral("tolCmd"));
+    actCompile = bar->addAction(QStringLiteral("作成(&C)"));
+    actDelete = bar->addAction(QStringLiteral("削除(&D)"));
+    actRefresh = bar->addAction(QStringLiteral("戻す(&R)"));
+    actExit = bar->addAction(QStringLiteral("終了(&X)"));
+    layout->addWidget(bar);
+    pagMain = new QTabWidget(this);
+    layout->addWidget(pagMain, 1);
     return layout;
 }
 
@@ -295,9 +311,8 @@ void TfrmDefinition::syncHeader()
     if (schema.isEmpty() || (schema == m_syncedSchema && name == m_syncedName))
         return;
     const QString text = txtSource->text();
-    const QStringList lines =
-        m_headerSync(text.isEmpty() ? QStringList() : SourceTextLines(text), m_syncedSchema,
-                     m_syncedName, schema, name);
+    const QStringList lines = m_headerSync(text.isEmpty() ? QStringList() : SourceTextLines(text),
+                                           m_syncedSchema, m_syncedName, schema, name);
     m_syncedSchema = schema;
     m_syncedName = name;
     const QString synced = lines.join(u'\n');

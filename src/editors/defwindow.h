@@ -110,6 +110,9 @@ protected:
     HiRDBSession *session() const;
     // Builds the tool bar and the page control into the window's layout; returns the layout.
     QVBoxLayout *buildFrame(const DefinitionCommands &commands);
+    // The frame of a window without schema and output menu (users, RD areas): the tool bar
+    // "作成", "削除", "戻す", "終了" and the page control; nothing is connected.
+    QVBoxLayout *buildPlainFrame();
     // Adds the source page ("ソース") with its editor; an edit there marks the window changed.
     void addSourcePage();
     // Adds the privileges page ("権限") and the cross-reference page ("相関"), in this order.
@@ -144,9 +147,9 @@ protected:
     // Keeps the head of a new object's source in step with the name panel (the name edit
     // left, the schema changed): sync gets the lines and the previous and new schema and
     // name. Entering the editor with a blank name goes back to the name.
-    using HeaderSync = std::function<QStringList(const QStringList &lines,
-                                                 const QString &oldSchema, const QString &oldName,
-                                                 const QString &newSchema, const QString &newName)>;
+    using HeaderSync = std::function<QStringList(const QStringList &lines, const QString &oldSchema,
+                                                 const QString &oldName, const QString &newSchema,
+                                                 const QString &newName)>;
     void keepHeaderInStep(HeaderSync sync);
 
     QString m_kindWord;
