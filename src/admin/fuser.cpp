@@ -246,12 +246,7 @@ bool TfrmUser::LoadDefinition()
     }
     m_loaded = *user;
     fill(m_loaded);
-    if (pagMain->currentIndex() == pageSource || ScriptMode()) {
-        m_loading = true;
-        txtSource->setText(GrantScript().join(u'\n'));
-        txtSource->setModified(false);
-        m_loading = false;
-    }
+    showLoadedSource(pageSource, [this] { return GrantScript(); });
     SetIsChanged(false);
     updateActions();
     return true;

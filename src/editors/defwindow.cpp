@@ -179,6 +179,17 @@ void TfrmDefinition::addGrantAndCrossPages()
     tabCross = pagMain->widget(pagMain->count() - 1);
 }
 
+void TfrmDefinition::showLoadedSource(int sourcePage, const std::function<QStringList()> &source)
+{
+    if (pagMain->currentIndex() != sourcePage && !ScriptMode())
+        return;
+    const bool loading = m_loading;
+    m_loading = true;
+    txtSource->setText(source().join(u'\n'));
+    txtSource->setModified(false);
+    m_loading = loading;
+}
+
 void TfrmDefinition::loadGrantOrCrossPage()
 {
     if (IsNew())

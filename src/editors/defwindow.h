@@ -119,6 +119,9 @@ protected:
     void addGrantAndCrossPages();
     // Loads the privileges or the cross-reference page when it is the active one.
     void loadGrantOrCrossPage();
+    // After a load: the source page gets what source() gives when it is the page shown
+    // (sourcePage) or in script mode, as loading, not as an edit.
+    void showLoadedSource(int sourcePage, const std::function<QStringList()> &source);
     // Enables the tool bar's commands for the window's state; compilable: the compile command.
     void updateCommands(bool compilable);
     // Brings the commands up to date with the window's state.

@@ -1,12 +1,12 @@
 #include "editors/findex.h"
 
-#include "base/mainwindow.h"
 #include "base/globals.h"
-#include "components/luprint.h"
-#include "components/lusub.h"
+#include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
+#include "components/luprint.h"
+#include "components/lusub.h"
 #include "editors/defwindow.h"
 #include "editors/fddlexec.h"
 #include "editors/objectlistactions.h"
@@ -334,8 +334,7 @@ bool TfrmIndex::LoadDefinition()
     cmbTBS->setEnabled(!m_loaded.Divided);
     loadTableColumns();
     fillIndexColumns(m_loaded.Columns);
-    if (pagMain->currentIndex() == pageSource || ScriptMode())
-        txtSource->setText(MakeIndexDDL().join(u'\n'));
+    showLoadedSource(pageSource, [this] { return MakeIndexDDL(); });
     m_loading = false;
     SetIsChanged(false);
     updateActions();

@@ -209,12 +209,7 @@ bool TfrmSeq::LoadDefinition()
     }
     m_loaded = *def;
     fill(m_loaded);
-    if (pagMain->currentIndex() == pageSource || ScriptMode()) {
-        m_loading = true;
-        txtSource->setText(MakeSequenceDDL().join(u'\n'));
-        txtSource->setModified(false);
-        m_loading = false;
-    }
+    showLoadedSource(pageSource, [this] { return MakeSequenceDDL(); });
     SetIsChanged(false);
     updateActions();
     return true;
@@ -302,7 +297,8 @@ void TfrmSeq::Compile()
         };
         const SequenceDefinition loaded = m_loaded;
         snapshot = ObjectSnapshot(
-            list, okSequence, current.Schema, current.Name, [script, loaded] { return script(loaded); },
+            list, okSequence, current.Schema, current.Name,
+            [script, loaded] { return script(loaded); },
             [script, list, current] {
                 const auto now =
                     LoadSequenceDefinition(list->Session(), current.Schema, current.Name);

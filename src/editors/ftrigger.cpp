@@ -61,8 +61,8 @@ void TfrmTrigger::buildUi()
     tabCross = pagMain->widget(pagMain->count() - 1);
     connect(pagMain, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
-    keepHeaderInStep([](const QStringList &lines, const QString &oldSchema,
-                        const QString &oldName, const QString &schema, const QString &name) {
+    keepHeaderInStep([](const QStringList &lines, const QString &oldSchema, const QString &oldName,
+                        const QString &schema, const QString &name) {
         return SyncTriggerHeader(lines, oldSchema, oldName, schema, name, Option.Separator);
     });
 }
@@ -129,14 +129,9 @@ bool TfrmTrigger::LoadDefinition()
         return false;
     }
     m_body = *body;
-    m_loading = true;
-    if (pagMain->currentIndex() == pageSource || ScriptMode()) {
-        txtSource->setText(MakeTriggerDDL(m_body, m_name, SchemaPrefix(m_schema), Option.Separator,
-                                          true)
-                               .join(u'\n'));
-        txtSource->setModified(false);
-    }
-    m_loading = false;
+    showLoadedSource(pageSource, [this] {
+        return MakeTriggerDDL(m_body, m_name, SchemaPrefix(m_schema), Option.Separator, true);
+    });
     loadGrantOrCrossPage();
     SetIsChanged(false);
     updateActions();
@@ -153,9 +148,8 @@ void TfrmTrigger::Compile()
     if (!identityGiven(schema, name))
         return;
     // Only the source page holds a statement.
-    const QStringList lines = pagMain->currentIndex() == pageSource
-                                  ? SourceTextLines(txtSource->text())
-                                  : QStringList();
+    const QStringList lines =
+        pagMain->currentIndex() == pageSource ? SourceTextLines(txtSource->text()) : QStringList();
     if (OnlyBlankLines(lines, Option.Separator)) {
         ShowMsg(QStringLiteral("変更箇所が見つかりませんでした。"), mfOk | mfIconWarning);
         SetIsChanged(false);
@@ -171,9 +165,8 @@ void TfrmTrigger::Compile()
     std::function<void(bool)> snapshot;
     if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
         snapshot = ObjectSnapshot(list, okTrigger, schema, name, load, load);
-    const SourceCompileResult result =
-        CompileTrigger(*s, schema, name, !IsNew(), lines, Option.Separator,
-                       platform::privateTempDir(), snapshot);
+    const SourceCompileResult result = CompileTrigger(
+        *s, schema, name, !IsNew(), lines, Option.Separator, platform::privateTempDir(), snapshot);
     if (!result.Ok) {
         ShowMsg(result.Error, mfOk | mfIconError);
         ShowMsg(QStringLiteral("コンパイルエラーが発生しました。"), mfOk | mfIconWarning);
@@ -200,14 +193,14 @@ QStringList WriteTriggerScript(TfrmObject *list, const QString &schema, const QS
 
 void InstallTriggerWindow()
 {
-    RegisterObjectWindow(okTrigger, [](TfrmObject *list, const QString &schema,
-                                       const QString &name, int tab, int) {
+    RegisterObjectWindow(okTrigger, [](TfrmObject *list, const QString &schema, const QString &name,
+                                       int tab, int) {
         // Names of the form "(...)" are the server's own triggers.
         if (name.startsWith(u'('))
             return;
         if (!name.isEmpty() &&
-            ActivateOpenDefinition("TfrmTrigger", TfrmTrigger::CaptionFor(
-                                                      schema, name, list->Session().Database())))
+            ActivateOpenDefinition(
+                "TfrmTrigger", TfrmTrigger::CaptionFor(schema, name, list->Session().Database())))
             return;
         auto *window = TluForm::Create<TfrmTrigger>(list, schema, name, QString(), tab);
         if (MainWindow())

@@ -1,13 +1,13 @@
 #include "editors/fview.h"
 
-#include "base/mainwindow.h"
 #include "base/globals.h"
 #include "base/luerror.h"
-#include "components/luprint.h"
-#include "components/lusub.h"
+#include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
+#include "components/luprint.h"
+#include "components/lusub.h"
 #include "editors/defwindow.h"
 #include "editors/fddlexec.h"
 #include "editors/objectlistactions.h"
@@ -15,14 +15,14 @@
 #include "editors/rgrant.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
+#include "reports/defreport.h"
+#include "reports/reportrun.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 #include "sqlexec/datasql.h"
 #include "sqlexec/feditstring.h"
 #include "sqlexec/rdata.h"
 #include "sqlexec/rexplan.h"
-#include "reports/defreport.h"
-#include "reports/reportrun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -85,9 +85,9 @@ TfrmView::TfrmView(QWidget *owner, const QString &schema, const QString &name, i
     buildUi();
     SetIsNew(name.isEmpty());
     m_page = IsNew() || tab == 1 ? pageSource
-             : tab == 2            ? pageData
-             : tab == 3            ? pageCross
-                                   : pageDefine;
+             : tab == 2          ? pageData
+             : tab == 3          ? pageCross
+                                 : pageDefine;
     showPage(m_page);
     ChangedIsNew();
 }
@@ -101,8 +101,7 @@ QString TfrmView::CaptionFor(const QString &schema, const QString &name, const Q
 
 void TfrmView::buildUi()
 {
-    buildFrame({ViewDropSQL,
-                [this] {
+    buildFrame({ViewDropSQL, [this] {
                     const bool was = ScriptMode();
                     SetScriptMode(true);
                     const QStringList lines = MakeViewDDL();
@@ -110,19 +109,18 @@ void TfrmView::buildUi()
                     return lines;
                 }});
     actDataGenerate = AddDataGenerateAction(this, findChild<QToolBar *>(QStringLiteral("tolCmd")),
-                                            actExit,
-                                            [this] { return QStringList{m_schema, m_name}; });
-    reports::AddDefinitionReportEntries(btnOutput->menu(), reports::riTypeView,
-                                        [this](const QString &report) {
-                                            if (IsNew() || IsChanged())
-                                                return;
-                                            reports::WriteWindowReport(
-                                                this, report, m_name,
-                                                [this](const reports::ReportDefinition &def) {
-                                                    return reports::ViewReportFor(def, m_loaded,
-                                                                                  session());
-                                                });
-                                        });
+                                            actExit, [this] {
+                                                return QStringList{m_schema, m_name};
+                                            });
+    reports::AddDefinitionReportEntries(
+        btnOutput->menu(), reports::riTypeView, [this](const QString &report) {
+            if (IsNew() || IsChanged())
+                return;
+            reports::WriteWindowReport(this, report, m_name,
+                                       [this](const reports::ReportDefinition &def) {
+                                           return reports::ViewReportFor(def, m_loaded, session());
+                                       });
+        });
 
     tabDefine = new QWidget;
     auto *def = new QVBoxLayout(tabDefine);
@@ -269,13 +267,13 @@ bool TfrmView::LoadDefinition()
     txtComment->setText(m_loaded.Comment);
     chkReadOnly->setChecked(m_loaded.ReadOnly);
     fillGrid(m_loaded.Columns);
-    if (pagMain->currentIndex() == pageSource || ScriptMode()) {
+    showLoadedSource(pageSource, [this] {
         const bool was = ScriptMode();
         SetScriptMode(true);
-        txtSource->setText(MakeViewDDL().join(u'\n'));
+        const QStringList ddl = MakeViewDDL();
         SetScriptMode(was);
-        txtSource->setModified(false);
-    }
+        return ddl;
+    });
     loadGrantOrCrossPage();
     m_loading = false;
     SetIsChanged(false);
