@@ -201,7 +201,10 @@ QString RestoreInputError(const RestoreSettings &s, BackupField &field)
     return QString();
 }
 
-QString OnlineRestoreArguments(const RestoreSettings &s)
+namespace {
+
+// pdrstr's items; quoteNames: the RD area names as the offline command line takes them.
+CommandArguments restoreArguments(const RestoreSettings &s, bool quoteNames)
 {
     CommandArguments args;
     args.option(QStringLiteral("-m")).value(kFieldMaster, s.MasterFile);
@@ -213,26 +216,22 @@ QString OnlineRestoreArguments(const RestoreSettings &s)
         args.option(QStringLiteral("-g")).value(kFieldGroup, s.GroupName.trimmed());
         args.option(QStringLiteral("-K")).value(kFieldManagement, s.ManagementFile.trimmed());
     }
-    addUnit(args, s.Unit, s.Names, false);
-    return args.text();
+    addUnit(args, s.Unit, s.Names, quoteNames);
+    return args;
+}
+
+} // namespace
+
+QString OnlineRestoreArguments(const RestoreSettings &s)
+{
+    return restoreArguments(s, false).text();
 }
 
 QStringList OfflineRestoreArguments(const RestoreSettings &s)
 {
     // The same checks as the online text, then the items one argument each: no shell sees
     // them, so file names need no quotes; RD area names keep theirs, pdrstr reads them.
-    CommandArguments args;
-    args.option(QStringLiteral("-m")).value(kFieldMaster, s.MasterFile);
-    args.option(QStringLiteral("-b")).value(kFieldBackup, s.BackupName.trimmed());
-    if (s.Log)
-        args.option(QStringLiteral("-p")).value(kFieldLog, s.LogFile.trimmed());
-    args.option(QStringLiteral("-k")).option(QStringLiteral("u"));
-    if (s.Kind == 1) {
-        args.option(QStringLiteral("-g")).value(kFieldGroup, s.GroupName.trimmed());
-        args.option(QStringLiteral("-K")).value(kFieldManagement, s.ManagementFile.trimmed());
-    }
-    addUnit(args, s.Unit, s.Names, true);
-    return args.text().split(u';');
+    return restoreArguments(s, true).text().split(u';');
 }
 
 bool RestartNeeded(int unit, const QStringList &names, const MasterPlace &master)
