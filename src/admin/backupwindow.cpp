@@ -52,13 +52,6 @@ const QString kUnits[] = {QStringLiteral("システム単位"), QStringLiteral("
 const QString kUnitLabels[] = {QString(), QStringLiteral("ユニットの選択"),
                                QStringLiteral("サーバーの選択"), QStringLiteral("RDエリアの選択")};
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // The first column of every row, trimmed.
 QStringList firstColumn(HiRDBSession &session, const QString &sql)
 {
@@ -382,7 +375,7 @@ void TfrmBackupWindow::AfterCreate()
 void TfrmBackupWindow::sessionChanged()
 {
     ObjectListChanged();
-    WaitCursor wait;
+    TluWaitCursor wait;
     m_lists = BackupLists();
     if (HiRDBSession *s = session())
         ReadBackupLists(*s, m_lists);

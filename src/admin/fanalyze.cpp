@@ -24,12 +24,6 @@ const QString kNoTable = QStringLiteral("テーブルが指定されていませ
 const QString kCollected = QStringLiteral("最適化情報の収集が完了しました。");
 const QString kDeleted = QStringLiteral("最適化情報の削除が完了しました。");
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
 } // namespace
 
 TfrmAnalyze::TfrmAnalyze(TfrmObject *list, QWidget *parent)
@@ -85,7 +79,7 @@ void TfrmAnalyze::updateLevel()
 
 void TfrmAnalyze::btnStartClick()
 {
-    WaitCursor wait;
+    TluWaitCursor wait;
     QTreeWidget *lst = m_list->lstObject;
     QList<QTreeWidgetItem *> selected;
     for (int i = 0; i < lst->topLevelItemCount(); ++i)

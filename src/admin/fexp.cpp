@@ -36,13 +36,6 @@ const QString kSeeServerLog =
 // The window's width whatever size was kept.
 constexpr int kFixedWidth = 541;
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 } // namespace
 
 TfrmExp::TfrmExp(QWidget *owner)
@@ -175,7 +168,7 @@ void TfrmExp::Execute()
     o.LogFile = s.LogFile;
 
     {
-        WaitCursor wait;
+        TluWaitCursor wait;
         if (!RunAdminCommand(c, QStringLiteral("pdcopy"), arguments))
             return;
     }

@@ -44,13 +44,6 @@ const QString kServerStopped =
     QStringLiteral("\r\nHiRDBは停止したままです。データベースとの接続は切断されています。");
 const QString kDisconnected = QStringLiteral("\r\nデータベースとの接続は切断されています。");
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // The failure of one step of the offline procedure that ends it.
 struct OfflineStop
 {
@@ -175,7 +168,7 @@ bool TfrmImp::restore(const RestoreSettings &s)
     HiRDBSession *session = this->session();
     if (!session)
         return false;
-    WaitCursor wait;
+    TluWaitCursor wait;
     const TluSQLConnection &c = session->dmHiRDB->Connection;
     const bool remote = IsRemoteHost(c.Server);
 

@@ -70,13 +70,6 @@ const QString kNoAreas =
 constexpr int kMinWidth = 480;
 constexpr int kMinHeight = 510;
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
 // A drop-down whose list is read again each time it opens; an editable one keeps its text.
 class DropDownCombo : public QComboBox
 {
@@ -133,9 +126,6 @@ public:
     {
         const QString message =
             MaskedServerMessage(command, LastServerCommandMessage(), m_utilityPassword);
-        // The message is read with the normal cursor; the wait cursor comes back after it.
-        QApplication::setOverrideCursor(Qt::ArrowCursor);
-        const auto restoring = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         ShowMsg(CommandFailureText(command, arguments, message), mfOk | mfIconError);
     }
 
@@ -610,7 +600,7 @@ void TfrmLoad::runUtility(bool load)
             btnExec->setEnabled(true);
             cmbDBName->setEnabled(true);
         });
-        std::optional<WaitCursor> wait(std::in_place);
+        std::optional<TluWaitCursor> wait(std::in_place);
         try {
             session->ExecSQL(QStringLiteral("COMMIT"));
             const QStringList areas =

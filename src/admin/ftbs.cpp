@@ -55,21 +55,6 @@ const QString kRemovedNotCreated =
 const QString kObjectsNotDeleted = QStringLiteral("次のオブジェクトは削除できませんでした。\r\n");
 constexpr int kPageDefine = 0;
 
-class WaitCursor
-{
-public:
-    WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~WaitCursor() { QApplication::restoreOverrideCursor(); }
-};
-
-// Messages are read with the normal cursor; the wait cursor comes back after them.
-int showMessage(const QString &text, int flags)
-{
-    QApplication::setOverrideCursor(Qt::ArrowCursor);
-    const auto restoring = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    return ShowMsg(text, flags);
-}
-
 // The commands on the session's connection; listings go to stamped files of the temporary
 // folder, removed after reading.
 class SessionAreaServer : public RdAreaServer
@@ -101,8 +86,8 @@ public:
     bool FileExists(const QString &path) override { return QFileInfo::exists(path); }
     void Failed(const QString &command, const QString &arguments) override
     {
-        showMessage(CommandFailureText(command, arguments, LastServerCommandMessage()),
-                    mfOk | mfIconError);
+        ShowMsg(CommandFailureText(command, arguments, LastServerCommandMessage()),
+                mfOk | mfIconError);
     }
 
 private:
@@ -553,10 +538,10 @@ bool TfrmTBS::writeControl(const QString &path, const QStringList &lines, const 
 {
     QString why;
     if (!WriteRdAreaControl(path, lines, &why)) {
-        showMessage(kNotWritten + why, mfOk | mfIconError);
+        ShowMsg(kNotWritten + why, mfOk | mfIconError);
         return false;
     }
-    showMessage(done, mfOk | mfIconInformation);
+    ShowMsg(done, mfOk | mfIconInformation);
     return true;
 }
 
@@ -567,8 +552,8 @@ bool TfrmTBS::removeArea(const RdAreaDefinition &d)
     SessionAreaServer server(session()->dmHiRDB->Connection);
     const RdAreaRunResult r = RemoveRdAreaByCommands(server, d);
     if (!r.Message.isEmpty())
-        showMessage(r.Message, r.outcome == RdAreaRunResult::Done ? mfOk | mfIconInformation
-                                                                  : mfOk | mfIconError);
+        ShowMsg(r.Message,
+                r.outcome == RdAreaRunResult::Done ? mfOk | mfIconInformation : mfOk | mfIconError);
     return r.outcome == RdAreaRunResult::Done;
 }
 
@@ -579,8 +564,8 @@ bool TfrmTBS::createArea(const RdAreaDefinition &d)
     SessionAreaServer server(session()->dmHiRDB->Connection);
     const RdAreaRunResult r = CreateRdAreaByCommands(server, d);
     if (!r.Message.isEmpty())
-        showMessage(r.Message, r.outcome == RdAreaRunResult::Done ? mfOk | mfIconInformation
-                                                                  : mfOk | mfIconError);
+        ShowMsg(r.Message,
+                r.outcome == RdAreaRunResult::Done ? mfOk | mfIconInformation : mfOk | mfIconError);
     return r.outcome == RdAreaRunResult::Done;
 }
 
@@ -622,11 +607,11 @@ void TfrmTBS::Compile()
             actCompile->setEnabled(true);
             updateActions();
         });
-        const WaitCursor wait;
+        const TluWaitCursor wait;
         outcome = [&] {
             if (recreate) {
                 if (!isEmptyArea(d.Name)) {
-                    showMessage(kRdAreaNotEmpty, mfOk | mfIconError);
+                    ShowMsg(kRdAreaNotEmpty, mfOk | mfIconError);
                     return Stopped;
                 }
                 if (!removeArea(d))
@@ -635,7 +620,7 @@ void TfrmTBS::Compile()
             if (createArea(d))
                 return Created;
             if (recreate && !output)
-                showMessage(kRemovedNotCreated, mfOk | mfIconError);
+                ShowMsg(kRemovedNotCreated, mfOk | mfIconError);
             return Failed;
         }();
     }
@@ -681,7 +666,7 @@ void TfrmTBS::actDeleteExecute()
             actCompile->setEnabled(true);
             updateActions();
         });
-        const WaitCursor wait;
+        const TluWaitCursor wait;
         removed = removeArea(d);
     }
     if (!removed)

@@ -15,6 +15,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -28,6 +29,10 @@ class DialogPrompter : public TluPrompter
 public:
     int Message(const QString &text, int flags) override
     {
+        // A message is read with the normal cursor, also under a wait cursor, which comes back
+        // after it.
+        QApplication::setOverrideCursor(Qt::ArrowCursor);
+        const auto restoring = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
         QMessageBox box(QApplication::activeWindow());
         box.setWindowTitle(AppTitle());
         box.setText(text);
@@ -263,4 +268,14 @@ void ResetEscape()
     InstallEscapeFilter();
     if (g_escape)
         g_escape->pressed = false;
+}
+
+TluWaitCursor::TluWaitCursor()
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+TluWaitCursor::~TluWaitCursor()
+{
+    QApplication::restoreOverrideCursor();
 }

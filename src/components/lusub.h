@@ -76,3 +76,13 @@ void ResetEscape();
 
 // The application title, the caption of every message.
 QString AppTitle();
+
+// The wait cursor while it lives (it nests: each one restores what it set).
+class TluWaitCursor
+{
+public:
+    TluWaitCursor();
+    ~TluWaitCursor();
+    TluWaitCursor(const TluWaitCursor &) = delete;
+    TluWaitCursor &operator=(const TluWaitCursor &) = delete;
+};
