@@ -1,0 +1,50 @@
+// The query designer's reader. Text it cannot show must end in ESQLParseError with its one
+// message; what it reads builds text that, once readable, reads back to itself.
+
+#include "fuzzsupport.h"
+
+#include "sqlexec/querydesign.h"
+#include "sqltext/sqlscanner.h"
+
+#include <QSet>
+
+namespace {
+
+QSet<QString> literals(const QString &sql)
+{
+    QSet<QString> out;
+    for (const SqlToken &t : ScanSqlTokens(sql))
+        if (t.kind == SqlTokenKind::Literal)
+            out.insert(sql.mid(t.start, t.length));
+    return out;
+}
+
+bool readDesign(const QString &sql, TluQueryDesign &design)
+{
+    try {
+        design = ReadDesignSQL(sql);
+        return true;
+    } catch (const ESQLParseError &e) {
+        fuzz::check(e.message() == QString::fromUtf8(kDesignRefused),
+                    "parse error with another message", sql);
+        return false;
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QString sql = fuzz::text(data, size);
+    TluQueryDesign design;
+    if (!readDesign(sql, design))
+        return 0;
+    const QString built = BuildDesignSQL(design);
+    fuzz::check(!built.isEmpty(), "a read design builds nothing", sql);
+    fuzz::check(literals(sql).contains(literals(built)), "a literal changed", sql);
+    TluQueryDesign again;
+    if (readDesign(built, again))
+        fuzz::check(BuildDesignSQL(again) == built, "built text does not read back to itself",
+                    sql + QStringLiteral("\n----\n") + built);
+    return 0;
+}
