@@ -17,6 +17,8 @@
 #include <QScrollBar>
 #include <QWheelEvent>
 
+#include <cmath>
+
 TluMacroList MacroList;
 
 namespace {
@@ -124,6 +126,11 @@ TluMemo::TluMemo(QWidget *parent)
         if (m_ruler)
             m_ruler->update();
     });
+    // Any other move of the caret leaves a tab it stood in.
+    connect(this, &QsciScintilla::cursorPositionChanged, this, [this] {
+        if (m_tabCell > 0 && position() != m_tabPos)
+            setTabCell(-1, 0);
+    });
     // So does the focus leaving both the editor and its pop-up.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget *, QWidget *now) {
         if (!Assist || !now)
@@ -230,6 +237,9 @@ void TluMemo::ApplyEditorOptions(const TluEditorOption &e, const QStringList &re
     }
     m_nextLine = e.NextLine;
     m_selMove = e.SelMove;
+    m_inTab = e.InTab;
+    if (!m_inTab)
+        setTabCell(-1, 0);
     if (e.ShowRuler) {
         if (!m_ruler)
             m_ruler = new RulerBar(this, e.RulerSize);
@@ -513,8 +523,113 @@ void TluMemo::SelectWholeLines()
     }
 }
 
+int TluMemo::tabCells(long pos) const
+{
+    auto *self = const_cast<TluMemo *>(this);
+    if (pos < 0 || self->SendScintilla(SB::SCI_GETCHARAT, ulong(pos)) != '\t')
+        return 0;
+    return int(self->SendScintilla(SB::SCI_GETCOLUMN, ulong(pos + 1)) -
+               self->SendScintilla(SB::SCI_GETCOLUMN, ulong(pos)));
+}
+
+// Inside a tab the editor's own caret is hidden and paintEvent draws one at the cell.
+void TluMemo::setTabCell(long pos, int cell)
+{
+    if (cell > 0 && m_tabCell == 0)
+        m_caretStyle = SendScintilla(SB::SCI_GETCARETSTYLE);
+    if (cell > 0) {
+        SendScintilla(SB::SCI_SETEMPTYSELECTION, ulong(pos));
+        SendScintilla(SB::SCI_SETCARETSTYLE, SB::CARETSTYLE_INVISIBLE);
+    } else if (m_tabCell > 0) {
+        SendScintilla(SB::SCI_SETCARETSTYLE, ulong(m_caretStyle));
+    }
+    m_tabPos = cell > 0 ? pos : -1;
+    m_tabCell = cell;
+    viewport()->update();
+}
+
+void TluMemo::spreadTab()
+{
+    const long pos = m_tabPos;
+    const int cells = tabCells(pos);
+    const int cell = m_tabCell;
+    setTabCell(-1, 0);
+    if (cells <= 0)
+        return;
+    SendScintilla(SB::SCI_BEGINUNDOACTION);
+    SendScintilla(SB::SCI_SETTARGETRANGE, ulong(pos), long(pos + 1));
+    const QByteArray blanks(cells, ' ');
+    SendScintilla(SB::SCI_REPLACETARGET, long(blanks.size()), blanks.constData());
+    SendScintilla(SB::SCI_ENDUNDOACTION);
+    SendScintilla(SB::SCI_GOTOPOS, ulong(pos + cell));
+}
+
+// Left and right step through a tab one cell at a time; an edit inside it first turns it
+// into blanks. True when the key was handled here.
+bool TluMemo::moveInTab(QKeyEvent *event)
+{
+    switch (event->key()) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Alt:
+    case Qt::Key_Meta:
+    case Qt::Key_AltGr:
+        return false; // a modifier on its way to a key
+    default:
+        break;
+    }
+    if (!m_inTab)
+        return false;
+    const long pos = position();
+    const bool plain = !hasSelectedText() && !(event->modifiers() & ~Qt::KeypadModifier);
+    if (plain && event->key() == Qt::Key_Right) {
+        const int cells = tabCells(pos);
+        if (cells > 1 && m_tabCell + 1 < cells) {
+            setTabCell(pos, m_tabCell + 1);
+            return true;
+        }
+        if (m_tabCell > 0) {
+            setTabCell(-1, 0);
+            SendScintilla(SB::SCI_GOTOPOS, ulong(pos + 1));
+            return true;
+        }
+        return false;
+    }
+    if (plain && event->key() == Qt::Key_Left) {
+        if (m_tabCell > 0) {
+            setTabCell(m_tabCell > 1 ? pos : -1, m_tabCell - 1);
+            if (m_tabCell == 0)
+                SendScintilla(SB::SCI_GOTOPOS, ulong(pos));
+            return true;
+        }
+        const long line = SendScintilla(SB::SCI_LINEFROMPOSITION, ulong(pos));
+        const int cells =
+            pos > SendScintilla(SB::SCI_POSITIONFROMLINE, ulong(line)) ? tabCells(pos - 1) : 0;
+        if (cells > 1) {
+            setTabCell(pos - 1, cells - 1);
+            return true;
+        }
+        return false;
+    }
+    if (m_tabCell > 0) {
+        const bool edit = (!event->text().isEmpty() && event->text().at(0).isPrint()) ||
+                          event->key() == Qt::Key_Backspace || event->key() == Qt::Key_Delete ||
+                          event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter ||
+                          event->key() == Qt::Key_Tab;
+        if (edit)
+            spreadTab();
+        else
+            setTabCell(-1, 0); // other keys move on from the tab's place
+    }
+    return false;
+}
+
 void TluMemo::keyPressEvent(QKeyEvent *event)
 {
+    if (moveInTab(event)) {
+        event->accept();
+        return;
+    }
     if (event->key() == Qt::Key_F6 && event->modifiers() == Qt::NoModifier) {
         const long pos = position();
         emit codeAssistRequested(QPoint(int(SendScintilla(SB::SCI_POINTXFROMPOSITION, 0, pos)),
@@ -538,6 +653,7 @@ void TluMemo::keyPressEvent(QKeyEvent *event)
 void TluMemo::mousePressEvent(QMouseEvent *event)
 {
     CloseAssist();
+    setTabCell(-1, 0);
     // Without "selection move" a press in the selection starts no drag: it only places the caret.
     if (!m_selMove && event->button() == Qt::LeftButton && hasSelectedText()) {
         // Mouse events come with the viewport's coordinates.
@@ -548,6 +664,25 @@ void TluMemo::mousePressEvent(QMouseEvent *event)
             SendScintilla(SB::SCI_SETEMPTYSELECTION, ulong(pos));
     }
     QsciScintilla::mousePressEvent(event);
+    // A click inside a tab puts the caret on the cell clicked.
+    if (m_inTab && event->button() == Qt::LeftButton && event->modifiers() == Qt::NoModifier &&
+        !hasSelectedText()) {
+        const long pos = position();
+        const qreal x = event->position().x();
+        const long cell =
+            SendScintilla(SB::SCI_TEXTWIDTH, ulong(QsciScintillaBase::STYLE_DEFAULT), " ");
+        for (const long tab : {pos, pos - 1}) {
+            const int cells = tabCells(tab);
+            if (cells < 2 || cell <= 0)
+                continue;
+            const long x0 = SendScintilla(SB::SCI_POINTXFROMPOSITION, 0UL, tab);
+            const int at = int(std::lround((x - x0) / qreal(cell)));
+            if (at > 0 && at < cells) {
+                setTabCell(tab, at);
+                break;
+            }
+        }
+    }
 }
 
 void TluMemo::mouseReleaseEvent(QMouseEvent *event)
@@ -641,6 +776,16 @@ void TluMemo::paintEvent(QPaintEvent *event)
 {
     QsciScintilla::paintEvent(event);
     paintMarks();
+    if (m_tabCell > 0 && m_tabPos >= 0) {
+        const long x = SendScintilla(SB::SCI_POINTXFROMPOSITION, 0UL, m_tabPos);
+        const long y = SendScintilla(SB::SCI_POINTYFROMPOSITION, 0UL, m_tabPos);
+        const long cell =
+            SendScintilla(SB::SCI_TEXTWIDTH, ulong(QsciScintillaBase::STYLE_DEFAULT), " ");
+        const int height = int(SendScintilla(SB::SCI_TEXTHEIGHT, 0UL));
+        QPainter p(viewport());
+        p.fillRect(QRect(int(x + cell * m_tabCell), int(y), 2, height),
+                   palette().color(QPalette::Text));
+    }
 }
 
 // Line-end marks, the end-of-text mark, full-width blanks and the caret-line underline,

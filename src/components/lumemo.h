@@ -104,6 +104,9 @@ public:
     QColor MarkColor(const char *mark) const;
     // The column ruler above the text, or null while the setting hides it.
     QWidget *Ruler() const;
+    // With "move over tab characters", the caret can stand inside a tab: the number of cells
+    // it stands from the tab's start (the caret's position is the tab's), 0 when not inside.
+    int TabCell() const { return m_tabCell; }
 
 signals:
     // F6: the window may offer code assist at this point of the editor's viewport.
@@ -127,11 +130,22 @@ private:
     int caretIndexInLine(QString &lineText) const;
     void paintMarks();
     void placeRuler();
+    // Cells the tab at pos spans, 0 when the character there is not a tab.
+    int tabCells(long pos) const;
+    void setTabCell(long pos, int cell);
+    // Turns the tab the caret stands in into blanks, the caret staying where it is drawn, so
+    // that an edit acts at that place.
+    void spreadTab();
+    bool moveInTab(QKeyEvent *event);
 
     TluSqlLexer *m_lexer = nullptr;
     QStringList m_reservedWords;
     QWidget *m_ruler = nullptr;
     bool m_nextLine = true;
     bool m_selMove = true;
+    bool m_inTab = false;
+    int m_tabCell = 0;
+    long m_tabPos = -1;
+    long m_caretStyle = 1;
     QColor m_crColor, m_eofColor, m_ulColor, m_semiSpaceColor;
 };

@@ -265,12 +265,24 @@ TEST_P(MacroStates, moveOnlyAlongTheirTransitions)
     TluMemo memo;
     for (const char *op = c.ops; *op; ++op) {
         switch (*op) {
-        case 'S': memo.StartMacro(); break;
-        case 'T': memo.StopMacro(); break;
-        case 'C': memo.CancelMacro(); break;
-        case 'P': memo.PlayMacro(); break;
-        case 'Q': memo.StopPlaying(); break;
-        case 'a': QTest::keyClick(&memo, Qt::Key_A); break;
+        case 'S':
+            memo.StartMacro();
+            break;
+        case 'T':
+            memo.StopMacro();
+            break;
+        case 'C':
+            memo.CancelMacro();
+            break;
+        case 'P':
+            memo.PlayMacro();
+            break;
+        case 'Q':
+            memo.StopPlaying();
+            break;
+        case 'a':
+            QTest::keyClick(&memo, Qt::Key_A);
+            break;
         }
     }
     EXPECT_EQ(MacroList.MacroState, c.state);
@@ -281,19 +293,19 @@ TEST_P(MacroStates, moveOnlyAlongTheirTransitions)
     EXPECT_EQ(other.text(), QString::fromUtf8(c.replayed));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, MacroStates,
-    ::testing::Values(MacroCase{"", TluMacroList::msIdle, false, ""},
-                      MacroCase{"Sa", TluMacroList::msRecording, false, ""},
-                      MacroCase{"SaT", TluMacroList::msRecorded, true, "a"},
-                      MacroCase{"SaC", TluMacroList::msIdle, false, ""},
-                      MacroCase{"TCPQ", TluMacroList::msIdle, false, ""},
-                      MacroCase{"SaSaT", TluMacroList::msRecorded, true, "aa"},
-                      MacroCase{"SaTSaaT", TluMacroList::msRecorded, true, "aa"},
-                      MacroCase{"SaTSC", TluMacroList::msIdle, false, ""},
-                      MacroCase{"SaTPQ", TluMacroList::msRecorded, true, "a"},
-                      MacroCase{"ST", TluMacroList::msRecorded, false, ""},
-                      MacroCase{"STP", TluMacroList::msRecorded, false, ""}));
+INSTANTIATE_TEST_SUITE_P(Cases, MacroStates,
+                         ::testing::Values(MacroCase{"", TluMacroList::msIdle, false, ""},
+                                           MacroCase{"Sa", TluMacroList::msRecording, false, ""},
+                                           MacroCase{"SaT", TluMacroList::msRecorded, true, "a"},
+                                           MacroCase{"SaC", TluMacroList::msIdle, false, ""},
+                                           MacroCase{"TCPQ", TluMacroList::msIdle, false, ""},
+                                           MacroCase{"SaSaT", TluMacroList::msRecorded, true, "aa"},
+                                           MacroCase{"SaTSaaT", TluMacroList::msRecorded, true,
+                                                     "aa"},
+                                           MacroCase{"SaTSC", TluMacroList::msIdle, false, ""},
+                                           MacroCase{"SaTPQ", TluMacroList::msRecorded, true, "a"},
+                                           MacroCase{"ST", TluMacroList::msRecorded, false, ""},
+                                           MacroCase{"STP", TluMacroList::msRecorded, false, ""}));
 
 TEST_F(Editor, doubleClickSelectsTheWordBetweenDelimitersAndDots)
 {
@@ -302,8 +314,10 @@ TEST_F(Editor, doubleClickSelectsTheWordBetweenDelimitersAndDots)
     memo.show();
     memo.setText(QStringLiteral("SELECT T$1.C#2 FROM X"));
     auto clickAt = [&](int index) {
-        const long x = memo.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, long(index));
-        const long y = memo.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, long(index));
+        const long x =
+            memo.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, long(index));
+        const long y =
+            memo.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, long(index));
         QTest::mouseDClick(memo.viewport(), Qt::LeftButton, {}, QPoint(int(x) + 1, int(y) + 3));
     };
     clickAt(12); // inside C#2
@@ -374,6 +388,68 @@ TEST_F(Editor, nextLineRulerAndSelectionMoveSettingsTakeEffect)
     EXPECT_EQ(std::pair(line, index), std::pair(1, 0));
     EXPECT_EQ(memo.Ruler(), nullptr);
     EXPECT_EQ(memo.viewport()->y(), memo.frameWidth());
+}
+
+TEST_F(Editor, withInTabTheCaretStepsThroughTabCellsAndAnEditThereSpreadsTheTab)
+{
+    TluMemo memo;
+    memo.resize(300, 150);
+    memo.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&memo));
+    memo.setText(QStringLiteral("a\tb"));
+    TluEditorOption e = Option.Editor;
+    e.TabSize = 8;
+    e.InTab = false;
+    memo.ApplyEditorOptions(e, {});
+    int line = -1, index = -1;
+    memo.setCursorPosition(0, 1);
+    QTest::keyClick(&memo, Qt::Key_Right);
+    memo.getCursorPosition(&line, &index);
+    EXPECT_EQ(index, 2) << "without the setting a tab is one step";
+    EXPECT_EQ(memo.TabCell(), 0);
+
+    e.InTab = true;
+    memo.ApplyEditorOptions(e, {});
+    memo.setCursorPosition(0, 1);
+    // The tab spans columns 1 to 7: six cells inside it, then past it.
+    for (int cell = 1; cell <= 6; ++cell) {
+        QTest::keyClick(&memo, Qt::Key_Right);
+        memo.getCursorPosition(&line, &index);
+        EXPECT_EQ(std::pair(index, memo.TabCell()), std::pair(1, cell));
+    }
+    QTest::keyClick(&memo, Qt::Key_Right);
+    memo.getCursorPosition(&line, &index);
+    EXPECT_EQ(std::pair(index, memo.TabCell()), std::pair(2, 0));
+    QTest::keyClick(&memo, Qt::Key_Left);
+    memo.getCursorPosition(&line, &index);
+    EXPECT_EQ(std::pair(index, memo.TabCell()), std::pair(1, 6));
+    for (int i = 0; i < 3; ++i)
+        QTest::keyClick(&memo, Qt::Key_Left);
+    EXPECT_EQ(memo.TabCell(), 3);
+
+    // Typing there turns the tab into blanks and puts the text where the caret was drawn.
+    QTest::keyClick(&memo, 'X', Qt::ShiftModifier);
+    EXPECT_EQ(memo.text(), QStringLiteral("a   X    b"));
+    EXPECT_EQ(memo.TabCell(), 0);
+    memo.undo();
+    memo.undo();
+    EXPECT_EQ(memo.text(), QStringLiteral("a\tb"));
+
+    // A click inside the tab stands the caret on the cell clicked; other moves leave the tab.
+    const long x = memo.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 1L);
+    const long y = memo.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 1L);
+    const long cell = memo.SendScintilla(QsciScintillaBase::SCI_TEXTWIDTH,
+                                         ulong(QsciScintillaBase::STYLE_DEFAULT), " ");
+    QTest::mouseClick(memo.viewport(), Qt::LeftButton, {}, QPoint(int(x + 2 * cell), int(y) + 3));
+    memo.getCursorPosition(&line, &index);
+    EXPECT_EQ(std::pair(index, memo.TabCell()), std::pair(1, 2));
+    QTest::keyClick(&memo, Qt::Key_End);
+    EXPECT_EQ(memo.TabCell(), 0);
+    QTest::keyClick(&memo, Qt::Key_Home);
+    QTest::keyClick(&memo, Qt::Key_Right);
+    QTest::keyClick(&memo, Qt::Key_Right);
+    QTest::keyClick(&memo, Qt::Key_Backspace);
+    EXPECT_EQ(memo.text(), QStringLiteral("a      b")) << "a blank of the spread tab went";
 }
 
 TEST_F(Editor, caseAndIndentActOnTheSelection)
