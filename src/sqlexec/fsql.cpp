@@ -1,32 +1,36 @@
 #include "sqlexec/fsql.h"
 
-#include "base/mainwindow.h"
 #include "base/globals.h"
 #include "base/luregistry.h"
-#include "components/lusub.h"
+#include "base/mainwindow.h"
 #include "base/startup.h"
 #include "catalogue/fobject.h"
 #include "components/lucodeassist.h"
-#include "session/compattrace.h"
-#include "sqlexec/ffield.h"
-#include "sqlexec/ftemplate.h"
 #include "components/lumemo.h"
+#include "components/lusub.h"
 #include "platform/textfile.h"
+#include "session/compattrace.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
-#include "sqltext/sqltokens.h"
 #include "sqlexec/checkmessage.h"
+#include "sqlexec/designcatalog.h"
 #include "sqlexec/fexecprc.h"
 #include "sqlexec/fexecscr.h"
+#include "sqlexec/ffield.h"
 #include "sqlexec/fsqllog.h"
+#include "sqlexec/ftablelist.h"
+#include "sqlexec/ftemplate.h"
 #include "sqlexec/rdata.h"
 #include "sqlexec/rexplan.h"
 #include "sqlexec/runworker.h"
 #include "sqlexec/sessioncombo.h"
+#include "sqlexec/sqldesign.h"
 #include "sqlexec/sqllog.h"
+#include "sqltext/sqltokens.h"
 
 #include <QAction>
 #include <QComboBox>
+#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -41,6 +45,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTime>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -157,6 +162,10 @@ void TfrmSQL::createControls()
     actSave->setObjectName(QStringLiteral("actSave"));
     actCancel = makeAction("中断", "実行中のSQLを中断します。|実行中のSQLを中断します。");
     actCancel->setObjectName(QStringLiteral("actCancel"));
+    actInsTable = makeAction("テーブル追加(&I)", "テーブル追加");
+    actInsTable->setObjectName(QStringLiteral("actInsTable"));
+    actDelTable = makeAction("テーブル削除(&D)", "テーブル削除");
+    actDelTable->setObjectName(QStringLiteral("actDelTable"));
     for (QAction *a : {actExec, actPrev, actNext, actLog, actOpen, actSave, actExit, actCancel})
         addAction(a);
 
@@ -177,6 +186,13 @@ void TfrmSQL::createControls()
     btnExplan->setStatusTip(hint("実行計画|実行計画を表示します。", true));
     btnExplan->setCheckable(true);
     bar->addWidget(btnExplan);
+    btnShowDesign = new QToolButton(bar);
+    btnShowDesign->setObjectName(QStringLiteral("btnShowDesign"));
+    btnShowDesign->setText(QStringLiteral("SQLビルダ"));
+    btnShowDesign->setToolTip(hint("SQLビルダ|SQLビルダを表示します。", false));
+    btnShowDesign->setStatusTip(hint("SQLビルダ|SQLビルダを表示します。", true));
+    btnShowDesign->setCheckable(true);
+    bar->addWidget(btnShowDesign);
     bar->addSeparator();
     cmbDBName = new QComboBox(bar);
     cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
@@ -192,7 +208,24 @@ void TfrmSQL::createControls()
     m_splitter = new QSplitter(Qt::Vertical, this);
     m_splitter->setObjectName(QStringLiteral("splSQL"));
     m_splitter->setChildrenCollapsible(false);
-    m_sqlSplitter = new QSplitter(Qt::Horizontal, m_splitter);
+    // The SQL panel: the designer pane over the editor.
+    m_buildSplitter = new QSplitter(Qt::Vertical, m_splitter);
+    m_buildSplitter->setObjectName(QStringLiteral("splBuild"));
+    m_buildSplitter->setChildrenCollapsible(false);
+    pnlBuild = new TluSQLDesign(m_buildSplitter);
+    pnlBuild->SetFonts(QFont(Option.DiagramFontName, Option.DiagramFontSize),
+                       QFont(Option.GridFontName, Option.GridFontSize));
+    pnlBuild->SetCatalog([this]() -> TluDesignCatalog * { return m_catalog.get(); });
+    pnlBuild->SetDropFilter([this](const QString &connect) {
+        return ObjectList() && ObjectList()->SessionText() == connect;
+    });
+    pnlBuild->AddToolAction(actInsTable);
+    pnlBuild->AddToolAction(actDelTable);
+    pnlBuild->hide();
+    m_sqlSplitter = new QSplitter(Qt::Horizontal, m_buildSplitter);
+    // The pane keeps its height when the window changes size; the editor takes the change.
+    m_buildSplitter->setStretchFactor(0, 0);
+    m_buildSplitter->setStretchFactor(1, 1);
     txtSQL = new TluMemo(m_sqlSplitter);
     txtSQL->setObjectName(QStringLiteral("txtSQL"));
     txtSQL->viewport()->installEventFilter(this);
@@ -232,7 +265,26 @@ void TfrmSQL::createControls()
     connect(actOpen, &QAction::triggered, this, [this] { RunGuarded([&] { actOpenExecute(); }); });
     connect(actSave, &QAction::triggered, this, [this] { RunGuarded([&] { actSaveExecute(); }); });
     connect(actExit, &QAction::triggered, this, [this] { close(); });
-    connect(txtSQL, &QsciScintilla::textChanged, this, [this] { updateActions(); });
+    connect(actInsTable, &QAction::triggered, this,
+            [this] { RunGuarded([&] { actInsTableExecute(); }); });
+    connect(actDelTable, &QAction::triggered, this,
+            [this] { RunGuarded([&] { actDelTableExecute(); }); });
+    connect(btnShowDesign, &QToolButton::toggled, this,
+            [this](bool down) { RunGuarded([&] { ShowDesign(down); }); });
+    connect(pnlBuild, &TluSQLDesign::DesignChanged, this, [this] { designChanged(); });
+    connect(pnlBuild, &TluSQLDesign::AddTableRequested, this,
+            [this] { RunGuarded([&] { actInsTableExecute(); }); });
+    // Typing rebuilds the design once the user pauses.
+    m_designTimer = new QTimer(this);
+    m_designTimer->setSingleShot(true);
+    m_designTimer->setInterval(700);
+    connect(m_designTimer, &QTimer::timeout, this,
+            [this] { RunGuarded([&] { ReadDesignFromText(false); }); });
+    connect(txtSQL, &QsciScintilla::textChanged, this, [this] {
+        updateActions();
+        if (!m_writingDesign && pnlBuild->isVisible())
+            m_designTimer->start();
+    });
     connect(cmbDBName, &QComboBox::activated, this,
             [this](int index) { RunGuarded([&] { sessionChosen(index); }); });
 }
@@ -246,11 +298,17 @@ void TfrmSQL::updateActions()
     for (QAction *a : {actPrev, actNext, actLog, actOpen})
         a->setEnabled(!m_running);
     cmbDBName->setEnabled(!m_running);
+    // The designer asks the dictionary on the window's session: not while a statement runs.
+    const bool design = !m_running && btnShowDesign->isChecked();
+    actInsTable->setEnabled(design);
+    actDelTable->setEnabled(design);
+    pnlBuild->setEnabled(!m_running);
 }
 
 void TfrmSQL::ObjectListChanged()
 {
     HiRDBSession *session = Session();
+    m_catalog.reset(session ? new SessionDesignCatalog(*session) : nullptr);
     for (const QPointer<TfraData> &frame : m_resultFrames)
         if (frame)
             frame->SetSession(session);
@@ -351,7 +409,8 @@ void TfrmSQL::actExecExecute()
         }
     } done{this};
     const SessionWorkScope work(Session(), this);
-    for (const TluStatementLines &statement : SplitSqlLines(lines, Option.Separator, kSqlWindowSeparatorRule))
+    for (const TluStatementLines &statement :
+         SplitSqlLines(lines, Option.Separator, kSqlWindowSeparatorRule))
         if (executeStatement(statement, lines, offset) == rrStop)
             break;
 }
@@ -531,8 +590,8 @@ TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement
                 query.SetSQL(text);
                 for (int i = 0; i < query.ParamCount(); ++i)
                     query.SetParamValue(i, values.value(i));
-                RunWithCancel(session, this, [&] { rows = query.ExecSQL(); },
-                              [&] { query.Cancel(); });
+                RunWithCancel(
+                    session, this, [&] { rows = query.ExecSQL(); }, [&] { query.Cancel(); });
             }
             // The statement may have created, dropped or rolled back dictionary names.
             InvalidateDictionaryNames();
@@ -580,6 +639,7 @@ void TfrmSQL::loadText(const QString &text)
     txtSQL->SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
     txtSQL->setCursorPosition(0, 0);
     txtSQL->ensureLineVisible(0);
+    wholeTextChanged();
 }
 
 void TfrmSQL::LoadHistory(int index)
@@ -630,6 +690,7 @@ void TfrmSQL::AppendFiles(QStringList files, bool replace)
         txtSQL->setText(current + text);
     }
     txtSQL->setModified(true);
+    wholeTextChanged();
 }
 
 void TfrmSQL::actOpenExecute()
@@ -677,32 +738,178 @@ bool TfrmSQL::eventFilter(QObject *watched, QEvent *event)
     return TluForm::eventFilter(watched, event);
 }
 
-void TfrmSQL::restoreLayout()
+// The room below the tool bar, shared by the SQL panel and the results.
+int TfrmSQL::layoutRoom() const
 {
-    int w = 0, h = 0, sqlHeight = -1;
-    if (Registry && Registry->OpenKey(kLayoutKey, false)) {
-        w = Registry->ReadIntegerDef(QStringLiteral("Width"), 0);
-        h = Registry->ReadIntegerDef(QStringLiteral("Height"), 0);
-        sqlHeight = Registry->ReadIntegerDef(QStringLiteral("SQLHeight"), -1);
-        Registry->CloseKey();
-    }
-    if (w > 100 && h > 100)
-        resize(w, h);
-    // The room below the tool bar, shared by the SQL panel and the results.
     int room = height();
     if (layout() && layout()->menuBar())
         room -= layout()->menuBar()->sizeHint().height();
     if (auto *bar = findChild<QToolBar *>())
         room -= bar->sizeHint().height();
-    room = std::max(room, 2 * kSplitterMinimum);
+    return std::max(room, 4 * kSplitterMinimum);
+}
+
+void TfrmSQL::restoreLayout()
+{
+    int w = 0, h = 0, sqlHeight = -1, buildHeight = -1, designHeight = -1;
+    bool showBuild = false;
+    if (Registry && Registry->OpenKey(kLayoutKey, false)) {
+        w = Registry->ReadIntegerDef(QStringLiteral("Width"), 0);
+        h = Registry->ReadIntegerDef(QStringLiteral("Height"), 0);
+        sqlHeight = Registry->ReadIntegerDef(QStringLiteral("SQLHeight"), -1);
+        showBuild = Registry->ReadBoolDef(QStringLiteral("ShowBuild"), false);
+        buildHeight = Registry->ReadIntegerDef(QStringLiteral("BuildHeight"), -1);
+        designHeight = Registry->ReadIntegerDef(QStringLiteral("DesignHeight"), -1);
+        Registry->CloseKey();
+    }
+    if (w > 100 && h > 100)
+        resize(w, h);
+    const int room = layoutRoom();
     if (sqlHeight < 0)
         sqlHeight = room * 3 / 4;
     sqlHeight = std::clamp(sqlHeight, kSplitterMinimum, room - kSplitterMinimum);
     m_splitter->setSizes({sqlHeight, room - sqlHeight});
+    if (showBuild) {
+        const QSignalBlocker block(btnShowDesign);
+        btnShowDesign->setChecked(true);
+        pnlBuild->show();
+        buildHeight = buildHeight < 0 ? room / 2 : buildHeight;
+        designHeight = designHeight < 0 ? room / 4 : designHeight;
+        // The stored heights are clipped to what the panels hold once the window has its size.
+        QTimer::singleShot(0, this, [this, buildHeight, designHeight] {
+            if (btnShowDesign->isChecked())
+                placeDesign(true, buildHeight, designHeight);
+        });
+    }
 }
 
-// ShowBuild, BuildHeight and DesignHeight of the same key belong to the query designer pane,
-// which this window does not have: they are neither read nor written, and stay as stored.
+// Shows or hides the designer pane inside the SQL panel. Shown, the pane takes buildHeight of
+// the panel and its diagram designHeight of the pane, each clipped to what its container
+// holds; hidden, the panel gives the pane's height back to the results.
+void TfrmSQL::placeDesign(bool shown, int buildHeight, int designHeight)
+{
+    QList<int> outer = m_splitter->sizes();
+    const int room = std::max(outer.value(0) + outer.value(1), 4 * kSplitterMinimum);
+    if (!shown) {
+        const int paneHeight = pnlBuild->isVisible() ? m_buildSplitter->sizes().value(0) : 0;
+        pnlBuild->hide();
+        const int sqlHeight = std::max(kSplitterMinimum, outer.value(0) - paneHeight);
+        m_splitter->setSizes({sqlHeight, room - sqlHeight});
+        return;
+    }
+    pnlBuild->show();
+    m_buildSplitter->refresh();
+    const int sqlHeight = outer.value(0);
+    buildHeight = std::clamp(buildHeight, kSplitterMinimum,
+                             std::max(kSplitterMinimum, sqlHeight - kSplitterMinimum));
+    m_buildSplitter->setSizes({buildHeight, std::max(kSplitterMinimum, sqlHeight - buildHeight)});
+    // The diagram and the grid share what the pane's bar leaves of it.
+    pnlBuild->resize(pnlBuild->width(), buildHeight);
+    pnlBuild->layout()->activate();
+    const int paneRoom = pnlBuild->Splitter()->height();
+    designHeight = std::clamp(designHeight, kSplitterMinimum,
+                              std::max(kSplitterMinimum, paneRoom - kSplitterMinimum));
+    pnlBuild->Splitter()->setSizes(
+        {designHeight, std::max(kSplitterMinimum, paneRoom - designHeight)});
+}
+
+void TfrmSQL::ShowDesign(bool shown)
+{
+    if (btnShowDesign->isChecked() != shown) {
+        btnShowDesign->setChecked(shown); // comes back here through the toggle
+        return;
+    }
+    if (shown) {
+        const int room = layoutRoom();
+        const int sqlHeight = room * 3 / 4;
+        m_splitter->setSizes({sqlHeight, room - sqlHeight});
+        placeDesign(true, room / 2, room / 4);
+        if (!txtSQL->text().trimmed().isEmpty())
+            ReadDesignFromText(false);
+    } else {
+        m_designTimer->stop();
+        placeDesign(false, 0, 0);
+    }
+    updateActions();
+}
+
+bool TfrmSQL::ReadDesignFromText(bool tell)
+{
+    m_designTimer->stop();
+    QStringList statement;
+    for (const QString &line : TextLines(txtSQL->text())) {
+        if (IsSeparatorLine(line, Option.Separator, SeparatorRule::Trimmed))
+            break;
+        statement << line;
+    }
+    if (statement.join(QString()).trimmed().isEmpty()) {
+        TluQueryDesign empty;
+        empty.Kind = pnlBuild->Design().Kind;
+        pnlBuild->SetDesign(empty);
+        pnlBuild->ShowStatus(QString());
+        return true;
+    }
+    try {
+        pnlBuild->ReadSQL(statement.join(u'\n'));
+        return true;
+    } catch (const ESQLParseError &e) {
+        if (tell)
+            ShowMsg(e.message(), mfOk | mfIconWarning);
+        else
+            pnlBuild->ShowStatus(e.message());
+        return false;
+    }
+}
+
+void TfrmSQL::wholeTextChanged()
+{
+    if (pnlBuild->isVisible() && !m_writingDesign)
+        ReadDesignFromText(true);
+}
+
+// The design was edited: its statement replaces the text (one undo step).
+void TfrmSQL::designChanged()
+{
+    m_writingDesign = true;
+    struct Reset
+    {
+        bool &flag;
+        ~Reset() { flag = false; }
+    } reset{m_writingDesign};
+    m_designTimer->stop();
+    txtSQL->beginUndoAction();
+    txtSQL->selectAll();
+    txtSQL->replaceSelectedText(pnlBuild->SQL());
+    txtSQL->endUndoAction();
+    txtSQL->setCursorPosition(0, 0);
+    txtSQL->setModified(true);
+}
+
+void TfrmSQL::AddDesignTables(const QStringList &names)
+{
+    if (!btnShowDesign->isChecked())
+        ShowDesign(true);
+    pnlBuild->AddTables(names);
+}
+
+void TfrmSQL::actInsTableExecute()
+{
+    if (m_running)
+        return;
+    TfrmTableList picker(this, Session());
+    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
+    picker.move(QCursor::pos() - QPoint(caption, caption));
+    const QStringList names = picker.Choose();
+    if (!names.isEmpty())
+        AddDesignTables(names);
+}
+
+void TfrmSQL::actDelTableExecute()
+{
+    if (!m_running)
+        pnlBuild->RemoveTable(pnlBuild->SelectedTable());
+}
+
 void TfrmSQL::storeLayout()
 {
     if (!Registry || isMaximized() || isMinimized() || !Registry->OpenKey(kLayoutKey, true))
@@ -710,5 +917,12 @@ void TfrmSQL::storeLayout()
     Registry->WriteInteger(QStringLiteral("Width"), width());
     Registry->WriteInteger(QStringLiteral("Height"), height());
     Registry->WriteInteger(QStringLiteral("SQLHeight"), m_splitter->sizes().value(0));
+    Registry->WriteBool(QStringLiteral("ShowBuild"), btnShowDesign->isChecked());
+    // The pane's heights are what the user left them at while it was shown.
+    if (btnShowDesign->isChecked()) {
+        Registry->WriteInteger(QStringLiteral("BuildHeight"), m_buildSplitter->sizes().value(0));
+        Registry->WriteInteger(QStringLiteral("DesignHeight"),
+                               pnlBuild->Splitter()->sizes().value(0));
+    }
     Registry->CloseKey();
 }

@@ -7,6 +7,8 @@
 #include <QList>
 #include <QPointer>
 
+#include <memory>
+
 class HiRDBSession;
 class QAction;
 class QComboBox;
@@ -15,10 +17,13 @@ class QSplitter;
 class QStackedWidget;
 class QTableWidget;
 class QTabWidget;
+class QTimer;
+class SessionDesignCatalog;
 class QToolButton;
 class TfraData;
 class TfraExplan;
 class TluMemo;
+class TluSQLDesign;
 
 // Makes the main window's SQL command open a TfrmSQL on the current session, and wires the
 // script execution and stored program windows.
@@ -42,6 +47,10 @@ public:
     const QList<QPointer<TfraData>> &ResultFrames() const { return m_resultFrames; }
     QTableWidget *ParamGrid() const { return grdParam; }
     int HistoryPos() const { return m_historyPos; }
+    TluSQLDesign *DesignPane() const { return pnlBuild; }
+    QToolButton *DesignButton() const { return btnShowDesign; }
+    QSplitter *SqlPanelSplitter() const { return m_splitter; }
+    QSplitter *BuildSplitter() const { return m_buildSplitter; }
     HiRDBSession *Session() const;
 
     // actExec: runs the text (or the selection) statement by statement.
@@ -56,6 +65,15 @@ public:
     void AppendFiles(QStringList files, bool replace);
     // Loads history entry index (in SQLLogIndex) into the editor.
     void LoadHistory(int index);
+    // btnShowDesign: shows the designer pane with the default heights, or hides it.
+    void ShowDesign(bool shown);
+    // Rebuilds the designer from the first statement of the text. A statement it cannot show
+    // is reported in a message box when tell is set, else on the pane's status line.
+    bool ReadDesignFromText(bool tell);
+    // actInsTable, with the names the table picker returned.
+    void AddDesignTables(const QStringList &names);
+    void actInsTableExecute();
+    void actDelTableExecute();
 
     // TluForm
     void DBChange() override;
@@ -81,6 +99,10 @@ private:
     void loadText(const QString &text);
     void restoreLayout();
     void storeLayout();
+    int layoutRoom() const;
+    void placeDesign(bool shown, int buildHeight, int designHeight);
+    void designChanged();
+    void wholeTextChanged();
 
     TluMemo *txtSQL = nullptr;
     QComboBox *cmbDBName = nullptr;
@@ -94,6 +116,14 @@ private:
     QToolButton *btnExplan = nullptr;
     QSplitter *m_splitter = nullptr;
     QSplitter *m_sqlSplitter = nullptr;
+    QSplitter *m_buildSplitter = nullptr;
+    TluSQLDesign *pnlBuild = nullptr;
+    QToolButton *btnShowDesign = nullptr;
+    QAction *actInsTable = nullptr;
+    QAction *actDelTable = nullptr;
+    QTimer *m_designTimer = nullptr;
+    std::unique_ptr<SessionDesignCatalog> m_catalog;
+    bool m_writingDesign = false;
     QAction *actExec = nullptr;
     QAction *actPrev = nullptr;
     QAction *actNext = nullptr;

@@ -1,10 +1,10 @@
 #include "app/fmain.h"
 #include "base/globals.h"
 #include "base/luregistry.h"
-#include "components/lusub.h"
 #include "base/startup.h"
 #include "catalogue/fobject.h"
 #include "components/lumemo.h"
+#include "components/lusub.h"
 #include "platform/keychain.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
@@ -18,7 +18,9 @@
 #include "sqlexec/ftablelist.h"
 #include "sqlexec/rdata.h"
 #include "sqlexec/runworker.h"
+#include "sqlexec/sqldesign.h"
 #include "sqlexec/sqllog.h"
+#include <QGraphicsView>
 
 #include "../session/serveractivity.h"
 #include "openpyxlreader.h"
@@ -1086,7 +1088,7 @@ TEST_F(SqlWindowDb, aTableWindowsFrameKeepsColumnWidthsInTheTablesIniFile)
     EXPECT_FALSE(QFileInfo::exists(QDir(TempFolder()).filePath("../LMSQ_ESC.ini")));
 }
 
-TEST_F(SqlWindowDb, designerLayoutValuesStayAsStoredAndAnOversizedSqlPanelIsClipped)
+TEST_F(SqlWindowDb, storedDesignerHeightsAreClippedAndAnOversizedSqlPanelIsClipped)
 {
     ASSERT_TRUE(Registry->OpenKey("GUI\\EXECSQL", true));
     Registry->WriteInteger("Width", 700);
@@ -1107,14 +1109,23 @@ TEST_F(SqlWindowDb, designerLayoutValuesStayAsStoredAndAnOversizedSqlPanelIsClip
     ASSERT_EQ(sizes.size(), 2);
     EXPECT_GE(sizes[0], 30);
     EXPECT_GE(sizes[1], 30); // the results stay in sight
+    // The designer pane opens with the stored heights, each raised to the least its panel
+    // keeps (a negative one included).
+    ASSERT_TRUE(w->DesignPane()->isVisible());
+    const int pane = w->BuildSplitter()->sizes()[0];
+    const int diagram = w->DesignPane()->Splitter()->sizes()[0];
+    EXPECT_GE(pane, 123);
+    EXPECT_LE(pane, std::max(123, w->DesignPane()->minimumSizeHint().height()));
+    EXPECT_GE(diagram, 30);
+    EXPECT_LE(diagram, std::max(30, w->DesignPane()->Diagram()->minimumSizeHint().height()));
     ASSERT_TRUE(w->close());
     ASSERT_TRUE(Registry->Flush());
 
     TluRegistry stored(tempEnv.settingsFile());
     ASSERT_TRUE(stored.OpenKey("GUI\\EXECSQL", false));
     EXPECT_TRUE(stored.ReadBoolDef("ShowBuild", false));
-    EXPECT_EQ(stored.ReadIntegerDef("BuildHeight", 0), 123);
-    EXPECT_EQ(stored.ReadIntegerDef("DesignHeight", 0), -4);
+    EXPECT_EQ(stored.ReadIntegerDef("BuildHeight", 0), pane);
+    EXPECT_EQ(stored.ReadIntegerDef("DesignHeight", 0), diagram);
     const int sqlHeight = stored.ReadIntegerDef("SQLHeight", 0);
     EXPECT_GE(sqlHeight, 30);
     EXPECT_LT(sqlHeight, stored.ReadIntegerDef("Height", 0));
@@ -1209,9 +1220,8 @@ TEST_F(SqlWindowDb, theRecordMenuOfTheIndicatorCopiesSelectedRowsAndPastesIntoTh
     };
     // Two whole rows: one line each, fields joined by tabs.
     frame.Grid()->selectRow(0);
-    frame.Grid()->selectionModel()->select(
-        frame.Grid()->model()->index(2, 0),
-        QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    frame.Grid()->selectionModel()->select(frame.Grid()->model()->index(2, 0),
+                                           QItemSelectionModel::Select | QItemSelectionModel::Rows);
     action("レコードのコピー(&C)")->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), frame.RecordText({0, 2}));
     EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith("1\tn1"));
