@@ -11,6 +11,18 @@ namespace {
 // ---------------------------------------------------------------------------------------------
 // Building
 
+// How grid rows and written expressions are matched: token by token, so blanks do not count
+// but the places where tokens part do, and words without regard to case.
+QString matchKey(const QString &s)
+{
+    QString key;
+    for (const SqlToken &t : ScanSqlTokens(s)) {
+        const QString piece = s.mid(t.start, t.length);
+        key += (t.kind == SqlTokenKind::Word ? piece.toUpper() : piece) + QChar(1);
+    }
+    return key;
+}
+
 bool validJoin(const TluQueryDesign &d, const TluDesignJoin &j)
 {
     return j.Left >= 0 && j.Left < d.Tables.size() && j.Right >= 0 && j.Right < d.Tables.size();
@@ -181,9 +193,16 @@ QString buildSelect(const TluQueryDesign &d)
                      [](const TluDesignField *a, const TluDesignField *b) {
                          return a->SortOrder < b->SortOrder;
                      });
+    // An alias that two output rows share would read back as the first of them.
+    QStringList aliases;
+    for (const TluDesignField &f : d.Fields)
+        if (f.Output && hasText(f.Expression) && !f.Alias.isEmpty())
+            aliases.append(matchKey(f.Alias));
     QStringList order;
     for (const TluDesignField *f : std::as_const(sorted)) {
-        QString term = f->Output && !f->Alias.isEmpty() ? f->Alias : f->Expression;
+        const bool byAlias =
+            f->Output && !f->Alias.isEmpty() && aliases.count(matchKey(f->Alias)) == 1;
+        QString term = byAlias ? f->Alias : f->Expression;
         if (f->Sort == sortDesc)
             term += QStringLiteral(" DESC");
         order.append(term);
@@ -262,17 +281,6 @@ bool isJoinWord(QStringView w)
         if (w.compare(QLatin1StringView(k), Qt::CaseInsensitive) == 0)
             return true;
     return false;
-}
-
-// Blanks removed, upper case: how grid rows and written expressions are matched.
-QString matchKey(const QString &s)
-{
-    QString out;
-    out.reserve(s.size());
-    for (QChar c : s)
-        if (!c.isSpace())
-            out.append(c);
-    return out.toUpper();
 }
 
 // A dotted name, its parts.
@@ -478,7 +486,7 @@ QList<Range> DesignReader::conjuncts(Range r) const
             start = i + 1;
         }
     }
-    if (start >= r.b)
+    if (start >= r.b || between) // a BETWEEN without its AND
         refuse();
     out.append({start, r.b});
     return out;
@@ -503,8 +511,10 @@ int DesignReader::clauseEnd(int p, int end) const
 
 TluQueryDesign DesignReader::read(TStatementKind gateKind)
 {
-    for (const SqlToken &k : ScanSqlTokens(t)) {
-        if (IsSqlComment(k.kind))
+    // With a blank added, a literal or quoted name left open takes it in: such a text ends
+    // inside a name or literal, and any text built after it would change that token.
+    for (const SqlToken &k : ScanSqlTokens(t + u' ')) {
+        if (IsSqlComment(k.kind) || k.end() > t.size())
             refuse();
         m_tok.append(k);
     }

@@ -207,6 +207,12 @@ TEST(ReadDesignSQL, takesEachClauseApartAsWritten)
              .fields({grouped(out("DEPT")), sorted(out("COUNT(*)", "N"), sortAsc, 1),
                       grouped(hidden("SUBSTR(CODE, 1, 2)"))})
              .having("COUNT(*) > 1 OR MAX(X) = 'a, b'")},
+        // Rows match token by token: blanks and the case of words do not count, the case of
+        // literals and where tokens part do.
+        {"SELECT A B AS X, F('a') FROM T WHERE AB = 1 GROUP BY F('A'), f ( 'a' )",
+         D({tab("T")})
+             .fields({out("A B", "X"), grouped(out("F('a')")), condition(hidden("AB"), "= 1"),
+                      grouped(hidden("F('A')"))})},
         {"INSERT INTO OWNER.T (A, \"B c\", C) VALUES (1, 'x, y', F(1, 2));",
          D({tab("OWNER.T")}, skInsert)
              .fields({valued("A", "1"), valued("\"B c\"", "'x, y'"), valued("C", "F(1, 2)")})},
@@ -245,6 +251,9 @@ TEST(ReadDesignSQL, refusesWhatTheDesignCannotHold)
              "SELECT A FROM T WHERE (A = 1",
              "SELECT A FROM T WHERE A = 1)",
              "SELECT A FROM T WHERE A = 'open",
+             "SELECT A FROM T WHERE A BETWEEN 1",
+             // The analysis stops at the lone slash and never sees the open literal.
+             "SELECT A FROM T WHERE F(A) = 1\n/\nAND A = 'open",
              "SELECT A FROM T FULL OUTER JOIN U ON T.A = U.A",
              "SELECT A FROM T LEFT JOIN U ON T.A > U.A",
              "SELECT A FROM T LEFT JOIN U ON T.A = V.A",
@@ -290,6 +299,9 @@ TEST(BuildDesignSQL, laysOutEachKindClauseByClause)
              .having("COUNT(*) > 1"),
          "SELECT DISTINCT E.A AS X, E.B, E.D\nFROM EMP E\nWHERE E.B > 1 AND (E.F = 1 OR E.G = 2)"
          "\nGROUP BY E.C\nHAVING COUNT(*) > 1\nORDER BY E.C, X DESC, E.D"},
+        // An alias two output rows share would read back as the first row.
+        {D({tab("T")}).fields({out("A", "X"), sorted(out("B", "X"), sortAsc, 1)}),
+         "SELECT A AS X, B AS X\nFROM T\nORDER BY B"},
         {D({tab("T")}).other("A = 1 OR B = 2"), "SELECT *\nFROM T\nWHERE A = 1 OR B = 2"},
         // Inner joins only: the tables listed, the joins leading the WHERE.
         {D({tab("A"), tab("B", "X"), tab("C")})
