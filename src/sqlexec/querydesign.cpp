@@ -185,25 +185,36 @@ QString buildSelect(const TluQueryDesign &d)
         sql += QStringLiteral("\nGROUP BY ") + groups.join(u", ");
     if (hasText(d.Having))
         sql += QStringLiteral("\nHAVING ") + d.Having;
-    QList<const TluDesignField *> sorted;
-    for (const TluDesignField &f : d.Fields)
-        if (f.Sort != sortNone && hasText(f.Expression))
-            sorted.append(&f);
+    QList<int> sorted;
+    for (int i = 0; i < d.Fields.size(); ++i)
+        if (d.Fields[i].Sort != sortNone && hasText(d.Fields[i].Expression))
+            sorted.append(i);
     std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const TluDesignField *a, const TluDesignField *b) {
-                         return a->SortOrder < b->SortOrder;
-                     });
-    // An alias that two output rows share would read back as the first of them.
-    QStringList aliases;
-    for (const TluDesignField &f : d.Fields)
-        if (f.Output && hasText(f.Expression) && !f.Alias.isEmpty())
-            aliases.append(matchKey(f.Alias));
+                     [&d](int a, int b) { return d.Fields[a].SortOrder < d.Fields[b].SortOrder; });
+    // Each term must read back as its own row. The reader takes the first row not yet sorted
+    // whose alias, else whose expression, matches; where the alias would land on another row
+    // (two rows share it), the expression is written.
+    std::vector<char> taken(size_t(d.Fields.size()), 0);
+    const auto landsOn = [&](const QString &key) {
+        for (int pass = 0; pass < 2; ++pass)
+            for (int i = 0; i < d.Fields.size(); ++i) {
+                const TluDesignField &f = d.Fields[i];
+                const QString &text = pass == 0 ? f.Alias : f.Expression;
+                if (!taken[i] && !text.isEmpty() && matchKey(text) == key)
+                    return i;
+            }
+        return -1;
+    };
     QStringList order;
-    for (const TluDesignField *f : std::as_const(sorted)) {
-        const bool byAlias =
-            f->Output && !f->Alias.isEmpty() && aliases.count(matchKey(f->Alias)) == 1;
-        QString term = byAlias ? f->Alias : f->Expression;
-        if (f->Sort == sortDesc)
+    for (int i : std::as_const(sorted)) {
+        const TluDesignField &f = d.Fields[i];
+        QString term = f.Output && !f.Alias.isEmpty() && landsOn(matchKey(f.Alias)) == i
+                           ? f.Alias
+                           : f.Expression;
+        const int row = landsOn(matchKey(term));
+        if (row >= 0)
+            taken[row] = 1;
+        if (f.Sort == sortDesc)
             term += QStringLiteral(" DESC");
         order.append(term);
     }

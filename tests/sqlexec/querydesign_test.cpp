@@ -302,6 +302,11 @@ TEST(BuildDesignSQL, laysOutEachKindClauseByClause)
         // An alias two output rows share would read back as the first row.
         {D({tab("T")}).fields({out("A", "X"), sorted(out("B", "X"), sortAsc, 1)}),
          "SELECT A AS X, B AS X\nFROM T\nORDER BY B"},
+        // Once the first is sorted, the shared alias names the second.
+        {D({tab("T")})
+             .fields({out("1", "E"), sorted(out("B", "X"), sortAsc, 1),
+                      sorted(out("1", "X"), sortDesc, 2)}),
+         "SELECT 1 AS E, B AS X, 1 AS X\nFROM T\nORDER BY X, X DESC"},
         {D({tab("T")}).other("A = 1 OR B = 2"), "SELECT *\nFROM T\nWHERE A = 1 OR B = 2"},
         // Inner joins only: the tables listed, the joins leading the WHERE.
         {D({tab("A"), tab("B", "X"), tab("C")})
