@@ -1,9 +1,11 @@
 // The query designer's reader. Text it cannot show must end in ESQLParseError with its one
-// message; what it reads builds text that, once readable, reads back to itself.
+// message; what it reads builds text that, once readable, reads back to itself, also after
+// the formatter has laid it out.
 
 #include "fuzzsupport.h"
 
 #include "sqlexec/querydesign.h"
+#include "sqltext/sqlformat.h"
 #include "sqltext/sqlscanner.h"
 
 #include <QSet>
@@ -43,8 +45,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::check(!built.isEmpty(), "a read design builds nothing", sql);
     fuzz::check(literals(sql).contains(literals(built)), "a literal changed", sql);
     TluQueryDesign again;
-    if (readDesign(built, again))
-        fuzz::check(BuildDesignSQL(again) == built, "built text does not read back to itself",
-                    sql + QStringLiteral("\n----\n") + built);
+    if (!readDesign(built, again))
+        return 0;
+    fuzz::check(BuildDesignSQL(again) == built, "built text does not read back to itself",
+                sql + QStringLiteral("\n----\n") + built);
+    // The pane shows the built text formatted; that must read as well, literals unchanged.
+    const QString formatted = FormatSQL(built, TluFormatOption());
+    TluQueryDesign shown;
+    fuzz::check(readDesign(formatted, shown), "formatted text refused",
+                built + QStringLiteral("\n----\n") + formatted);
+    fuzz::check(literals(BuildDesignSQL(shown)) == literals(built), "formatting changed a literal",
+                built + QStringLiteral("\n----\n") + formatted);
     return 0;
 }
