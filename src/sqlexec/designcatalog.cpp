@@ -1,5 +1,6 @@
 #include "sqlexec/designcatalog.h"
 
+#include "editors/dictrows.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 #include "sqltext/sqlscanner.h"
@@ -15,20 +16,6 @@ const char *const kForeignSql =
     "REF_CONST.R_TABLE_NAME, REF_CONST.R_COLUMN_NAME FROM MASTER.SQL_REFERENTIAL_CONSTRAINTS "
     "REF_CONST WHERE REF_CONST.CONSTRAINT_SCHEMA = :OWNER AND REF_CONST.TABLE_NAME = :NAME "
     "ORDER BY REF_CONST.CONSTRAINT_NAME, REF_CONST.COLUMN_ORDER WITHOUT LOCK";
-
-template <typename Reader>
-void forEachRow(HiRDBSession &session, const char *sql, const QStringList &values, Reader reader)
-{
-    TluSQLQuery &q = session.OpenSQLParams(QString::fromLatin1(sql), values);
-    try {
-        for (; !q.Eof(); q.Next())
-            reader(q);
-    } catch (...) {
-        q.Close();
-        throw;
-    }
-    q.Close();
-}
 
 // A name part as the dictionary stores it: a quoted part without its quotes, others folded.
 QString dictionaryPart(const QString &part)
@@ -63,8 +50,8 @@ QStringList SessionDesignCatalog::Columns(const QString &owner, const QString &t
 {
     QStringList columns;
     const QString o = owner.isEmpty() ? m_session.UserID().toUpper() : owner;
-    forEachRow(m_session, kColumnSql, {o, table},
-               [&](TluSQLQuery &q) { columns << q.AsString(0).trimmed(); });
+    ForEachDictionaryRow(m_session, kColumnSql, {o, table},
+                         [&](TluSQLQuery &q) { columns << q.AsString(0).trimmed(); });
     return columns;
 }
 
@@ -73,7 +60,7 @@ QList<TluForeignKey> SessionDesignCatalog::ForeignKeys(const QString &owner, con
     QList<TluForeignKey> keys;
     QMap<QString, int> byName;
     const QString o = owner.isEmpty() ? m_session.UserID().toUpper() : owner;
-    forEachRow(m_session, kForeignSql, {o, table}, [&](TluSQLQuery &q) {
+    ForEachDictionaryRow(m_session, kForeignSql, {o, table}, [&](TluSQLQuery &q) {
         const QString name = q.AsString(0).trimmed();
         if (!byName.contains(name)) {
             byName[name] = int(keys.size());
