@@ -836,6 +836,11 @@ void TfrmSQL::ShowDesign(bool shown)
 bool TfrmSQL::ReadDesignFromText(bool tell)
 {
     m_designTimer->stop();
+    // The design asks the dictionary on the session: not while a statement runs on it.
+    if (m_running) {
+        m_designTimer->start();
+        return false;
+    }
     QStringList statement;
     for (const QString &line : TextLines(txtSQL->text())) {
         if (IsSeparatorLine(line, Option.Separator, SeparatorRule::Trimmed))
