@@ -16,8 +16,13 @@ QSet<QString> literals(const QString &sql)
 {
     QSet<QString> out;
     for (const SqlToken &t : ScanSqlTokens(sql))
-        if (t.kind == SqlTokenKind::Literal)
-            out.insert(sql.mid(t.start, t.length));
+        if (t.kind == SqlTokenKind::Literal) {
+            // The letter of X'..' and N'..' has no case; the formatter upper-cases it.
+            QString literal = sql.mid(t.start, t.length);
+            if (!literal.startsWith(u'\''))
+                literal[0] = literal[0].toUpper();
+            out.insert(literal);
+        }
     return out;
 }
 

@@ -432,7 +432,7 @@ public:
             TluDesignField f;
             f.Expression = expressions[order[i]];
             if (d.Kind == skInsert || d.Kind == skUpdate)
-                f.Value = pick({"", "1", "'a, b'", "'It''s'", "X + 1", "'SET x = 1'"});
+                f.Value = pick({"", "1", "'a, b'", "'It''s'", "X + 1", "'SET x = 1'", "x'0F'"});
             if (d.Kind == skSelect || d.Kind == skCreateView) {
                 f.Output = !chance(4);
                 if (chance(2) && i < rowAliases.size())
@@ -444,9 +444,9 @@ public:
                 f.GroupBy = chance(4);
             }
             if (d.Kind != skInsert && order[i] < columnRefs && chance(2))
-                f.Condition =
-                    pick({"> 10", "= 'O''Brien, AND x'", "IS NULL", "LIKE 'a%'", "BETWEEN 1 AND 5",
-                          "IN ('a', 'b')", "NOT IN (1, 2)", "<> 'WHERE'", "= \"Other Col\""});
+                f.Condition = pick({"> 10", "= 'O''Brien, AND x'", "IS NULL", "LIKE 'a%'",
+                                    "BETWEEN 1 AND 5", "IN ('a', 'b')", "NOT IN (1, 2)",
+                                    "<> 'WHERE'", "= \"Other Col\"", "= n'名前, x'"});
             d.Fields.append(f);
         }
         // Rows in the order the reader makes them: the select or SET list, then hidden rows as
@@ -509,8 +509,13 @@ QStringList literalsAndQuotedNames(const QString &sql)
 {
     QStringList out;
     for (const SqlToken &t : ScanSqlTokens(sql))
-        if (t.kind == SqlTokenKind::Literal || t.kind == SqlTokenKind::QuotedName)
-            out.append(sql.mid(t.start, t.length));
+        if (t.kind == SqlTokenKind::Literal || t.kind == SqlTokenKind::QuotedName) {
+            // The letter of X'..' and N'..' has no case; the formatter upper-cases it.
+            QString token = sql.mid(t.start, t.length);
+            if (t.kind == SqlTokenKind::Literal && !token.startsWith(u'\''))
+                token[0] = token[0].toUpper();
+            out.append(token);
+        }
     std::sort(out.begin(), out.end());
     return out;
 }
