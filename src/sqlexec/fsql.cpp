@@ -902,8 +902,6 @@ void TfrmSQL::actInsTableExecute()
     if (m_running)
         return;
     TfrmTableList picker(this, Session());
-    const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
-    picker.move(QCursor::pos() - QPoint(caption, caption));
     const QStringList names = picker.Choose();
     if (!names.isEmpty())
         AddDesignTables(names);

@@ -12,6 +12,7 @@
 #include "session/dhirdb.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/fsql.h"
+#include "sqlexec/ftablelist.h"
 #include "sqlexec/rdata.h"
 #include "sqlexec/sqldesign.h"
 #include "sqltext/sqlformat.h"
@@ -25,10 +26,14 @@
 #include <QGraphicsItem>
 #include <QGraphicsView>
 #include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
 #include <QMimeData>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTest>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -109,6 +114,33 @@ protected:
         for (int r = 0; r < model->rowCount(); ++r)
             values << model->index(r, column).data().toString();
         return values;
+    }
+
+    void exec(const QString &sql)
+    {
+        session->ExecSQL(sql);
+        session->ExecSQL("COMMIT");
+    }
+    void dropQuietly(const QString &sql)
+    {
+        try {
+            exec(sql);
+        } catch (const ELuError &) {
+            session->ExecSQL("ROLLBACK");
+        }
+    }
+    QStringList readBack(const QString &sql)
+    {
+        QStringList rows;
+        TluSQLQuery &q = session->OpenSQL(sql);
+        for (; !q.Eof(); q.Next()) {
+            QStringList values;
+            for (int c = 0; c < q.FieldCount(); ++c)
+                values << q.AsString(c).trimmed();
+            rows << values.join('|');
+        }
+        q.Close();
+        return rows;
     }
 
     TempEnvironment tempEnv;
@@ -316,4 +348,74 @@ TEST_F(QueryDesignerDb, thePaneLayoutIsKeptInTheSettings)
     ASSERT_TRUE(Registry->OpenKey("GUI\\EXECSQL", false));
     EXPECT_FALSE(Registry->ReadBoolDef("ShowBuild", true));
     Registry->CloseKey();
+}
+
+TEST_F(QueryDesignerDb, aTableFromThePickerTakesEachKindOfStatementThatThenRuns)
+{
+    TfrmSQL *w = openDesigner();
+    ASSERT_NE(w, nullptr);
+    TluSQLDesign *pane = w->DesignPane();
+    const QString table = "LMQD" + QString::number(QCoreApplication::applicationPid());
+    const QString view = table + "_V";
+    dropQuietly("DROP VIEW SCOTT." + view);
+    dropQuietly("DROP TABLE SCOTT." + table);
+    exec("CREATE TABLE SCOTT." + table + " (ID INTEGER, NAME VARCHAR(20))");
+    const auto cleanup = qScopeGuard([&] {
+        dropQuietly("DROP VIEW SCOTT." + view);
+        dropQuietly("DROP TABLE SCOTT." + table);
+    });
+
+    // テーブル追加: the picker lists the owner's tables; the one chosen comes onto the diagram.
+    QString caption;
+    QTimer::singleShot(0, [&] {
+        auto *picker = qobject_cast<TfrmTableList *>(QApplication::activeModalWidget());
+        if (!picker)
+            return;
+        caption = picker->windowTitle();
+        picker->SetSearch(table);
+        picker->Refill();
+        auto *list = picker->findChild<QListWidget *>();
+        if (list && list->count() == 1)
+            list->item(0)->setSelected(true);
+        picker->accept();
+    });
+    w->findChild<QAction *>("actInsTable")->trigger();
+    EXPECT_TRUE(caption.startsWith(QStringLiteral("表の選択 - "))) << caption.toStdString();
+    ASSERT_EQ(pane->Design().Tables.size(), 1);
+    EXPECT_EQ(pane->Design().Tables[0].Name, "SCOTT." + table);
+    EXPECT_EQ(pane->Design().Tables[0].Columns, (QStringList{"ID", "NAME"}));
+
+    // INSERT names its columns bare and takes the values from the grid.
+    pane->KindBox()->setCurrentIndex(1);
+    emit pane->KindBox()->activated(1);
+    ASSERT_EQ(pane->Design().Kind, skInsert);
+    pane->ToggleColumn(0, "ID");
+    pane->ToggleColumn(0, "NAME");
+    pane->ColumnGrid()->item(0, 7)->setText("1");
+    pane->ColumnGrid()->item(1, 7)->setText(QStringLiteral("'一'"));
+    EXPECT_EQ(
+        w->Editor()->text(),
+        FormatSQL("INSERT INTO SCOTT." + table + " (ID, NAME)\nVALUES (1, '一')", Option.Format));
+    w->actExecExecute();
+    EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT." + table), QStringList{QStringLiteral("1|一")});
+
+    // UPDATE keeps the rows; a condition picks the row.
+    pane->SetKind(skUpdate);
+    pane->ColumnGrid()->item(1, 7)->setText(QStringLiteral("'二'"));
+    pane->ColumnGrid()->item(0, 6)->setText("= 1");
+    w->actExecExecute();
+    EXPECT_EQ(readBack("SELECT ID, NAME FROM SCOTT." + table), QStringList{QStringLiteral("1|二")});
+
+    // CREATE VIEW qualifies the columns again and takes the name from the bar.
+    pane->SetKind(skCreateView);
+    auto *name = pane->findChild<QLineEdit *>("txtViewName");
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(name->isVisible());
+    name->setText("SCOTT." + view);
+    emit name->editingFinished();
+    EXPECT_TRUE(w->Editor()->text().startsWith("CREATE VIEW SCOTT." + view))
+        << w->Editor()->text().toStdString();
+    w->actExecExecute();
+    EXPECT_EQ(readBack("SELECT NAME FROM SCOTT." + view), QStringList{QStringLiteral("二")})
+        << prompter.messages.join('\n').toStdString();
 }
