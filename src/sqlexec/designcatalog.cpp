@@ -194,10 +194,9 @@ QString DesignColumnExpression(const TluDesignTable &table, const QString &colum
 
 int FindDesignField(const TluQueryDesign &design, const QString &expression)
 {
-    auto squeeze = [](QString s) { return s.remove(QLatin1Char(' ')).toUpper(); };
-    const QString wanted = squeeze(expression);
+    const QString wanted = DesignMatchKey(expression);
     for (int i = 0; i < design.Fields.size(); ++i)
-        if (squeeze(design.Fields[i].Expression) == wanted)
+        if (DesignMatchKey(design.Fields[i].Expression) == wanted)
             return i;
     return -1;
 }
@@ -206,7 +205,7 @@ void RemoveDesignTable(TluQueryDesign &design, int table)
 {
     if (table < 0 || table >= design.Tables.size())
         return;
-    const QString prefix = design.Tables[table].Ref().toUpper() + u'.';
+    const QString prefix = DesignMatchKey(design.Tables[table].Ref() + u'.');
     QList<TluDesignJoin> joins;
     for (TluDesignJoin j : design.Joins) {
         if (j.Left == table || j.Right == table)
@@ -218,8 +217,7 @@ void RemoveDesignTable(TluQueryDesign &design, int table)
         joins << j;
     }
     design.Joins = joins;
-    design.Fields.removeIf([&](const TluDesignField &f) {
-        return f.Expression.toUpper().remove(QLatin1Char(' ')).startsWith(prefix);
-    });
+    design.Fields.removeIf(
+        [&](const TluDesignField &f) { return DesignMatchKey(f.Expression).startsWith(prefix); });
     design.Tables.removeAt(table);
 }

@@ -6,14 +6,8 @@
 #include <algorithm>
 #include <vector>
 
-namespace {
-
-// ---------------------------------------------------------------------------------------------
-// Building
-
-// How grid rows and written expressions are matched: token by token, so blanks do not count
-// but the places where tokens part do, and words without regard to case.
-QString matchKey(const QString &s)
+// Token by token, so blanks do not count but the places where tokens part do.
+QString DesignMatchKey(const QString &s)
 {
     QString key;
     for (const SqlToken &t : ScanSqlTokens(s)) {
@@ -21,6 +15,16 @@ QString matchKey(const QString &s)
         key += (t.kind == SqlTokenKind::Word ? piece.toUpper() : piece) + QChar(1);
     }
     return key;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------------------------
+// Building
+
+QString matchKey(const QString &s)
+{
+    return DesignMatchKey(s);
 }
 
 bool validJoin(const TluQueryDesign &d, const TluDesignJoin &j)

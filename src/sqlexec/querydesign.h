@@ -24,10 +24,7 @@ struct TluDesignTable
     QPointF Pos;         // place of the box on the diagram
     // What qualifies a column of this table: the alias, else the name.
     QString Ref() const { return Alias.isEmpty() ? Name : Alias; }
-    bool operator==(const TluDesignTable &o) const
-    {
-        return Name == o.Name && Alias == o.Alias;
-    }
+    bool operator==(const TluDesignTable &o) const { return Name == o.Name && Alias == o.Alias; }
 };
 
 // One equality between a column of Left and a column of Right. For jkLeft the rows of Left
@@ -47,14 +44,14 @@ enum TSortKind { sortNone = 0, sortAsc = 1, sortDesc = 2 };
 // One row of the column grid.
 struct TluDesignField
 {
-    QString Expression;  // T1.COL, T1.*, *, or any expression as written
-    QString Alias;       // output name, empty when none
-    bool Output = true;  // in the select list
+    QString Expression; // T1.COL, T1.*, *, or any expression as written
+    QString Alias;      // output name, empty when none
+    bool Output = true; // in the select list
     TSortKind Sort = sortNone;
-    int SortOrder = 0;   // place among the sorted rows, from 1; 0 when not sorted
+    int SortOrder = 0; // place among the sorted rows, from 1; 0 when not sorted
     bool GroupBy = false;
-    QString Condition;   // the rest of a predicate on Expression: "> 10", "IS NULL", "LIKE 'A%'"
-    QString Value;       // INSERT and UPDATE: the value given to the column
+    QString Condition; // the rest of a predicate on Expression: "> 10", "IS NULL", "LIKE 'A%'"
+    QString Value;     // INSERT and UPDATE: the value given to the column
     bool operator==(const TluDesignField &) const = default;
 };
 
@@ -71,6 +68,10 @@ struct TluQueryDesign
 
     bool operator==(const TluQueryDesign &) const = default;
 };
+
+// What grid rows and written expressions are matched by: their tokens, words without regard
+// to case, literals as written; blanks do not count.
+QString DesignMatchKey(const QString &expression);
 
 // The statement of the design, clause by clause on its own line (the window lays it out with
 // the formatter). An empty text when there is nothing to build (no table).
