@@ -843,7 +843,7 @@ bool TfrmSQL::ReadDesignFromText(bool tell)
     }
     QStringList statement;
     for (const QString &line : TextLines(txtSQL->text())) {
-        if (IsSeparatorLine(line, Option.Separator, SeparatorRule::Trimmed))
+        if (IsSeparatorLine(line, Option.Separator, kSqlWindowSeparatorRule))
             break;
         statement << line;
     }
@@ -882,9 +882,23 @@ void TfrmSQL::designChanged()
         ~Reset() { flag = false; }
     } reset{m_writingDesign};
     m_designTimer->stop();
+    // The design stands for the first statement: the ones after its separator line stay.
+    int separator = -1;
+    for (int line = 0; line < txtSQL->lines() && separator < 0; ++line)
+        if (IsSeparatorLine(txtSQL->text(line).trimmed(), Option.Separator,
+                            kSqlWindowSeparatorRule))
+            separator = line;
+    QString statement = pnlBuild->SQL();
     txtSQL->beginUndoAction();
-    txtSQL->selectAll();
-    txtSQL->replaceSelectedText(pnlBuild->SQL());
+    if (separator < 0) {
+        txtSQL->selectAll();
+    } else {
+        if (!statement.endsWith(u'\n'))
+            statement += u'\n';
+        const long end = txtSQL->SendScintilla(QsciScintillaBase::SCI_POSITIONFROMLINE, separator);
+        txtSQL->SendScintilla(QsciScintillaBase::SCI_SETSEL, 0UL, end);
+    }
+    txtSQL->replaceSelectedText(statement);
     txtSQL->endUndoAction();
     txtSQL->setCursorPosition(0, 0);
     txtSQL->setModified(true);

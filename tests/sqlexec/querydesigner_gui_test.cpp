@@ -235,9 +235,22 @@ TEST_F(QueryDesignerDb, wholeTextChangesRebuildTheDesignAndTextItCannotShowIsRef
     EXPECT_TRUE(pane->columnChecked(0, "ENAME"));
     EXPECT_FALSE(pane->columnChecked(0, "SAL"));
 
+    // An edit of the design rewrites the first statement; those after its separator stay.
+    pane->ToggleColumn(0, "SAL");
+    EXPECT_TRUE(w->Editor()->text().endsWith("\n;\nSELECT 1 FROM X\n"))
+        << w->Editor()->text().toStdString();
+    EXPECT_TRUE(w->Editor()->text().startsWith("SELECT")) << w->Editor()->text().toStdString();
+    const TluQueryDesign withSal = pane->Design();
+    w->AppendFiles({good}, true);
+    pane->ToggleColumn(0, "SAL");
+    ASSERT_EQ(pane->Design(), withSal);
+    w->Editor()->undo();
+    EXPECT_TRUE(w->Editor()->text().startsWith("SELECT E.ENAME, D.DNAME AS DEPT\n"))
+        << "one undo step";
+
     w->AppendFiles({bad}, true);
     EXPECT_EQ(prompter.messages, QStringList{kRefused});
-    EXPECT_EQ(pane->Design(), d) << "the design stays as it was";
+    EXPECT_EQ(pane->Design(), withSal) << "the design stays as it was";
 
     // Typing rebuilds after a pause and reports on the pane, without a box.
     prompter.messages.clear();
