@@ -349,6 +349,14 @@ private:
 
     QList<Range> split(Range r, int depth, bool (DesignReader::*isSeparator)(int) const) const;
     bool isComma(int i) const { return op(i, ","); }
+    // A condition holds no list: a comma outside brackets is no condition the design can hold,
+    // wherever the analysis stopped looking.
+    void refuseListIn(Range r) const
+    {
+        for (int i = r.a; i < r.b; ++i)
+            if (m_depth[i] == 0 && isComma(i))
+                refuse();
+    }
     NameRef nameAt(int p, int end) const;
     int readTable(int p, int end, bool withAlias);
     QList<Range> conjuncts(Range r) const;
@@ -650,8 +658,10 @@ void DesignReader::readSelect(int p, int end)
         readWhere(clauses[cWhere], true);
     if (!clauses[cGroup].empty())
         readGroup(clauses[cGroup]);
-    if (!clauses[cHaving].empty())
+    if (!clauses[cHaving].empty()) {
+        refuseListIn(clauses[cHaving]);
         m_d.Having = span(clauses[cHaving]);
+    }
     if (!clauses[cOrder].empty())
         readOrder(clauses[cOrder]);
 }
@@ -708,6 +718,7 @@ void DesignReader::readOn(Range r, int chainStart, TJoinKind joinKind)
 
 void DesignReader::readWhere(Range r, bool joins)
 {
+    refuseListIn(r);
     for (int i = r.a; i < r.b; ++i) {
         if (m_depth[i] == m_depth[r.a] && word(i, "OR")) {
             m_d.OtherWhere = span(r);

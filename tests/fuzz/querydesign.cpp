@@ -4,6 +4,7 @@
 
 #include "fuzzsupport.h"
 
+#include "sqlexec/designcatalog.h"
 #include "sqlexec/querydesign.h"
 #include "sqltext/sqlformat.h"
 #include "sqltext/sqlscanner.h"
@@ -46,6 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     TluQueryDesign design;
     if (!readDesign(sql, design))
         return 0;
+    // The pane looks each table up by the owner and name its text stands for.
+    for (const TluDesignTable &t : design.Tables) {
+        QString owner, table;
+        if (SplitDesignTableName(t.Name, owner, table))
+            fuzz::check(!table.isEmpty(), "a table name splits into no table", t.Name);
+    }
     const QString built = BuildDesignSQL(design);
     fuzz::check(!built.isEmpty(), "a read design builds nothing", sql);
     fuzz::check(literals(sql).contains(literals(built)), "a literal changed", sql);

@@ -262,6 +262,10 @@ const char *const kRefused[] = {
     "SELECT A FROM T WHERE A BETWEEN 1",
     // The analysis stops at the lone slash and never sees the open literal.
     "SELECT A FROM T WHERE F(A) = 1\n/\nAND A = 'open",
+    // Nor a list where a condition stands (the analysis refuses that when it sees it).
+    "SELECT I, /\nFROM T\nWHERE ,",
+    "SELECT A / B FROM T WHERE A = 1, B = 2",
+    "SELECT A / B FROM T GROUP BY A HAVING COUNT(*) > 1, A = 2",
     "SELECT A FROM T FULL OUTER JOIN U ON T.A = U.A",
     "SELECT A FROM T LEFT JOIN U ON T.A > U.A",
     "SELECT A FROM T LEFT JOIN U ON T.A = V.A",
