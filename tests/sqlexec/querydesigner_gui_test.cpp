@@ -18,6 +18,7 @@
 #include "sqltext/sqlformat.h"
 
 #include "recordingprompter.h"
+#include "sessionrows.h"
 #include "tempenv.h"
 
 #include <QAction>
@@ -129,19 +130,7 @@ protected:
             session->ExecSQL("ROLLBACK");
         }
     }
-    QStringList readBack(const QString &sql)
-    {
-        QStringList rows;
-        TluSQLQuery &q = session->OpenSQL(sql);
-        for (; !q.Eof(); q.Next()) {
-            QStringList values;
-            for (int c = 0; c < q.FieldCount(); ++c)
-                values << q.AsString(c).trimmed();
-            rows << values.join('|');
-        }
-        q.Close();
-        return rows;
-    }
+    QStringList readBack(const QString &sql) { return SessionRows(*session, sql); }
 
     TempEnvironment tempEnv;
     RecordingPrompter prompter;

@@ -26,6 +26,7 @@
 #include "openpyxlreader.h"
 #include "qtprint.h"
 #include "recordingprompter.h"
+#include "sessionrows.h"
 #include "tempenv.h"
 
 #include <QAction>
@@ -139,20 +140,7 @@ protected:
         session->ExecSQL("COMMIT");
     }
 
-    // Every row of a query as "a|b|c" texts, in the order returned.
-    QStringList readBack(const QString &sql)
-    {
-        QStringList rows;
-        TluSQLQuery &q = session->OpenSQL(sql);
-        for (; !q.Eof(); q.Next()) {
-            QStringList values;
-            for (int c = 0; c < q.FieldCount(); ++c)
-                values << (q.IsNull(c) ? QString("NULL") : q.AsString(c));
-            rows << values.join('|');
-        }
-        q.Close();
-        return rows;
-    }
+    QStringList readBack(const QString &sql) { return SessionRows(*session, sql); }
 
     // A table name of this test process, so that runs side by side do not meet; the table is
     // dropped at the end of the test.
