@@ -598,8 +598,6 @@ bool TluMemo::moveInTab(QKeyEvent *event)
     if (plain && event->key() == Qt::Key_Left) {
         if (m_tabCell > 0) {
             setTabCell(m_tabCell > 1 ? pos : -1, m_tabCell - 1);
-            if (m_tabCell == 0)
-                SendScintilla(SB::SCI_GOTOPOS, ulong(pos));
             return true;
         }
         const long line = SendScintilla(SB::SCI_LINEFROMPOSITION, ulong(pos));

@@ -127,17 +127,14 @@ TluDesignTable NewDesignTable(const TluQueryDesign &design, const QString &dicti
     return t;
 }
 
-void LoadDesignColumns(TluQueryDesign &design, TluDesignCatalog &catalog)
+QStringList DesignTableColumns(const TluDesignTable &table, TluDesignCatalog &catalog)
 {
-    for (TluDesignTable &t : design.Tables) {
-        if (!t.Columns.isEmpty())
-            continue;
-        const TableKey k = keyOf(t);
-        if (k.table.isEmpty())
-            continue;
+    QStringList columns;
+    const TableKey k = keyOf(table);
+    if (!k.table.isEmpty())
         for (const QString &c : catalog.Columns(k.owner, k.table))
-            t.Columns << QuoteName(c);
-    }
+            columns << QuoteName(c);
+    return columns;
 }
 
 QList<TluDesignJoin> ForeignKeyJoins(const TluQueryDesign &design, int added,

@@ -51,9 +51,9 @@ bool SplitDesignTableName(const QString &name, QString &owner, QString &table);
 // on the design already (a self-join needs one).
 TluDesignTable NewDesignTable(const TluQueryDesign &design, const QString &dictionaryName);
 
-// Fills the columns of every table of the design that has none; a table the dictionary does
-// not know keeps none.
-void LoadDesignColumns(TluQueryDesign &design, TluDesignCatalog &catalog);
+// The columns of a design table as they go into SQL; none for a table the dictionary does not
+// know.
+QStringList DesignTableColumns(const TluDesignTable &table, TluDesignCatalog &catalog);
 
 // The joins the foreign keys of the table at index added, and those of the other tables that
 // point at it, give between it and the other tables of the design; joins the design already

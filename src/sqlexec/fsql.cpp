@@ -30,7 +30,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QCursor>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -40,6 +39,7 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QStackedWidget>
 #include <QTabWidget>
@@ -77,6 +77,16 @@ QString hint(const char *text, bool longHint)
     if (bar < 0)
         return h;
     return longHint ? h.mid(bar + 1) : h.left(bar);
+}
+
+// The first line that separates statements as a run does, -1 when none: the designer stands
+// for the statement before it.
+int firstSeparatorLine(const QStringList &lines)
+{
+    for (int i = 0; i < lines.size(); ++i)
+        if (IsSeparatorLine(lines[i], Option.Separator, kSqlWindowSeparatorRule))
+            return i;
+    return -1;
 }
 
 // Non-blank lines after the given one: the run would go on after this statement.
@@ -841,12 +851,9 @@ bool TfrmSQL::ReadDesignFromText(bool tell)
         m_designTimer->start();
         return false;
     }
-    QStringList statement;
-    for (const QString &line : TextLines(txtSQL->text())) {
-        if (IsSeparatorLine(line, Option.Separator, kSqlWindowSeparatorRule))
-            break;
-        statement << line;
-    }
+    QStringList statement = TextLines(txtSQL->text());
+    if (const int separator = firstSeparatorLine(statement); separator >= 0)
+        statement = statement.mid(0, separator);
     if (statement.join(QString()).trimmed().isEmpty()) {
         TluQueryDesign empty;
         empty.Kind = pnlBuild->Design().Kind;
@@ -875,19 +882,10 @@ void TfrmSQL::wholeTextChanged()
 // The design was edited: its statement replaces the text (one undo step).
 void TfrmSQL::designChanged()
 {
-    m_writingDesign = true;
-    struct Reset
-    {
-        bool &flag;
-        ~Reset() { flag = false; }
-    } reset{m_writingDesign};
+    const QScopedValueRollback<bool> writing(m_writingDesign, true);
     m_designTimer->stop();
     // The design stands for the first statement: the ones after its separator line stay.
-    int separator = -1;
-    for (int line = 0; line < txtSQL->lines() && separator < 0; ++line)
-        if (IsSeparatorLine(txtSQL->text(line).trimmed(), Option.Separator,
-                            kSqlWindowSeparatorRule))
-            separator = line;
+    const int separator = firstSeparatorLine(TextLines(txtSQL->text()));
     QString statement = pnlBuild->SQL();
     txtSQL->beginUndoAction();
     if (separator < 0) {

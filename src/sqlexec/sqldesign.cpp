@@ -31,6 +31,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPainterPathStroker>
+#include <QScopedValueRollback>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QTimer>
@@ -74,6 +75,16 @@ bool bareColumns(TStatementKind kind)
     return kind == skInsert || kind == skUpdate;
 }
 
+// A box is as wide as its title and its widest column need.
+qreal boxWidth(const TluDesignTable &t, const QFontMetricsF &metrics)
+{
+    const QString title = t.Alias.isEmpty() ? t.Name : t.Name + u' ' + t.Alias;
+    qreal width = std::max<qreal>(100, metrics.horizontalAdvance(title) + 2 * kPad);
+    for (const QString &c : t.Columns)
+        width = std::max<qreal>(width, metrics.horizontalAdvance(c) + 3 * kPad + kCheck);
+    return width;
+}
+
 QString fieldExpression(const TluQueryDesign &d, int table, const QString &column)
 {
     return bareColumns(d.Kind) ? column : DesignColumnExpression(d.Tables[table], column);
@@ -95,10 +106,7 @@ public:
         setFlags(ItemIsMovable | ItemIsSelectable | ItemSendsGeometryChanges);
         const TluDesignTable &t = pane->m_design.Tables[table];
         m_title = t.Alias.isEmpty() ? t.Name : t.Name + u' ' + t.Alias;
-        qreal width = m_metrics.horizontalAdvance(m_title) + 2 * kPad;
-        for (const QString &c : t.Columns)
-            width = std::max<qreal>(width, m_metrics.horizontalAdvance(c) + 3 * kPad + kCheck);
-        m_width = std::max<qreal>(width, 100);
+        m_width = boxWidth(t, m_metrics);
         m_rowHeight = m_metrics.height() + 2;
         setPos(t.Pos);
         setToolTip(m_title);
@@ -153,7 +161,7 @@ public:
             const qreal y = TitleHeight() + i * m_rowHeight;
             const QRectF box(kPad, y + (m_rowHeight - kCheck) / 2, kCheck, kCheck);
             painter->drawRect(box);
-            if (m_pane->columnChecked(m_table, t.Columns[i])) {
+            if (m_pane->ColumnChecked(m_table, t.Columns[i])) {
                 painter->drawLine(box.topLeft() + QPointF(2, 5), box.topLeft() + QPointF(4, 8));
                 painter->drawLine(box.topLeft() + QPointF(4, 8), box.topLeft() + QPointF(8, 2));
             }
@@ -442,14 +450,9 @@ void TluSQLDesign::ShowStatus(const QString &text)
 QPointF TluSQLDesign::freePlace() const
 {
     qreal x = 10;
-    for (const TluDesignTable &t : m_design.Tables) {
-        qreal width = 100;
-        const QFontMetricsF fm(m_diagramFont);
-        width = std::max(width, fm.horizontalAdvance(t.Name + u' ' + t.Alias) + 2 * kPad);
-        for (const QString &c : t.Columns)
-            width = std::max(width, fm.horizontalAdvance(c) + 3 * kPad + kCheck);
-        x = std::max(x, t.Pos.x() + width + kGap);
-    }
+    const QFontMetricsF metrics(m_diagramFont);
+    for (const TluDesignTable &t : m_design.Tables)
+        x = std::max(x, t.Pos.x() + boxWidth(t, metrics) + kGap);
     return QPointF(x, 10);
 }
 
@@ -468,17 +471,14 @@ void TluSQLDesign::SetDesign(const TluQueryDesign &design)
         } else if (t.Pos.isNull()) {
             t.Pos = freePlace();
         }
-        m_design.Tables << t;
-        if (catalog && m_design.Tables.last().Columns.isEmpty()) {
-            TluQueryDesign one;
-            one.Tables << m_design.Tables.last();
+        if (catalog && t.Columns.isEmpty()) {
             try {
-                LoadDesignColumns(one, *catalog);
+                t.Columns = DesignTableColumns(t, *catalog);
             } catch (const ELuError &) {
                 // A table the dictionary cannot list is shown without its columns.
             }
-            m_design.Tables.last().Columns = one.Tables.first().Columns;
         }
+        m_design.Tables << t;
     }
     rebuildScene();
     fillGrid();
@@ -513,12 +513,11 @@ void TluSQLDesign::AddTables(const QStringList &names)
     for (const QString &name : names) {
         TluDesignTable t = NewDesignTable(m_design, name);
         t.Pos = freePlace();
+        if (catalog)
+            t.Columns = DesignTableColumns(t, *catalog);
         m_design.Tables << t;
-        const int added = int(m_design.Tables.size()) - 1;
-        if (catalog) {
-            LoadDesignColumns(m_design, *catalog);
-            m_design.Joins << ForeignKeyJoins(m_design, added, *catalog);
-        }
+        if (catalog)
+            m_design.Joins << ForeignKeyJoins(m_design, int(m_design.Tables.size()) - 1, *catalog);
     }
     rebuildScene();
     fillGrid();
@@ -595,7 +594,7 @@ QPoint TluSQLDesign::ColumnPoint(int table, const QString &column) const
     return {};
 }
 
-bool TluSQLDesign::columnChecked(int table, const QString &column) const
+bool TluSQLDesign::ColumnChecked(int table, const QString &column) const
 {
     const int i = FindDesignField(m_design, fieldExpression(m_design, table, column));
     return i >= 0 && (bareColumns(m_design.Kind) || m_design.Fields[i].Output);
@@ -655,13 +654,14 @@ void TluSQLDesign::SetKind(TStatementKind kind)
 void TluSQLDesign::applyKindControls()
 {
     const TStatementKind kind = m_design.Kind;
-    m_filling = true;
-    cmbKind->setCurrentIndex(std::clamp(int(kind) - 1, 0, int(kKindTexts.size()) - 1));
-    txtViewName->setText(m_design.ViewName);
-    chkDistinct->setChecked(m_design.Distinct);
-    txtOtherWhere->setText(m_design.OtherWhere);
-    txtHaving->setText(m_design.Having);
-    m_filling = false;
+    {
+        const QScopedValueRollback<bool> filling(m_filling, true);
+        cmbKind->setCurrentIndex(std::clamp(int(kind) - 1, 0, int(kKindTexts.size()) - 1));
+        txtViewName->setText(m_design.ViewName);
+        chkDistinct->setChecked(m_design.Distinct);
+        txtOtherWhere->setText(m_design.OtherWhere);
+        txtHaving->setText(m_design.Having);
+    }
     const bool select = kind == skSelect || kind == skCreateView;
     m_viewLabel->setVisible(kind == skCreateView);
     txtViewName->setVisible(kind == skCreateView);
@@ -722,7 +722,7 @@ void TluSQLDesign::refreshLines()
 
 void TluSQLDesign::fillGrid()
 {
-    m_filling = true;
+    const QScopedValueRollback<bool> filling(m_filling, true);
     grdColumn->setRowCount(int(m_design.Fields.size()) + 1);
     auto checkItem = [](bool on) {
         auto *item = new QTableWidgetItem;
@@ -751,7 +751,6 @@ void TluSQLDesign::fillGrid()
         });
         grdColumn->setCellWidget(r, gcSort, sort);
     }
-    m_filling = false;
 }
 
 void TluSQLDesign::gridEdited(int row, int column)

@@ -66,7 +66,7 @@ public:
     // the table or column is not shown.
     QPoint ColumnPoint(int table, const QString &column) const;
     // True when the column of the table is in the statement (a check on its box).
-    bool columnChecked(int table, const QString &column) const;
+    bool ColumnChecked(int table, const QString &column) const;
 
     QGraphicsView *Diagram() const { return SQLDesign; }
     QTableWidget *ColumnGrid() const { return grdColumn; }

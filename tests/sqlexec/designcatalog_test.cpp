@@ -46,7 +46,7 @@ TluQueryDesign withTables(FixtureCatalog &catalog, const QStringList &names)
     TluQueryDesign d;
     for (const QString &name : names) {
         d.Tables << NewDesignTable(d, name);
-        LoadDesignColumns(d, catalog);
+        d.Tables.last().Columns = DesignTableColumns(d.Tables.last(), catalog);
         d.Joins << ForeignKeyJoins(d, int(d.Tables.size()) - 1, catalog);
     }
     return d;

@@ -221,8 +221,8 @@ TEST_F(QueryDesignerDb, wholeTextChangesRebuildTheDesignAndTextItCannotShowIsRef
     EXPECT_TRUE(d.Tables[1].Columns.contains("LOC")) << "columns come from the dictionary";
     EXPECT_EQ(d.Joins, (QList<TluDesignJoin>{{0, 1, "DEPTNO", "DEPTNO", jkInner}}));
     EXPECT_TRUE(prompter.messages.isEmpty());
-    EXPECT_TRUE(pane->columnChecked(0, "ENAME"));
-    EXPECT_FALSE(pane->columnChecked(0, "SAL"));
+    EXPECT_TRUE(pane->ColumnChecked(0, "ENAME"));
+    EXPECT_FALSE(pane->ColumnChecked(0, "SAL"));
 
     // An edit of the design rewrites the first statement; those after its separator stay.
     pane->ToggleColumn(0, "SAL");
