@@ -12,10 +12,10 @@
 // The driver's own floor: the same fetch through the bare ODBC calls, in blocks of N rows
 // (2000 unless given). Without --bind no column is bound, so no value is converted. With
 // --bind every column is bound, its C type chosen by the class of its SQL type from LIST,
-// e.g. "text=char,int=native,dec=char,ts=native": text and dec take char or wchar, int takes
-// native (SQL_C_SBIGINT), long (SQL_C_SLONG), char or wchar, ts takes native, char, wchar or
-// binary;
-// any of them takes none (left unbound), to weigh one class of columns alone.
+// e.g. "text=char,int=native,dec=char,ts=native": text and dec take char, wchar or binary,
+// int takes native (SQL_C_SBIGINT), long (SQL_C_SLONG), char, wchar or binary, ts takes
+// native, char, wchar or binary; any of them takes none (left unbound), to weigh one class of
+// columns alone. A bind the driver refuses fails the fetch with its diagnostic.
 // No value is read: what the conversions alone cost. Logs on like bench_session_fetch.
 namespace {
 
@@ -33,6 +33,8 @@ std::string option(const std::string &list, const std::string &key, const std::s
 
 SQLSMALLINT textType(const std::string &how)
 {
+    if (how == "binary")
+        return SQL_C_BINARY;
     return how == "char" ? SQL_C_CHAR : SQL_C_WCHAR;
 }
 
@@ -163,7 +165,11 @@ int main(int argc, char **argv)
     while (SQL_SUCCEEDED(rc = SQLFetch(hstmt)))
         rows += static_cast<long long>(fetched);
     if (rc != SQL_NO_DATA) {
-        std::fprintf(stderr, "bench_session_raw_fetch: fetch failed\n");
+        SQLCHAR state[6] = {}, text[512] = {};
+        SQLINTEGER native = 0;
+        SQLSMALLINT len = 0;
+        SQLGetDiagRec(SQL_HANDLE_STMT, hstmt, 1, state, &native, text, sizeof text, &len);
+        std::fprintf(stderr, "bench_session_raw_fetch: fetch failed: %s %s\n", state, text);
         return 1;
     }
     const std::chrono::duration<double> took = std::chrono::steady_clock::now() - start;
