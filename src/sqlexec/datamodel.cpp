@@ -6,6 +6,8 @@
 #include <QBrush>
 #include <QCoreApplication>
 
+#include <algorithm>
+
 namespace {
 
 // ODBC SQL type codes (sql.h / sqlext.h), kept here so the header stays free of the driver's.
@@ -54,11 +56,13 @@ void TluDataModel::Close()
 bool TluDataModel::FetchAll(const std::function<bool()> &stop)
 {
     // Large steps with one notice each: the views follow once per step, not once per block.
-    constexpr int step = 20000;
+    // A notice costs the views time in proportion to the rows they already hold, so the steps
+    // grow with the rows read: a fixed step would make that cost grow as its square.
+    constexpr int minStep = 20000, maxStep = 500000;
     while (canFetchMore(QModelIndex())) {
         if (stop && stop())
             return false;
-        fetchRows(step);
+        fetchRows(std::clamp(m_cache.RowCount(), minStep, maxStep));
     }
     return !m_fetchFailed;
 }
