@@ -476,9 +476,25 @@ bool TfraData::AllFetched() const
     return !m_model->canFetchMore(QModelIndex());
 }
 
-void TfraData::FetchAll()
+bool TfraData::FetchAll()
 {
-    m_model->FetchAll();
+    if (AllFetched())
+        return true;
+    // Events run between steps: a second request (the last row asked for again) waits.
+    if (m_fetchingAll)
+        return false;
+    const QScopedValueRollback fetching(m_fetchingAll, true);
+    ResetEscape();
+    const SessionWorkScope work(m_session, this);
+    TluMainWindow *main = MainWindow();
+    const bool all = m_model->FetchAll([main] {
+        if (main)
+            main->ShowProgress(0, 0);
+        return EscapePressed();
+    });
+    if (main)
+        main->SetStatusText(2, QString());
+    return all;
 }
 
 int TfraData::FieldCount() const
@@ -805,7 +821,9 @@ QString TfraData::ExportToWorkbook()
     if (!IsOpen())
         return {};
     namespace x = platform::xlsx;
-    FetchAll();
+    // Stopped with Escape, or failed: no workbook of part of the rows.
+    if (!FetchAll())
+        return {};
     const QString path = WorkbookExportPath(
         this, (m_objectName.isEmpty() ? QStringLiteral("SQL") : m_objectName) + QLatin1Char('_') +
                   QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd_HHmmss")) +

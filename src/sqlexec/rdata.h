@@ -88,7 +88,9 @@ public:
     // Rows in the cache (fetched so far) and whether every row has been fetched.
     int RowCount() const;
     bool AllFetched() const;
-    void FetchAll();
+    // Reads the rest of the result with the Escape note on the status line; Escape stops it
+    // with the rows read so far kept. False when stopped or when reading failed.
+    bool FetchAll();
     int FieldCount() const;
     QString FieldName(int column) const;
     // The cell's display text ("(NULL)" for NULL with ShowNull on).
@@ -179,6 +181,7 @@ private:
     bool m_verticalShown = true;
     bool m_writable = false;
     bool m_applying = false;
+    bool m_fetchingAll = false;
     TluWriteTarget m_target;
     int m_currentRow = -1;
     QPersistentModelIndex m_dateIndex; // the field the date picker writes to

@@ -1,15 +1,18 @@
 #include "base/globals.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
+#include "session/sessionwork.h"
 #include "sqlexec/datamodel.h"
 #include "sqlexec/rdata.h"
 
 #include "recordingprompter.h"
 
 #include <QApplication>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTableView>
+#include <QTimer>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -211,6 +214,52 @@ TEST_F(ResultFrameDb, aGridOfAMillionRowsScrollsToItsEnd)
     EXPECT_EQ(frame.DisplayText(999999, 1), QStringLiteral("R1000000"));
     EXPECT_EQ(frame.DisplayText(999999, 2), QStringLiteral("2020-01-01 00:00:01"));
     EXPECT_EQ(frame.DisplayText(123455, 2), QStringLiteral("2020-01-01 00:00:00.123456"));
+    frame.Close();
+}
+
+TEST_F(ResultFrameDb, readingEveryRowStopsAtEscapeWithTheRowsReadAndKeepsTheSessionBusy)
+{
+    InstallEscapeFilter();
+    TfraData frame;
+    frame.resize(800, 600);
+    frame.show();
+    frame.SetSession(&session);
+    frame.SetUpdateMode(false);
+    ASSERT_TRUE(frame.OpenSQL(
+        QStringLiteral("SELECT G AS ID, 'R' || G AS NAME FROM generate_series(1, 300000) G")));
+    QApplication::processEvents();
+
+    // Escape arrives while the rows are read, once the first step is in: the grid keeps the
+    // rows of the steps done.
+    bool busyWhileReading = false;
+    const QMetaObject::Connection pressEscape =
+        QObject::connect(frame.Grid()->model(), &QAbstractItemModel::rowsInserted, &frame, [&] {
+            busyWhileReading = SessionHasWork(&session);
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(frame.Grid(), &esc);
+        });
+    EXPECT_FALSE(frame.FetchAll());
+    QObject::disconnect(pressEscape);
+    EXPECT_TRUE(busyWhileReading);
+    EXPECT_FALSE(SessionHasWork(&session));
+    EXPECT_FALSE(frame.AllFetched());
+    const int kept = frame.RowCount();
+    EXPECT_GT(kept, TluDataModel::FetchBlock);
+    EXPECT_LT(kept, 300000);
+    EXPECT_EQ(frame.DisplayText(kept - 1, 0), QString::number(kept));
+    // A workbook is not written from part of the rows.
+    QTimer::singleShot(0, &frame, [&] {
+        QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QApplication::sendEvent(frame.Grid(), &esc);
+    });
+    EXPECT_TRUE(frame.ExportToWorkbook().isEmpty());
+    EXPECT_FALSE(frame.AllFetched());
+
+    // Asked again, it reads on from there to the end.
+    EXPECT_TRUE(frame.FetchAll());
+    ASSERT_EQ(frame.RowCount(), 300000);
+    EXPECT_EQ(frame.DisplayText(kept, 0), QString::number(kept + 1));
+    EXPECT_EQ(frame.DisplayText(299999, 1), QStringLiteral("R300000"));
     frame.Close();
 }
 
