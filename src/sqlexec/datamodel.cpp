@@ -57,8 +57,9 @@ bool TluDataModel::FetchAll(const std::function<bool()> &stop)
 {
     // Large steps with one notice each: the views follow once per step, not once per block.
     // A notice costs the views time in proportion to the rows they already hold, so the steps
-    // grow with the rows read: a fixed step would make that cost grow as its square.
-    constexpr int minStep = 20000, maxStep = 500000;
+    // grow with the rows read: a fixed step would make that cost grow as its square. The
+    // largest step still lets stop (Escape) be asked within a fraction of a second.
+    constexpr int minStep = 20000, maxStep = 200000;
     while (canFetchMore(QModelIndex())) {
         if (stop && stop())
             return false;
