@@ -427,6 +427,7 @@ bool TfraData::OpenSQL(const QString &sql)
 
 void TfraData::Close()
 {
+    ++m_resultNumber;
     saveColumnWidths();
     dtpInputDate->hide();
     m_dateIndex = QPersistentModelIndex();
@@ -487,14 +488,16 @@ bool TfraData::FetchAll()
     ResetEscape();
     const SessionWorkScope work(m_session, this);
     TluMainWindow *main = MainWindow();
-    const bool all = m_model->FetchAll([main] {
+    // A result opened or closed meanwhile (the statement run again) is not read on.
+    const quint64 result = m_resultNumber;
+    const bool all = m_model->FetchAll([this, main, result] {
         if (main)
             main->ShowProgress(0, 0);
-        return EscapePressed();
+        return EscapePressed() || m_resultNumber != result;
     });
     if (main)
         main->SetStatusText(2, QString());
-    return all;
+    return all && m_resultNumber == result;
 }
 
 int TfraData::FieldCount() const

@@ -182,6 +182,7 @@ private:
     bool m_writable = false;
     bool m_applying = false;
     bool m_fetchingAll = false;
+    quint64 m_resultNumber = 0; // counts closes: tells a result from the one after it
     TluWriteTarget m_target;
     int m_currentRow = -1;
     QPersistentModelIndex m_dateIndex; // the field the date picker writes to

@@ -260,6 +260,26 @@ TEST_F(ResultFrameDb, readingEveryRowStopsAtEscapeWithTheRowsReadAndKeepsTheSess
     ASSERT_EQ(frame.RowCount(), 300000);
     EXPECT_EQ(frame.DisplayText(kept, 0), QString::number(kept + 1));
     EXPECT_EQ(frame.DisplayText(299999, 1), QStringLiteral("R300000"));
+
+    // The statement run again while the rows are read: the new result is not read on.
+    ASSERT_TRUE(frame.OpenSQL(
+        QStringLiteral("SELECT G AS ID, 'R' || G AS NAME FROM generate_series(1, 300000) G")));
+    QApplication::processEvents();
+    bool reopened = false;
+    const QMetaObject::Connection reopen =
+        QObject::connect(frame.Grid()->model(), &QAbstractItemModel::rowsInserted, &frame, [&] {
+            if (!reopened)
+                QTimer::singleShot(0, &frame, [&] {
+                    reopened = frame.OpenSQL(
+                        QStringLiteral("SELECT G AS N FROM generate_series(1, 300000) G"));
+                });
+        });
+    EXPECT_FALSE(frame.FetchAll());
+    QObject::disconnect(reopen);
+    ASSERT_TRUE(reopened);
+    EXPECT_EQ(frame.FieldName(0), QStringLiteral("N"));
+    EXPECT_EQ(frame.RowCount(), TluDataModel::FetchBlock);
+    EXPECT_FALSE(SessionHasWork(&session));
     frame.Close();
 }
 
