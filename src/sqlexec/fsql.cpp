@@ -381,6 +381,11 @@ void TfrmSQL::actExecExecute()
 {
     if (m_running || !CanExecuteText(txtSQL->text()))
         return;
+    // A result frame still reading its rows (or copying them) would be closed under its work.
+    if (ObjectHasWork(this)) {
+        ShowMsg(WorkRunningText(), mfOk | mfIconWarning);
+        return;
+    }
     if (txtSQL->isModified() && Option.SQLBuf > 0) {
         if (!AddSQLLogEntry(SQLLogIndex, TempFolder(), txtSQL->text(), Option.SQLBuf).isEmpty())
             m_historyPos = 0;

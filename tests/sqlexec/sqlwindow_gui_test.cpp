@@ -8,6 +8,7 @@
 #include "platform/keychain.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
+#include "session/sessionwork.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/colwidths.h"
 #include "sqlexec/datamodel.h"
@@ -219,6 +220,38 @@ TEST_F(SqlWindowDb, threeQueriesFillThreeResultTabsAndTheNextRunLeavesOne)
     w->actExecExecute();
     EXPECT_EQ(tabTexts(w), QStringList{"結果"});
     EXPECT_EQ(w->ResultFrames().size(), 1);
+}
+
+TEST_F(SqlWindowDb, aRunWaitsWhileAResultReadsItsRowsAndTheReadGoesOnToTheEnd)
+{
+    TfrmSQL *w = openSqlWindow();
+    ASSERT_NE(w, nullptr);
+    w->Editor()->setText("SELECT * FROM SCOTT.DEPT\n;\n"
+                         "SELECT G AS ID FROM generate_series(1, 300000) G\n");
+    w->actExecExecute();
+    ASSERT_EQ(w->ResultFrames().size(), 2);
+    QPointer<TfraData> second = w->ResultFrames()[1];
+    // The run is asked for while the second result reads every row.
+    bool asked = false;
+    const QMetaObject::Connection runAgain = QObject::connect(
+        second->Grid()->model(), &QAbstractItemModel::rowsInserted, second, [&] {
+            if (!asked)
+                QTimer::singleShot(0, w, [&] { w->actExecExecute(); });
+            asked = true;
+        });
+    EXPECT_TRUE(second->FetchAll());
+    QObject::disconnect(runAgain);
+    ASSERT_TRUE(asked);
+    ASSERT_FALSE(second.isNull());
+    EXPECT_EQ(second->RowCount(), 300000);
+    EXPECT_EQ(prompter.messages, QStringList{WorkRunningText()});
+    EXPECT_EQ(tabTexts(w), (QStringList{"結果", "結果2"}));
+
+    // Once the read is over, the run goes.
+    w->Editor()->setText("SELECT * FROM SCOTT.DEPT");
+    w->actExecExecute();
+    EXPECT_EQ(tabTexts(w), QStringList{"結果"});
+    EXPECT_TRUE(second.isNull());
 }
 
 TEST_F(SqlWindowDb, aScriptOfQueriesUpdatesAndDdlRunsInOrder)
