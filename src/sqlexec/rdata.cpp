@@ -481,7 +481,8 @@ bool TfraData::FetchAll()
 {
     if (AllFetched())
         return true;
-    // Events run between steps: a second request (the last row asked for again) waits.
+    // Events run between steps: a second request meanwhile (the last row asked for again)
+    // leaves the reading to this one.
     if (m_fetchingAll)
         return false;
     const QScopedValueRollback fetching(m_fetchingAll, true);
