@@ -569,6 +569,20 @@ bool TfrmTBS::createArea(const RdAreaDefinition &d)
     return r.outcome == RdAreaRunResult::Done;
 }
 
+template <typename Step> auto TfrmTBS::whileBusy(HiRDBSession *s, Step &&step)
+{
+    // The run waits with events going: the window and the session stay open meanwhile.
+    const SessionWorkScope work(s, this);
+    actCompile->setEnabled(false);
+    actDelete->setEnabled(false);
+    const auto enabling = qScopeGuard([this] {
+        actCompile->setEnabled(true);
+        updateActions();
+    });
+    const TluWaitCursor wait;
+    return step();
+}
+
 void TfrmTBS::Compile()
 {
     HiRDBSession *s = beginCompile();
@@ -597,33 +611,22 @@ void TfrmTBS::Compile()
     const bool recreate = !IsNew() && IsChanged();
     if (!IsNew() && !recreate)
         return;
-    enum { Stopped, Failed, Created } outcome = Stopped;
-    {
-        // The run waits with events going: the window and the session stay open meanwhile.
-        const SessionWorkScope work(s, this);
-        actCompile->setEnabled(false);
-        actDelete->setEnabled(false);
-        const auto enabling = qScopeGuard([this] {
-            actCompile->setEnabled(true);
-            updateActions();
-        });
-        const TluWaitCursor wait;
-        outcome = [&] {
-            if (recreate) {
-                if (!isEmptyArea(d.Name)) {
-                    ShowMsg(kRdAreaNotEmpty, mfOk | mfIconError);
-                    return Stopped;
-                }
-                if (!removeArea(d))
-                    return Failed;
+    enum Outcome { Stopped, Failed, Created };
+    const Outcome outcome = whileBusy(s, [&] {
+        if (recreate) {
+            if (!isEmptyArea(d.Name)) {
+                ShowMsg(kRdAreaNotEmpty, mfOk | mfIconError);
+                return Stopped;
             }
-            if (createArea(d))
-                return Created;
-            if (recreate && !output)
-                ShowMsg(kRemovedNotCreated, mfOk | mfIconError);
-            return Failed;
-        }();
-    }
+            if (!removeArea(d))
+                return Failed;
+        }
+        if (createArea(d))
+            return Created;
+        if (recreate && !output)
+            ShowMsg(kRemovedNotCreated, mfOk | mfIconError);
+        return Failed;
+    });
     if (outcome == Created) {
         storeSettings();
         SetIsChanged(false);
@@ -657,19 +660,7 @@ void TfrmTBS::actDeleteExecute()
     if (ShowMsg(output ? kRdAreaAskOutput : kRdAreaAskDelete,
                 mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
         return;
-    bool removed = false;
-    {
-        const SessionWorkScope work(s, this);
-        actCompile->setEnabled(false);
-        actDelete->setEnabled(false);
-        const auto enabling = qScopeGuard([this] {
-            actCompile->setEnabled(true);
-            updateActions();
-        });
-        const TluWaitCursor wait;
-        removed = removeArea(d);
-    }
-    if (!removed)
+    if (!whileBusy(s, [&] { return removeArea(d); }))
         return;
     storeSettings();
     if (!output) {

@@ -82,6 +82,9 @@ private:
     bool removeArea(const RdAreaDefinition &d);
     bool createArea(const RdAreaDefinition &d);
     bool writeControl(const QString &path, const QStringList &lines, const QString &done);
+    // Runs a create or delete step with the session and window busy (events keep going), the
+    // two actions off and the wait cursor; the actions come back after it.
+    template <typename Step> auto whileBusy(HiRDBSession *s, Step &&step);
 
     bool m_parallel = false;
 };
