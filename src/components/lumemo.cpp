@@ -168,6 +168,12 @@ void TluMemo::SetSharedPopupMenu(QMenu *menu)
     g_sharedPopup = menu;
 }
 
+void TluMemo::SetPlainText(bool plain)
+{
+    m_plainText = plain;
+    ApplyEditorLook();
+}
+
 void TluMemo::ApplyEditorOptions(const TluEditorOption &e, const QStringList &reservedWords)
 {
     m_reservedWords = reservedWords;
@@ -199,7 +205,13 @@ void TluMemo::ApplyEditorOptions(const TluEditorOption &e, const QStringList &re
         colour(style, e.ConstColor, e.ConstBkColor);
     colour(QsciLexerSQL::Keyword, e.ReserveColor, e.ReserveBkColor);
     // Re-colour the text with the new word list and colours.
-    setLexer(m_lexer);
+    if (m_plainText) {
+        setLexer(nullptr);
+        setColor(text);
+        setPaper(paper);
+    } else {
+        setLexer(m_lexer);
+    }
 
     setFont(font);
     setCaretForegroundColor(text);

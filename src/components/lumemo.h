@@ -56,6 +56,10 @@ public:
     // Applied at construction; call again after the settings change.
     void ApplyEditorLook();
     void ApplyEditorOptions(const TluEditorOption &options, const QStringList &reservedWords);
+    // A memo of plain text (a log) takes the editor's font and basic colours but no SQL
+    // colouring, also when the settings are applied again.
+    void SetPlainText(bool plain);
+    bool IsPlainText() const { return m_plainText; }
     static void ApplyEditorLookToAll();
     // The main window's editor menu, used as every editor's pop-up (null: the built-in one).
     static void SetSharedPopupMenu(QMenu *menu);
@@ -140,6 +144,7 @@ private:
 
     TluSqlLexer *m_lexer = nullptr;
     QStringList m_reservedWords;
+    bool m_plainText = false;
     QWidget *m_ruler = nullptr;
     bool m_nextLine = true;
     bool m_selMove = true;

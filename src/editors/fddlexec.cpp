@@ -8,6 +8,7 @@
 #include "components/lusub.h"
 #include "components/lumemo.h"
 #include "editors/ddlrun.h"
+#include "session/dhirdb.h"
 #include "session/sessionwork.h"
 #include "sqlexec/runworker.h"
 
@@ -154,6 +155,9 @@ void DialogCompileHost::Run(DdlScriptRun &run)
     // The caller waits on its stack for the dialog: its window and session must outlive it.
     SessionWorkScope scope(Session, Owner);
     RunDDL(run);
+    // Data statements of the run (a row copy) are not left pending either.
+    if (Session)
+        Session->CommitIfAutoCommit();
 }
 
 void DialogCompileHost::Work(const std::function<void()> &work, const std::function<void()> &cancel)

@@ -49,7 +49,7 @@ class DialogCompileHost : public TableCompileHost
 public:
     // The session the statements run on and the window that compiles: both count as busy
     // while work or the execution dialog runs. Either may be null.
-    const HiRDBSession *Session = nullptr;
+    HiRDBSession *Session = nullptr;
     const QObject *Owner = nullptr;
 
     bool Confirm(const QString &text) override;

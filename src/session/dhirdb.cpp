@@ -254,26 +254,12 @@ void HiRDBSession::ExecSQL(const QString &sql)
     TluSQLConnection &c = dmHiRDB->Connection;
     const bool commit = sql == QLatin1StringView("COMMIT");
     if (commit || sql == QLatin1StringView("ROLLBACK")) {
-        if (c.InTransaction()) {
-            try {
-                if (commit)
-                    c.CommitTrans();
-                else
-                    c.RollbackTrans();
-            } catch (const EDatabaseError &) {
-                // Ignored, as the transaction model says; the next statement shows trouble.
-            }
-            beginIfNone();
-        }
+        if (c.InTransaction())
+            endTransaction(commit);
         return;
     }
-    if (Option.AutoCommit && c.InTransaction()) {
-        try {
-            c.CommitTrans();
-        } catch (const EDatabaseError &) {
-        }
-        beginIfNone();
-    }
+    if (Option.AutoCommit && c.InTransaction())
+        endTransaction(true);
     qryExec.Close();
     qryExec.SetParamCheck(false);
     qryExec.ClearParams();
@@ -285,6 +271,33 @@ void HiRDBSession::ExecSQL(const QString &sql)
         throw;
     }
     WriteCompatTrace(c, sql);
+    // With AutoCommit nothing stays pending once a statement is done, whatever the server.
+    if (Option.AutoCommit && c.InTransaction())
+        endTransaction(true);
+}
+
+void HiRDBSession::CommitIfAutoCommit()
+{
+    SessionBusy busy(*this);
+    if (Option.AutoCommit && dmHiRDB->Connection.InTransaction())
+        endTransaction(true);
+}
+
+void HiRDBSession::endTransaction(bool commit)
+{
+    TluSQLConnection &c = dmHiRDB->Connection;
+    try {
+        if (commit)
+            c.CommitTrans();
+        else
+            c.RollbackTrans();
+    } catch (const EDatabaseError &) {
+        // The server has ended the transaction either way; the session goes on in a new one
+        // and the caller is told that the work was not committed.
+        beginIfNone();
+        throw;
+    }
+    beginIfNone();
 }
 
 void HiRDBSession::ExecLines(const QStringList &lines, bool ignoreErrors)

@@ -109,9 +109,15 @@ public:
     // values are ignored; a marker without a value throws ELuError).
     TluSQLQuery &OpenSQLParams(const QString &sql, const QStringList &values);
     // Runs one statement. The exact texts "COMMIT" and "ROLLBACK" end the transaction and
-    // begin the next one without sending anything; with setting AutoCommit on, any other
-    // statement first commits what is pending. Throws the statement's error.
+    // begin the next one without sending anything (a failure is thrown, the next transaction
+    // begun all the same); with setting AutoCommit on, any other statement commits what is
+    // pending before it and its own work after it. Throws the statement's or commit's error.
     void ExecSQL(const QString &sql);
+    // What the server said beside the success of the last ExecSQL (see TluSQLQuery::Warnings).
+    const QString &LastWarnings() const { return qryExec.Warnings(); }
+    // With setting AutoCommit on, commits what a run left pending (a run that used its own
+    // queries, such as a script or a routine call); throws a failed commit.
+    void CommitIfAutoCommit();
     // Runs a script given as lines: each line equal (trimmed) to setting Separator ends a
     // statement. Without ignoreErrors the first error is thrown.
     void ExecLines(const QStringList &lines, bool ignoreErrors);
@@ -141,6 +147,7 @@ private:
     friend class SessionBusy;
     void fillFirstColumn(QStringList &list, const QString &sql);
     void beginIfNone();
+    void endTransaction(bool commit);
 
     int m_busyDepth = 0;
 };

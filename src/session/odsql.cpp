@@ -22,6 +22,40 @@
 
 static_assert(sizeof(SQLWCHAR) == sizeof(char16_t), "the driver manager must use UTF-16");
 
+bool IsDefinitionStatement(QStringView sql)
+{
+    for (const SqlToken &t : ScanSqlTokens(sql)) {
+        if (IsSqlComment(t.kind))
+            continue;
+        if (t.kind != SqlTokenKind::Word)
+            return false;
+        const QString word = sql.mid(t.start, t.length).toString().toUpper();
+        static const QStringList kWords{QStringLiteral("CREATE"), QStringLiteral("ALTER"),
+                                        QStringLiteral("DROP"),   QStringLiteral("GRANT"),
+                                        QStringLiteral("REVOKE"), QStringLiteral("COMMENT"),
+                                        QStringLiteral("RENAME")};
+        return kWords.contains(word);
+    }
+    return false;
+}
+
+QString StripDriverFiller(const QString &text)
+{
+    static const QString kFiller = QStringLiteral("Error while executing the query");
+    QStringList kept;
+    for (const QString &line : text.split(u'\n')) {
+        if (line.trimmed() == kFiller) {
+            if (!kept.isEmpty() && kept.last().endsWith(u';'))
+                kept.last().chop(1);
+            continue;
+        }
+        kept.append(line);
+    }
+    while (!kept.isEmpty() && kept.last().trimmed().isEmpty())
+        kept.removeLast();
+    return kept.join(u'\n');
+}
+
 namespace {
 
 // Texts of failures the driver gave no message for; the driver's own text is passed on as is.
@@ -92,9 +126,10 @@ EDatabaseError diagnostics(SQLSMALLINT type, SQLHANDLE handle, const QString &fa
         }
         lines.append(fromWide(text.data(), std::min<qsizetype>(len, qsizetype(text.size()) - 1)));
     }
-    if (lines.isEmpty())
+    const QString server = StripDriverFiller(lines.join(u'\n'));
+    if (server.isEmpty())
         return EDatabaseError(fallback);
-    return EDatabaseError(lines.join(u'\n'), firstState, firstNative);
+    return EDatabaseError(server, firstState, firstNative, fallback);
 }
 
 bool needsBraces(const QString &value)
@@ -518,6 +553,13 @@ void TluSQLConnection::CommitTrans()
     setAutoCommit(true);
 }
 
+void TluSQLConnection::commitDefinition()
+{
+    const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+    if (!ok(rc))
+        throw diagnostics(SQL_HANDLE_DBC, m_dbc, kCommitFailed);
+}
+
 void TluSQLConnection::RollbackTrans()
 {
     if (!m_dbc || !m_inTransaction)
@@ -681,6 +723,7 @@ void TluSQLQuery::Close()
 void TluSQLQuery::execute(bool wantResult)
 {
     Close();
+    m_warnings.clear();
     // The driver reads the text up to its first NUL: the rest would be dropped unseen.
     if (m_sql.contains(QChar(u'\0')))
         throw ELuError(kNulInStatement);
@@ -761,9 +804,14 @@ void TluSQLQuery::execute(bool wantResult)
     // throwing frees the statement, so no bound value outlives its buffer either way.
     if (!ok(rc) && rc != SQL_NO_DATA)
         throwStatementError(rc, kStatementFailed);
+    if (rc == SQL_SUCCESS_WITH_INFO)
+        m_warnings = diagnostics(SQL_HANDLE_STMT, m_stmt, QString()).ServerText();
     if (withParams)
         SQLFreeStmt(m_stmt, SQL_RESET_PARAMS); // the values above go out of scope
     m_active = true;
+    if (m_connection && m_connection->AdaptsStatements() && m_connection->InTransaction() &&
+        IsDefinitionStatement(m_sql))
+        m_connection->commitDefinition();
     if (wantResult)
         describeAndBind();
 }

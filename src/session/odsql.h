@@ -61,6 +61,10 @@ TluBindPolicy BindPolicyFor(const QString &driverName, const QString &dbmsName, 
 // True when the process's character set (LC_CTYPE) is UTF-8.
 bool ProcessUsesUtf8();
 
+// True for statements HiRDB commits by itself: CREATE, ALTER, DROP, GRANT, REVOKE, COMMENT
+// and RENAME (the first word, comments before it skipped).
+bool IsDefinitionStatement(QStringView sql);
+
 enum class TluIsolationLevel { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
 
 // One logged-on ODBC connection. The five logon properties are set before Open and not
@@ -119,6 +123,10 @@ public:
 private:
     friend class TluSQLQuery;
     void setAutoCommit(bool on);
+    // HiRDB commits a definition statement by itself; a server that does not is made to,
+    // so that no definition stays pending, invisible to other sessions and holding locks.
+    // The transaction goes on (the next statement begins a new one).
+    void commitDefinition();
 
     std::vector<TluSQLQuery *> m_queries; // the queries bound to this connection
     std::mutex m_queriesMutex;            // queries may be made on a worker thread
@@ -215,6 +223,9 @@ public:
     bool ExecArray(const QList<QVariantList> &rows, qint64 *done = nullptr);
     void Close();
     bool Active() const { return m_active; }
+    // What the server said beside a success of the last Open or ExecSQL (warnings and
+    // notices, one per line, without the driver's filler); empty when it said nothing.
+    const QString &Warnings() const { return m_warnings; }
 
     // Asks the driver to stop the running statement. Safe from any thread; the call that
     // runs the statement then throws EDatabaseError.
@@ -279,6 +290,7 @@ private:
     std::mutex m_handleMutex; // guards m_stmt against Cancel from another thread
     void *m_stmt = nullptr;
     QString m_sql;
+    QString m_warnings;
     bool m_paramCheck = true;
     QList<Param> m_params;
     QList<TluFieldDef> m_fields;

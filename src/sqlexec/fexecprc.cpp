@@ -323,6 +323,7 @@ void TfrmExecProc::btnExecClick()
                                        RunWithCancel(session, this, call,
                                                      [&] { qryExec.Cancel(); });
                                    });
+            session->CommitIfAutoCommit();
             ok = true;
         } catch (...) {
             QApplication::restoreOverrideCursor();
@@ -359,7 +360,12 @@ void TfrmExecProc::AfterCreate()
     if (w > 100 && h > 100)
         resize(w, h);
     if (output > 0) {
-        const int total = std::max(m_splitter->height(), output + 30);
+        // The splitter has its real height only once the layout has placed it; the parameter
+        // list keeps at least a third of it.
+        if (layout())
+            layout()->activate();
+        const int total = std::max(m_splitter->height(), 90);
+        output = std::min(output, total * 2 / 3);
         m_splitter->setSizes({total - output, output});
     }
 }

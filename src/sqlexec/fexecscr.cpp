@@ -159,7 +159,7 @@ void TfrmExecScript::createControls()
     txtLog = new TluMemo(m_vertical);
     txtLog->setObjectName(QStringLiteral("txtLog"));
     txtLog->setReadOnly(true);
-    txtLog->setLexer(nullptr); // the log is plain text
+    txtLog->SetPlainText(true);
     txtLog->markerDefine(QsciScintilla::RightArrow, kErrorMarker);
     txtLog->setMarkerBackgroundColor(Qt::red, kErrorMarker);
     layout->addWidget(m_vertical, 1);
@@ -336,6 +336,7 @@ void TfrmExecScript::actExecExecute()
         ResetEscape();
         try {
             result = runner.Run(m_items);
+            session->CommitIfAutoCommit();
         } catch (...) {
             m_running = false;
             showItems();

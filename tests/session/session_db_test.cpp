@@ -1,4 +1,5 @@
 #include "session/dhirdb.h"
+#include "session/quoting.h"
 
 #include "base/globals.h"
 
@@ -150,6 +151,10 @@ protected:
                                        "CONSTRAINT SESSION_TX_U UNIQUE (N) "
                                        "DEFERRABLE INITIALLY DEFERRED)"));
         session.ExecSQL(QStringLiteral("COMMIT"));
+        TluSQLQuery &q = session.OpenSQL(QStringLiteral("SELECT pg_backend_pid()"));
+        sessionPid = q.Value(0).toInt();
+        q.Close();
+        session.ExecSQL(QStringLiteral("ROLLBACK"));
         observer.Open(testLogon());
     }
     void TearDown() override
@@ -161,6 +166,26 @@ protected:
             observer.Close();
         }
         Session::TearDown();
+    }
+    // True while the session's server process holds an open transaction with work in it.
+    bool pendingOnServer()
+    {
+        return observerCount(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE pid = ") +
+                             QString::number(sessionPid) +
+                             QStringLiteral(" AND backend_xid IS NOT NULL")) > 0;
+    }
+    int viewsNamed(const QString &name)
+    {
+        return observerCount(
+            QStringLiteral("SELECT COUNT(*) FROM pg_views WHERE viewname = ") + QuoteStr(name));
+    }
+    int observerCount(const QString &sql)
+    {
+        TluSQLQuery &q = observer.OpenSQL(sql);
+        const int n = q.Value(0).toInt();
+        q.Close();
+        observer.ExecSQL(QStringLiteral("ROLLBACK"));
+        return n;
     }
     int committedRows()
     {
@@ -175,6 +200,7 @@ protected:
     }
 
     QString table;
+    int sessionPid = 0;
     HiRDBSession observer;
 };
 
@@ -192,39 +218,76 @@ TEST_F(Transactions, commitAndRollbackWordsEndTheTransactionAndBeginTheNext)
     EXPECT_EQ(committedRows(), 1);
 }
 
-TEST_F(Transactions, commitWordIgnoresAFailedCommitWhileTheStatementReportsIt)
+TEST_F(Transactions, aFailedCommitIsReportedWithTheServersTextAndTheSessionGoesOn)
 {
     Option.AutoCommit = false;
     insert(1);
     insert(1);
-    EXPECT_NO_THROW(session.ExecSQL(QStringLiteral("COMMIT")));
+    try {
+        session.ExecSQL(QStringLiteral("COMMIT"));
+        FAIL() << "a commit that the server refused reported success";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.message().startsWith(QStringLiteral("COMMITに失敗しました。\n"))) << e.what();
+        EXPECT_TRUE(e.message().contains(QLatin1StringView("session_tx_u"))) << e.what();
+        EXPECT_FALSE(e.message().contains(QLatin1StringView("Error while executing"))) << e.what();
+    }
     EXPECT_EQ(committedRows(), 0);
     EXPECT_TRUE(session.dmHiRDB->Connection.InTransaction());
 
     // In lower case it is a statement of its own, sent to the server, whose error counts.
     insert(2);
     insert(2);
-    try {
-        session.ExecSQL(QStringLiteral("commit"));
-        FAIL() << "the statement commit reported success";
-    } catch (const EDatabaseError &e) {
-        EXPECT_TRUE(e.message().contains(QLatin1StringView("session_tx_u"))) << e.what();
-    }
+    EXPECT_THROW(session.ExecSQL(QStringLiteral("commit")), EDatabaseError);
     EXPECT_EQ(committedRows(), 0);
     insert(3);
     session.ExecSQL(QStringLiteral("commit"));
     EXPECT_EQ(committedRows(), 1);
 }
 
-TEST_F(Transactions, autoCommitCommitsPendingWorkBeforeEachStatementAndCloseCommitsTheRest)
+TEST_F(Transactions, autoCommitLeavesNothingPendingAfterEachStatement)
 {
     Option.AutoCommit = true;
     insert(1);
+    EXPECT_EQ(committedRows(), 1);
+    EXPECT_FALSE(pendingOnServer());
+    insert(2);
+    EXPECT_EQ(committedRows(), 2);
+    // A statement whose commit fails (the deferred key) reports it and keeps nothing.
+    EXPECT_THROW(insert(2), EDatabaseError);
+    EXPECT_EQ(committedRows(), 2);
+    EXPECT_FALSE(pendingOnServer());
+    insert(3);
+    EXPECT_EQ(committedRows(), 3);
+}
+
+TEST_F(Transactions, closeCommitsWhatIsPending)
+{
+    Option.AutoCommit = false;
+    insert(1);
     EXPECT_EQ(committedRows(), 0);
+    session.Close();
+    EXPECT_EQ(committedRows(), 1);
+}
+
+TEST_F(Transactions, definitionStatementsAreCommittedAsHiRDBDoesWhateverTheAutoCommitSetting)
+{
+    Option.AutoCommit = false;
+    const QString view = testEnv("LUMARA_TEST_USER") + QStringLiteral(".SESSION_TX_VIEW");
+    insert(1);
+    session.ExecSQL(QStringLiteral("/* lead */ CREATE VIEW ") + view +
+                    QStringLiteral(" AS SELECT N FROM ") + table);
+    // Seen by another session at once, with the work before it.
+    EXPECT_EQ(viewsNamed(QStringLiteral("session_tx_view")), 1);
+    EXPECT_EQ(committedRows(), 1);
+    EXPECT_FALSE(pendingOnServer());
+    session.ExecSQL(QStringLiteral("DROP VIEW ") + view);
+    EXPECT_EQ(viewsNamed(QStringLiteral("session_tx_view")), 0);
+    // Data statements stay in the transaction until it ends.
     insert(2);
     EXPECT_EQ(committedRows(), 1);
-    session.Close();
-    EXPECT_EQ(committedRows(), 2);
+    EXPECT_TRUE(pendingOnServer());
+    session.ExecSQL(QStringLiteral("ROLLBACK"));
+    EXPECT_EQ(committedRows(), 1);
 }
 
 TEST_F(Transactions, execLinesStopsAtTheFirstErrorUnlessErrorsAreIgnored)

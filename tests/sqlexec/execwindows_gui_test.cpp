@@ -120,9 +120,12 @@ TEST_F(ExecWindowsDb, scriptRunLogsEachStatementAndKeepsOnlyFailedScripts)
     EXPECT_EQ(form->Files(), QStringList{second});
     EXPECT_EQ(prompter.messages.value(0),
               "スクリプトの実行を終了しました。\r\n( 1個のエラーが発生しました )");
-    // The last statement's work stays in the open transaction.
+    // With AutoCommit on nothing stays pending once the run is over.
     list->Session().ExecSQL("ROLLBACK");
-    EXPECT_EQ(rows(), 3);
+    EXPECT_EQ(rows(), 4);
+    // The log is plain text, also after the editor settings are applied again.
+    TluMemo::ApplyEditorLookToAll();
+    EXPECT_EQ(form->Log()->lexer(), nullptr);
 }
 
 TEST_F(ExecWindowsDb, scriptRunStopsAtTheFirstErrorWhenAsked)
@@ -299,6 +302,7 @@ TEST_F(ExplainDb, toggleShowsThePlanPagesAndAJoinShowsBothTables)
 
 TEST_F(ExplainDb, explainOfADeleteKeepsTheRowsAndThePendingWork)
 {
+    Option.AutoCommit = false; // only then does work stay pending
     list->Session().ExecSQL("CREATE TABLE SCOTT.LMSC_T (A INTEGER)");
     list->Session().ExecSQL("COMMIT");
     list->Session().ExecSQL("INSERT INTO SCOTT.LMSC_T VALUES (1)"); // pending, not committed
