@@ -35,6 +35,7 @@ const QString kPasswordMismatch = QStringLiteral("パスワードが一致しま
 const QString kNoChange = QStringLiteral("変更箇所が見つかりませんでした。");
 const QString kAskRevoke = QStringLiteral("オブジェクト権限を取り消しますか？");
 const QString kRevoked = QStringLiteral("権限を取り消しました。");
+const QString kNotRevoked = QStringLiteral("次の権限は、サーバーで取り消されませんでした。");
 const QString kAskDelete = QStringLiteral("オブジェクトを削除しますか？");
 const QString kDeleted = QStringLiteral("オブジェクトが削除されました。");
 // What the password fields of a loaded user hold: nothing typed.
@@ -400,13 +401,32 @@ void TfrmUser::actRevokeExecute()
         privileges.append({p.value(0), p.value(1), p.value(2)});
     }
     // The first failure ends the loop through the standard error box.
-    for (const TablePrivilege &p : privileges)
+    QStringList warnings;
+    for (const TablePrivilege &p : privileges) {
         s->ExecSQL(TablePrivilegeRevoke(p, m_name));
-    ShowMsg(kRevoked, mfOk | mfIconInformation);
+        if (!s->LastWarnings().isEmpty())
+            warnings << s->LastWarnings();
+    }
+    const QList<TablePrivilege> now = LoadUserTablePrivileges(*s, m_name);
     m_loading = true;
-    fillTablePrivileges(LoadUserTablePrivileges(*s, m_name));
+    fillTablePrivileges(now);
     m_loading = false;
     updateActions();
+    // A REVOKE the server accepts may revoke nothing (one granted by another grantor): say
+    // what the dictionary still holds.
+    QStringList kept;
+    for (const TablePrivilege &p : privileges) {
+        if (now.contains(p))
+            kept << TablePrivilegeText(p);
+    }
+    if (!kept.isEmpty()) {
+        warnings.removeDuplicates();
+        ShowMsg(kNotRevoked + u'\n' + kept.join(u'\n') +
+                    (warnings.isEmpty() ? QString() : u'\n' + warnings.join(u'\n')),
+                mfOk | mfIconError);
+        return;
+    }
+    ShowMsg(kRevoked, mfOk | mfIconInformation);
 }
 
 void InstallUserWindow()

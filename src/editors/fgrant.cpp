@@ -34,6 +34,9 @@ const QString kGrantQuestion = QStringLiteral("権限を付与しますか？");
 const QString kGranted = QStringLiteral("権限を付与しました。");
 const QString kRevokeQuestion = QStringLiteral("アクセス権限を取り消しますか？");
 const QString kRevoked = QStringLiteral("アクセス権限を取り消しました。");
+const QString kNotGranted =
+    QStringLiteral("次の権限は、サーバーで付与または取り消しされませんでした。");
+const QString kNotRevoked = QStringLiteral("次のアクセス権限は、サーバーで取り消されませんでした。");
 
 } // namespace
 
@@ -258,6 +261,7 @@ void TfrmGrant::actExecExecute()
     if (!owner)
         return;
     const auto checks = Checks();
+    QStringList warnings;
     ResetEscape();
     TluMainWindow *main = MainWindow();
     for (int i = 0; i < m_targets.size(); ++i) {
@@ -265,12 +269,25 @@ void TfrmGrant::actExecExecute()
             break;
         if (main)
             main->ShowProgress(i + 1, int(m_targets.size()));
-        for (const QString &sql : GrantRunStatements(m_targets[i], user, checks))
+        for (const QString &sql : GrantRunStatements(m_targets[i], user, checks)) {
             owner->Session().ExecSQL(sql);
+            if (!owner->Session().LastWarnings().isEmpty())
+                warnings << owner->Session().LastWarnings();
+        }
     }
     if (main)
         main->ShowCount();
     ReloadGrants();
+    // The server may accept a GRANT or REVOKE and change nothing (a grantor without the right
+    // gets only a warning): what counts is what the dictionary holds afterwards.
+    const QStringList missed = GrantRunShortfalls(owner->Session(), user, m_targets, checks);
+    if (!missed.isEmpty()) {
+        warnings.removeDuplicates();
+        ShowMsg(kNotGranted + u'\n' + missed.join(u'\n') +
+                    (warnings.isEmpty() ? QString() : u'\n' + warnings.join(u'\n')),
+                mfOk | mfIconError);
+        return;
+    }
     ShowMsg(kGranted, mfOk | mfIconInformation);
 }
 
@@ -282,14 +299,30 @@ void TfrmGrant::actRevokeExecute()
     TfrmObject *owner = list();
     if (!owner)
         return;
-    for (int i = 0; i < lstGrant->topLevelItemCount();) {
-        if (!lstGrant->topLevelItem(i)->isSelected()) {
-            ++i;
+    QList<ListedGrant> revoked;
+    QStringList warnings;
+    for (int i = 0; i < lstGrant->topLevelItemCount(); ++i) {
+        if (!lstGrant->topLevelItem(i)->isSelected())
             continue;
-        }
         owner->Session().ExecSQL(RevokeAllStatement(m_grants[i]));
-        delete lstGrant->takeTopLevelItem(i);
-        m_grants.removeAt(i);
+        if (!owner->Session().LastWarnings().isEmpty())
+            warnings << owner->Session().LastWarnings();
+        revoked << m_grants[i];
+    }
+    // The list shows what the dictionary holds afterwards, not what was asked.
+    ReloadGrants();
+    QStringList kept;
+    for (const ListedGrant &g : revoked) {
+        if (m_grants.contains(g))
+            kept << g.Grantor + QStringLiteral(" → ") + g.Grantee + QStringLiteral(": ") +
+                        g.Target.Text();
+    }
+    if (!kept.isEmpty()) {
+        warnings.removeDuplicates();
+        ShowMsg(kNotRevoked + u'\n' + kept.join(u'\n') +
+                    (warnings.isEmpty() ? QString() : u'\n' + warnings.join(u'\n')),
+                mfOk | mfIconError);
+        return;
     }
     ShowMsg(kRevoked, mfOk | mfIconInformation);
 }

@@ -167,6 +167,26 @@ QStringList GrantRunStatements(const GrantTarget &target, const QString &grantee
     return statements;
 }
 
+QStringList GrantRunShortfalls(HiRDBSession &session, const QString &grantee,
+                               const QList<GrantTarget> &targets,
+                               const std::array<GrantCheck, GrantPrivilegeCount> &checks)
+{
+    QStringList lines;
+    for (const GrantTarget &t : targets) {
+        if (grantee == t.Schema)
+            continue;
+        const GrantValues values = LoadUserGrant(session, grantee, t);
+        QStringList missed;
+        for (int p = 0; p < GrantPrivilegeCount; ++p) {
+            if (GrantHeld(values[p]) != (checks[p] == GrantCheck::Checked))
+                missed << GrantPrivilegeWords()[p];
+        }
+        if (!missed.isEmpty())
+            lines << t.Text() + QStringLiteral(": ") + missed.join(QStringLiteral(", "));
+    }
+    return lines;
+}
+
 QString RevokeAllStatement(const ListedGrant &grant)
 {
     return QStringLiteral("REVOKE ALL ON ") + grant.Target.Text() + QStringLiteral(" FROM ") +

@@ -91,6 +91,14 @@ bool IsGrantKind(int kind);
 QStringList GrantRunStatements(const GrantTarget &target, const QString &grantee,
                                const std::array<GrantCheck, GrantPrivilegeCount> &checks);
 
+// What a run of the grant window left undone, read back from the dictionary: per target a
+// line "target: privileges" naming each privilege that was to be granted and is not held, or
+// to be revoked and is still held. The target's owner is not checked. Empty when the server
+// did what was asked.
+QStringList GrantRunShortfalls(HiRDBSession &session, const QString &grantee,
+                               const QList<GrantTarget> &targets,
+                               const std::array<GrantCheck, GrantPrivilegeCount> &checks);
+
 // A grant listed in the grant window.
 struct ListedGrant
 {

@@ -187,6 +187,28 @@ TEST_F(GrantAndCross, grantWindowGrantsOnEverySelectedObjectAndRevokesListedGran
     EXPECT_EQ(prompter.messages.takeLast(), "テーブル、もしくはビューを選択して下さい。");
 }
 
+TEST_F(GrantAndCross, aGrantTheServerOnlyWarnsAboutIsReportedAsNotDone)
+{
+    // Another user's table: the DBA holds no grant option on it, and the server says only a
+    // warning. Read back, nothing changed, and the window says so.
+    SelectListRows(list, {"SCOTT"}, {"DEPT"});
+    TfrmGrant *form = TfrmGrant::Open(list);
+    ASSERT_NE(form, nullptr);
+    for (int i = 0; i < form->lstUser->topLevelItemCount(); ++i)
+        form->lstUser->topLevelItem(i)->setSelected(form->lstUser->topLevelItem(i)->text(0) == "TARO");
+    form->chkGrant->item(0)->setCheckState(Qt::Checked);
+    form->actExec->trigger();
+    const QString message = prompter.messages.takeLast();
+    EXPECT_TRUE(message.startsWith("次の権限は、サーバーで付与または取り消しされませんでした。\nSCOTT.DEPT: SELECT"))
+        << message.toStdString();
+    EXPECT_NE(message, "権限を付与しました。");
+    QString taro;
+    for (const TableGrantRow &r : LoadTableGrants(list->Session(), "SCOTT", "DEPT"))
+        if (r.Grantee == "TARO")
+            taro = r.Select;
+    EXPECT_NE(taro, "Y");
+}
+
 TEST_F(GrantAndCross, crossPagesShowTheDemoViewChain)
 {
     OpenObjectWindow(list, okView, "SCOTT", "V_DEPT_TOP", 3);
