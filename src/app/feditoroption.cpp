@@ -34,6 +34,7 @@ const QString kCaption = QStringLiteral("エディタオプション");
 const QString kSampleText =
     QStringLiteral("/* 表示サンプル */\nSELECT COL01, 'ABC' FROM SAMPLE01\n\tORDER BY 1; -- COL01 でソート");
 const QString kNone = QStringLiteral("指定なし");
+const QString kSystemColor = QStringLiteral("システム色");
 const QString kSizeMessage = QStringLiteral("サイズは1以上の整数で入力して下さい。");
 const QString kResetQuestion = QStringLiteral("予約語を初期値に戻しますか？");
 
@@ -276,7 +277,16 @@ void TfrmEditorOption::showElement()
         return;
     auto select = [](QComboBox *box, int TluEditorOption::*field, const TluEditorOption &o) {
         box->setEnabled(field != nullptr);
-        // A colour outside the palette selects nothing.
+        // A colour outside the palette (the system's window colours of 基本色) is shown as an
+        // item of its own after the palette, so the list never looks empty.
+        const int paletteItems = int(std::size(kPalette)) + 1;
+        while (box->count() > paletteItems)
+            box->removeItem(box->count() - 1);
+        if (field && box->findData(o.*field) < 0) {
+            QPixmap swatch(16, 12);
+            swatch.fill(WinColorToQColor(o.*field));
+            box->addItem(QIcon(swatch), kSystemColor, o.*field);
+        }
         box->setCurrentIndex(field ? box->findData(o.*field) : -1);
     };
     select(cmbFG, kElements[row].fg, m_options);

@@ -30,6 +30,7 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenuBar>
+#include <QScreen>
 #include <QSplitter>
 #include <QStatusBar>
 #include <QTimer>
@@ -370,13 +371,23 @@ void TfrmMain::runAction(const QString &name)
             }
             const QString word = name == QLatin1String("DBCommit") ? QStringLiteral("COMMIT")
                                                                    : QStringLiteral("ROLLBACK");
-            session->ExecSQL(word);
+            const QString where =
+                QStringLiteral("現行データベース [ ") + session->SessionText() + QStringLiteral(" ] のトランザクション");
+            try {
+                session->ExecSQL(word);
+            } catch (const ELuError &e) {
+                // The server ended the transaction without committing: say so, never "done".
+                InvalidateDictionaryNames();
+                SetStatusText(2, QString());
+                ShowMsg(where + QStringLiteral("の ") + word + QStringLiteral(" に失敗しました。\n") +
+                            e.message(),
+                        mfOk | mfIconError);
+                return;
+            }
             // A rollback takes back names that uncommitted DDL created or dropped.
             if (word == QLatin1String("ROLLBACK"))
                 InvalidateDictionaryNames();
-            SetStatusText(2, QStringLiteral("現行データベース [ ") + session->SessionText() +
-                                 QStringLiteral(" ] のトランザクションを ") + word +
-                                 QStringLiteral(" しました。"));
+            SetStatusText(2, where + QStringLiteral("を ") + word + QStringLiteral(" しました。"));
         } else if (name == QLatin1String("FileExit")) {
             close();
         } else if (name == QLatin1String("ViewList") || name == QLatin1String("ViewReport")) {
@@ -700,14 +711,26 @@ void TfrmMain::createMenus()
     object->setObjectName(QStringLiteral("mnuObject"));
     object->menuAction()->setVisible(false);
     mnuObject = object;
-    add(object, {"ObjectNew"});
-    QMenu *newObject = object->addMenu(QStringLiteral("新規オブジェクト"));
-    add(newObject, {"NewTable", "NewIndex", "NewView", "NewProcedure", "NewFunction", "NewType",
-                    "NewTrigger", "NewSequence", "NewConstraint"});
-    add(object,
-        {"", "ObjectOpen", "ObjectOpenDefine", "ObjectOpenSource", "ObjectOpenData",
-         "ObjectOpenDataTop", "ObjectExec", "", "ObjectScript", "ObjectPrint", "ObjectCross",
-         "ObjectMatrix", "ObjectGrant", "ObjectAnalyze", "", "ObjectDelete", "", "ObjectGrep"});
+    // The active object list fills it at each opening, as it fills its context menu. The keys
+    // are shown as text: the main window's own actions carry them, and a second action with
+    // the same key would make both dead.
+    connect(object, &QMenu::aboutToShow, this, [this, object] {
+        object->clear();
+        auto *sub = m_mdi->activeSubWindow();
+        if (auto *session = sub ? dynamic_cast<SessionWindow *>(sub->widget()) : nullptr)
+            session->FillObjectMenu(*object);
+        std::function<void(QMenu *)> keysAsText = [&](QMenu *menu) {
+            for (QAction *a : menu->actions()) {
+                if (a->menu())
+                    keysAsText(a->menu());
+                if (!a->shortcut().isEmpty()) {
+                    a->setText(a->text() + u'\t' + a->shortcut().toString(QKeySequence::NativeText));
+                    a->setShortcut(QKeySequence());
+                }
+            }
+        };
+        keysAsText(object);
+    });
 
     QMenu *view = bar->addMenu(QStringLiteral("表示(&V)"));
     add(view, {"ViewSQL", "ViewScript", "ViewField", "ViewTemplate", "", "ViewList", "ViewReport",
@@ -922,6 +945,12 @@ QMdiSubWindow *TfrmMain::AddChild(QWidget *window)
             sub->setWindowIcon(KindIcon(form->ImageKind()));
         form->CreateTaskButton();
     }
+    // A stored or designed size larger than the work space, or a place outside it, would hide
+    // the window's title bar or buttons: the frame is kept inside the area before it first
+    // shows, so the window lays itself out in its final size.
+    const QRect area = m_mdi->viewport()->rect();
+    if (isVisible() && area.width() > 0 && area.height() > 0 && !sub->isMaximized())
+        sub->setGeometry(FitChildInto(sub->geometry(), area));
     window->show();
     return sub;
 }
@@ -1111,12 +1140,10 @@ TluMainLayout TfrmMain::CurrentLayout() const
 
 void TfrmMain::ApplyLayout(const TluMainLayout &l)
 {
-    if (l.HasBounds) {
-        move(l.Left, l.Top);
-        resize(l.Width, l.Height);
-    } else {
-        resize(1024, 720);
-    }
+    const QScreen *screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+    const QRect bounds = MainWindowBounds(l, screen ? screen->availableGeometry() : QRect());
+    move(bounds.topLeft());
+    resize(bounds.size());
     if (l.WindowState == TluMainLayout::wsMaximized)
         setWindowState(windowState() | Qt::WindowMaximized);
     if (!l.BarState.isEmpty())

@@ -6,6 +6,7 @@
 #include "components/lumemo.h"
 #include "editors/ftable.h"
 #include "platform/fonts.h"
+#include "platform/translations.h"
 #include "sqlexec/fsql.h"
 #include "tools/fcomp.h"
 #include "tools/fdatagen.h"
@@ -38,6 +39,7 @@ int main(int argc, char **argv)
     // Lets the desktop match the windows to the installed menu entry and its icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("com.quorvant.lumara"));
     platform::installFontSubstitutions();
+    platform::installQtTranslations();
     InitGlobals();
     int rc = 0;
     {

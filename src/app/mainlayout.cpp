@@ -4,8 +4,6 @@
 
 #include <QtEndian>
 
-#include <algorithm>
-
 QByteArray RectToBinary(const QRect &rect)
 {
     QByteArray data(16, '\0');
@@ -95,4 +93,33 @@ void SaveMainLayout(TluRegistry &reg, const TluMainLayout &l)
     if (!l.BarState.isEmpty())
         reg.WriteBinary(QStringLiteral("BarState"), l.BarState);
     reg.CloseKey();
+}
+
+QRect MainWindowBounds(const TluMainLayout &layout, const QRect &available)
+{
+    if (layout.HasBounds)
+        return QRect(layout.Left, layout.Top, layout.Width, layout.Height);
+    if (!available.isValid())
+        return QRect(0, 0, 1024, 720);
+    QRect r(QPoint(0, 0), QSize(available.width() * 9 / 10, available.height() * 9 / 10));
+    r.moveCenter(available.center());
+    return r;
+}
+
+QRect FitChildInto(const QRect &frame, const QRect &area)
+{
+    QRect r = frame;
+    if (r.width() > area.width())
+        r.setWidth(area.width());
+    if (r.height() > area.height())
+        r.setHeight(area.height());
+    if (r.right() > area.right())
+        r.moveRight(area.right());
+    if (r.bottom() > area.bottom())
+        r.moveBottom(area.bottom());
+    if (r.left() < area.left())
+        r.moveLeft(area.left());
+    if (r.top() < area.top())
+        r.moveTop(area.top());
+    return r;
 }

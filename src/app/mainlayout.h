@@ -48,5 +48,13 @@ QByteArray RectToBinary(const QRect &rect);
 // An empty rectangle when the data is not 16 bytes.
 QRect RectFromBinary(const QByteArray &data);
 
+// Where the main window opens on a screen whose free area is available: the user's stored
+// bounds when there are any; otherwise (the first start) a size that fits the screen with
+// room for child windows, 90 % of each side, centred.
+QRect MainWindowBounds(const TluMainLayout &layout, const QRect &available);
+
+// A child window's frame moved and, where it must be, shrunk to lie inside the work area.
+QRect FitChildInto(const QRect &frame, const QRect &area);
+
 // The work-space size kept within 1 and half the client extent.
 int ClampWorkSpaceSize(int size, int clientExtent);

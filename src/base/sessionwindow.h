@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QMenu;
 class QWidget;
 
 // What the main window and the child windows need from a session's object list window.
@@ -30,6 +31,9 @@ public:
     virtual QString CountText() const { return QString(); }
     // An action of the object menu (name as in the "SHORTCUT" key: ObjectNew, ObjectOpen...).
     virtual void RunObjectAction(const QString &name) {}
+    // The object menu as it stands for the selection: the list's context menu and the main
+    // window's object menu are this one menu.
+    virtual void FillObjectMenu(QMenu &menu) {}
     // A new object of the kind (the new-object buttons).
     virtual void NewObject(int kind) {}
     // Opens an object's window on a tab (0 definition, 1 source, 2 data); rowCount limits data.

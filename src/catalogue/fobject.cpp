@@ -1100,13 +1100,16 @@ void TfrmObject::FillObjectMenu(QMenu &menu)
     add(&menu, QStringLiteral("ソースを開く"), QStringLiteral("ObjectOpenSource"), any);
     add(&menu, QStringLiteral("データを開く"), QStringLiteral("ObjectOpenData"), any);
     add(&menu, QStringLiteral("データを開く(件数指定)"), QStringLiteral("ObjectOpenDataTop"), any);
+    add(&menu, QStringLiteral("実行(&E)"), QStringLiteral("ObjectExec"), any);
     menu.addSeparator();
     add(&menu, QStringLiteral("スクリプト出力(&S)"), QStringLiteral("ObjectScript"), any);
+    add(&menu, QStringLiteral("印刷(&P)"), QStringLiteral("ObjectPrint"), any);
     add(&menu, QStringLiteral("全文検索"), QStringLiteral("ObjectGrep"), true);
     menu.addSeparator();
     add(&menu, QStringLiteral("相関 - クロスリファレンス(&F)"), QStringLiteral("ObjectCross"), any);
     add(&menu, QStringLiteral("マトリックス表(&M)"), QStringLiteral("ObjectMatrix"), any);
     add(&menu, QStringLiteral("権限(&G)"), QStringLiteral("ObjectGrant"), any);
+    add(&menu, QStringLiteral("統計情報(&A)"), QStringLiteral("ObjectAnalyze"), any);
     bool routine = false;
     for (const Selected &s : SelectedObjects())
         routine = routine || s.kind == okProcedure || s.kind == okFunction;

@@ -119,7 +119,7 @@ public:
     // The kind of the selected tree node when it is a kind node, else 0.
     int SelectedKindNode() const;
     // The object menu as it stands for the current selection (the list's context menu).
-    void FillObjectMenu(QMenu &menu);
+    void FillObjectMenu(QMenu &menu) override;
     // The tree's pop-up menu for a node.
     void FillTreeMenu(QMenu &menu, QTreeWidgetItem *node);
 

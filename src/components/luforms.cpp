@@ -227,6 +227,10 @@ void TluForm::closeEvent(QCloseEvent *event)
     m_closeApproved = false;
     RunGuarded([this] { BeforeClose(); });
     event->accept();
+    // A window that closes itself (its exit action) takes its frame and task-bar button with
+    // it; when the frame is what closes, this call finds it closing already.
+    if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+        frame->close();
 }
 
 void TluForm::changeEvent(QEvent *event)

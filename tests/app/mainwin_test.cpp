@@ -184,6 +184,40 @@ TEST_F(MainWindow, closingOneChildAsksOnlyThatChild)
     EXPECT_EQ(prompter.messages.size(), 1);
 }
 
+TEST_F(MainWindow, aWindowThatClosesItselfTakesItsFrameAndTaskButtonWithIt)
+{
+    ScriptedPrompter prompter;
+    for (bool changed : {false, true}) {
+        TestForm *form = TluForm::Create<TestForm>(main.get(), true);
+        form->setWindowTitle(QStringLiteral("終了する子"));
+        main->AddChild(form);
+        QPointer<TestForm> guard(form);
+        QPointer<QMdiSubWindow> frame(form->SubWindow());
+        ASSERT_FALSE(frame.isNull());
+        const int buttons = main->findChildren<QAbstractButton *>().size();
+        form->SetIsChanged(changed);
+        prompter.answers = {mrNo};
+        // What "終了(&X)" does: the window closes itself, not its frame.
+        EXPECT_TRUE(form->close());
+        settle();
+        EXPECT_TRUE(guard.isNull());
+        EXPECT_TRUE(frame.isNull()) << "an empty frame was left";
+        EXPECT_TRUE(main->ChildWindows().isEmpty());
+        EXPECT_LT(main->findChildren<QAbstractButton *>().size(), buttons)
+            << "the task-bar button stayed";
+    }
+    // A window that refuses to close keeps its frame.
+    TestForm *form = TluForm::Create<TestForm>(main.get(), true);
+    main->AddChild(form);
+    QPointer<QMdiSubWindow> frame(form->SubWindow());
+    form->SetIsChanged(true);
+    prompter.answers = {mrCancel};
+    EXPECT_FALSE(form->close());
+    settle();
+    EXPECT_FALSE(frame.isNull());
+    EXPECT_EQ(main->ChildWindows().size(), 1);
+}
+
 TEST_F(MainWindow, childOutlivesItsSessionAndHearsOfIt)
 {
     auto *session = new TestSession(QStringLiteral("SCOTT"), QStringLiteral("DS"));
@@ -337,7 +371,10 @@ TEST_F(MainWindow, workSpaceShowsOnlyEntriesOfOpenSessions)
 
 TEST_F(MainWindow, kindIconsExistAtTheKindCodes)
 {
-    for (int kind : {1, 2, 3, 45, 46, 47, 51, 52, 55, 57, 58, 64, 66, 69, 73, 74}) {
+    // Object kinds, the script (11) and stored program (28) windows, and the parameter modes
+    // IN, OUT, INOUT and other (80, 81, 82, 113).
+    for (int kind : {1, 2, 3, 11, 28, 45, 46, 47, 51, 52, 55, 57, 58, 64, 66, 69, 73, 74, 80, 81,
+                     82, 113}) {
         EXPECT_TRUE(HasKindIcon(kind)) << kind;
         EXPECT_FALSE(KindIcon(kind).pixmap(16, 16).isNull()) << kind;
     }
@@ -465,6 +502,37 @@ TEST(MainLayout, layoutAndShortcutsSurviveARestart)
         EXPECT_FALSE(w.Action("BarpnlAdmin")->isChecked());
     }
     FreeGlobals();
+}
+
+TEST(MainLayout, theFirstStartFitsTheScreenAndAStoredLayoutIsKept)
+{
+    TluMainLayout first;
+    EXPECT_EQ(MainWindowBounds(first, QRect(0, 0, 1600, 1000)), QRect(80, 50, 1440, 900));
+    EXPECT_EQ(MainWindowBounds(first, QRect(0, 30, 800, 570)), QRect(40, 58, 720, 513));
+    EXPECT_EQ(MainWindowBounds(first, QRect()), QRect(0, 0, 1024, 720));
+    TluMainLayout stored;
+    stored.HasBounds = true;
+    stored.Left = 40;
+    stored.Top = 30;
+    stored.Width = 900;
+    stored.Height = 640;
+    EXPECT_EQ(MainWindowBounds(stored, QRect(0, 0, 1600, 1000)), QRect(40, 30, 900, 640));
+}
+
+TEST(MainLayout, childFramesAreKeptInsideTheWorkArea)
+{
+    const QRect area(0, 0, 800, 500);
+    const struct
+    {
+        QRect frame, expected;
+    } cases[] = {
+        {{10, 10, 300, 200}, {10, 10, 300, 200}},   // inside: unchanged
+        {{600, 400, 300, 200}, {500, 300, 300, 200}}, // past the right and bottom: moved in
+        {{-50, -30, 300, 200}, {0, 0, 300, 200}},      // title bar above the area: moved down
+        {{100, 50, 1200, 900}, {0, 0, 800, 500}},      // larger than the area: shrunk
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(FitChildInto(c.frame, area), c.expected) << c.frame.x() << "," << c.frame.y();
 }
 
 TEST(MainLayout, storedValuesOutsideTheirRangeFallBack)

@@ -265,11 +265,22 @@ TEST_F(EditorOptionDialog, controlsActOnTheSampleOnlyUntilOk)
     emit dialog.ForegroundPalette()->activated(red);
     EXPECT_EQ(dialog.Values().ReserveColor, 0x0000FF);
     EXPECT_EQ(dialog.Sample()->Lexer()->color(QsciLexerSQL::Keyword), QColor(Qt::red));
-    // EOF is foreground only; a stored colour outside the palette selects nothing.
+    // EOF is foreground only; a stored colour outside the palette (基本色's system colours)
+    // shows as an item of its own, and only while its element is chosen.
     dialog.Elements()->setCurrentRow(4);
     EXPECT_FALSE(dialog.BackgroundPalette()->isEnabled());
+    const int paletteItems = dialog.ForegroundPalette()->count();
     dialog.Elements()->setCurrentRow(0);
-    EXPECT_EQ(dialog.ForegroundPalette()->currentIndex(), -1); // the system text colour
+    for (QComboBox *box : {dialog.ForegroundPalette(), dialog.BackgroundPalette()}) {
+        EXPECT_EQ(box->count(), paletteItems + 1);
+        EXPECT_EQ(box->currentIndex(), paletteItems);
+        EXPECT_EQ(box->currentText(), QStringLiteral("システム色"));
+    }
+    EXPECT_EQ(dialog.ForegroundPalette()->currentData().toInt(), kColorWindowText);
+    EXPECT_EQ(dialog.BackgroundPalette()->currentData().toInt(), kColorWindow);
+    dialog.Elements()->setCurrentRow(3);
+    EXPECT_EQ(dialog.ForegroundPalette()->count(), paletteItems);
+    EXPECT_EQ(dialog.ForegroundPalette()->currentIndex(), red);
 
     dialog.reject();
     EXPECT_EQ(Option.Editor, before);

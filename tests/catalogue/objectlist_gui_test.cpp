@@ -409,6 +409,40 @@ TEST_F(ObjectListWindow, objectMenuShowsTheKeysTheMainWindowsActionsHaveNow)
     EXPECT_EQ(keyOf("削除(&D)"), "Ctrl+D");
 }
 
+TEST_F(ObjectListWindow, theMainWindowsObjectMenuIsTheListsContextMenu)
+{
+    TfrmObject *w = CreateObjectList(scott());
+    ASSERT_TRUE(w->SelectNode({"SCOTT", "TABLE"}));
+    w->lstObject->selectAll();
+    auto *mnuObject = main->findChild<QMenu *>(QStringLiteral("mnuObject"));
+    ASSERT_NE(mnuObject, nullptr);
+    // Twice: each opening rebuilds it.
+    for (int round = 0; round < 2; ++round) {
+        emit mnuObject->aboutToShow();
+        QMenu context;
+        w->FillObjectMenu(context);
+        std::function<QStringList(QMenu *)> items = [&](QMenu *menu) {
+            QStringList t;
+            for (QAction *a : menu->actions()) {
+                t << (a->isSeparator() ? QStringLiteral("-")
+                                       : a->text().section(u'\t', 0, 0) +
+                                             (a->isEnabled() ? QString() : QStringLiteral("[off]")));
+                if (a->menu())
+                    t << items(a->menu());
+            }
+            return t;
+        };
+        EXPECT_EQ(items(mnuObject), items(&context));
+        for (const char *text : {"実行(&E)", "印刷(&P)", "統計情報(&A)", "コメントチェック(&O)",
+                                 "コピー(&C)", "貼り付け(&V)", "ワークスペースに追加(&W)",
+                                 "ユーザー定義コマンド(&U)", "レポート出力(&X)"})
+            EXPECT_TRUE(items(mnuObject).join(u'|').contains(QString::fromUtf8(text))) << text;
+        // The menu bar's copy shows its keys as text, so no key is claimed twice.
+        for (QAction *a : mnuObject->actions())
+            EXPECT_TRUE(a->shortcut().isEmpty()) << a->text().toStdString();
+    }
+}
+
 TEST_F(ObjectListWindow, selectedRowsGoToTheWorkSpaceOnce)
 {
     TfrmObject *w = CreateObjectList(scott());

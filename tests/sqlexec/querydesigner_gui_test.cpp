@@ -63,6 +63,7 @@ protected:
         });
         InitGlobals();
         main = new TfrmMain;
+        main->resize(1440, 900); // a desktop's main window, not the test screen's first-start size
         main->show();
         InstallSqlWindows();
         objects = CreateObjectList(

@@ -61,6 +61,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 QString env(const char *name)
@@ -88,6 +90,7 @@ protected:
             });
         InitGlobals();
         main = new TfrmMain;
+        main->resize(1440, 900); // a desktop's main window, not the test screen's first-start size
         main->show();
         InstallSqlWindows();
         objects = CreateObjectList(scott());
@@ -103,6 +106,13 @@ protected:
             for (QWidget *w : main->ChildWindows())
                 if (w != objects)
                     w->close();
+            // A test that closed the object list ended its session: clean up on one of our own.
+            std::unique_ptr<HiRDBSession> cleanup;
+            if (!objects) {
+                cleanup = std::make_unique<HiRDBSession>();
+                cleanup->Open(scott());
+                session = cleanup.get();
+            }
             if (!Option.AutoCommit) { // what a test left uncommitted is not kept
                 session->ExecSQL("ROLLBACK");
                 Option.AutoCommit = true;
@@ -191,7 +201,7 @@ protected:
     bool tickOptions = false;
     TluPrompter *previous = nullptr;
     TfrmMain *main = nullptr;
-    TfrmObject *objects = nullptr;
+    QPointer<TfrmObject> objects;
     HiRDBSession *session = nullptr;
 };
 

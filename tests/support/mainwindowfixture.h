@@ -35,6 +35,8 @@ protected:
         started = true;
         InitGlobals();
         main = new TfrmMain;
+        // The size of a desktop's main window: child windows are kept inside its work area.
+        main->resize(1440, 900);
         main->show();
     }
     void TearDown() override
