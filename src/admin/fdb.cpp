@@ -4,6 +4,7 @@
 #include "base/mainwindow.h"
 #include "components/lusub.h"
 
+#include <QFontDatabase>
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QToolButton>
@@ -31,6 +32,8 @@ TfrmDB::TfrmDB(QWidget *owner)
     txtVersion->setObjectName(QStringLiteral("txtVersion"));
     txtVersion->setReadOnly(true);
     txtVersion->setLineWrapMode(QPlainTextEdit::NoWrap);
+    // The labelled fields line up only in a fixed-pitch font.
+    txtVersion->setFont(QFontDatabase::systemFont(QFontDatabase::FixedFont));
     pagDB->addTab(lstGeneral, QStringLiteral("一般"));
     pagDB->addTab(lstMemory, QStringLiteral("メモリ"));
     pagDB->addTab(txtVersion, QStringLiteral("バージョン情報"));

@@ -48,7 +48,8 @@ const QString kTablesSql =
     QStringLiteral(" SELECT TABLE_SCHEMA, TABLE_NAME FROM MASTER.SQL_TABLES WHERE 0 = 0 AND "
                    "TABLE_SCHEMA <> 'MASTER'  AND TABLE_SCHEMA <> 'HiRDB'  AND TABLE_TYPE = "
                    "'BASE TABLE' ") +
-    QStringLiteral(" AND TABLE_SCHEMA = :OWNER ") + QStringLiteral(" WITHOUT LOCK ");
+    QStringLiteral(" AND TABLE_SCHEMA = :OWNER ") + QStringLiteral(" ORDER BY TABLE_NAME") +
+    QStringLiteral(" WITHOUT LOCK ");
 const QString kOpenFilter = QStringLiteral("すべてのファイル (*.*);;テキストファイル(*.txt)");
 
 const QString kAskUnloadControl =

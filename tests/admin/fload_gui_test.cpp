@@ -323,6 +323,13 @@ TEST_F(LoadWindow, dropDownsListUsersTablesOfTheUserAndServers)
     window->FillTables(window->cmbLoadTable, user());
     EXPECT_GE(window->cmbLoadTable->findText(QStringLiteral("LU_LD_T")), 0);
     EXPECT_LT(window->cmbLoadTable->findText(QStringLiteral("V_EMP")), 0); // a view
+    QStringList tables;
+    for (int i = 0; i < window->cmbLoadTable->count(); ++i)
+        tables << window->cmbLoadTable->itemText(i);
+    QStringList sorted = tables;
+    sorted.sort();
+    EXPECT_GT(tables.size(), 2);
+    EXPECT_EQ(tables, sorted);
     window->FillTables(window->cmbLoadTable, QString());
     EXPECT_EQ(window->cmbLoadTable->count(), 0);
 }
