@@ -180,6 +180,8 @@ TluPrompter &Prompter()
 
 int ShowMsg(const QString &text, int flags)
 {
+    // The box is a pump: what it delivers runs above any work waiting for the answer.
+    const EventPumpScope pump(false);
     QCoreApplication::processEvents();
     return Prompter().Message(text, flags);
 }
@@ -209,6 +211,7 @@ bool InputValueDialog(const QString &caption, const QString &prompt, QString &va
                       QList<TluInputOption> *options)
 {
     QList<TluInputOption> none;
+    const EventPumpScope pump(false);
     return Prompter().InputValue(caption, prompt, value, numeric, options ? *options : none);
 }
 
@@ -255,12 +258,22 @@ void InstallEscapeFilter()
 bool EscapePressed()
 {
     InstallEscapeFilter();
-    QCoreApplication::processEvents();
+    // The loop asking is work: what the pump delivers may not close, commit, log off or run
+    // under it.
+    PumpWorkEvents();
     if (!g_escape)
         return false;
     const bool pressed = g_escape->pressed;
     g_escape->pressed = false;
     return pressed;
+}
+
+bool RefuseRunUnderWork(const HiRDBSession *session, const QObject *owner)
+{
+    if (!WorkRunsBelow(session, owner))
+        return false;
+    ShowMsg(WorkRunningText(), mfOk | mfIconWarning);
+    return true;
 }
 
 void ResetEscape()
