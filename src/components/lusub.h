@@ -74,7 +74,9 @@ void RunGuarded(const std::function<void()> &action);
 void InstallEscapeFilter();
 // Lets pending events run, as the pump of running work (see session/sessionwork.h: what it
 // delivers may not close, commit, log off, run or query under the loop asking), and tells
-// whether Escape was pressed since the last call or ResetEscape; the record is cleared.
+// whether Escape was pressed since the last call or ResetEscape; the record is cleared. When
+// the loop took no work scope, the user's clicks and keys meanwhile are dropped (Escape is
+// only recorded).
 bool EscapePressed();
 void ResetEscape();
 // The first step of every run: true, after the running-work message, when the run would start

@@ -122,6 +122,11 @@ void PumpWorkEvents()
     QCoreApplication::processEvents();
 }
 
+int PumpLevel()
+{
+    return registry().level;
+}
+
 bool SessionHasWork(const HiRDBSession *session)
 {
     if (!session)

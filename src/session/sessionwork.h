@@ -38,6 +38,8 @@ public:
     ~EventPumpScope();
     EventPumpScope(const EventPumpScope &) = delete;
     EventPumpScope &operator=(const EventPumpScope &) = delete;
+    // The work pumping took no scope: nothing is known of what it uses.
+    bool NamedNothing() const { return m_marked; }
 
 private:
     bool m_marked = false;
@@ -45,6 +47,8 @@ private:
 
 // Lets pending events run as the pump of running work (see EventPumpScope).
 void PumpWorkEvents();
+// How many pumps run now, nested (what code running at this moment was delivered by).
+int PumpLevel();
 
 bool SessionHasWork(const HiRDBSession *session);
 // True when the object, or any object below it in the parent chain, is doing work.

@@ -19,6 +19,10 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QDialog>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QTabWidget>
 #include <QToolBar>
@@ -385,6 +389,47 @@ TEST(EscapeFilter, lookingForEscapeIsWorkThatNothingClosesOrRunsUnder)
     EXPECT_FALSE(RefuseRunUnderWork(nullptr, form));
     EXPECT_TRUE(form->close());
     delete alive.data();
+}
+
+// Nothing is known of what such a loop uses, so the user's clicks and keys are dropped while it
+// looks for Escape, which is still seen (and does not reach a dialog under the loop); a dialog
+// the loop's events open takes input, and so does everything under a loop that took a scope.
+TEST(EscapeFilter, aLoopThatNamedNothingDropsTheUsersInputButSeesEscape)
+{
+    QPushButton button(QStringLiteral("run"));
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    QDialog dialog;
+    dialog.show();
+    ResetEscape();
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::keyClick(&button, Qt::Key_Space);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(EscapePressed());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(dialog.isVisible());
+
+    QTimer::singleShot(0, [&] {
+        QEventLoop nested; // a dialog's own loop, opened by what the look delivered
+        QTimer::singleShot(0, [&] {
+            QTest::mouseClick(&button, Qt::LeftButton);
+            nested.quit();
+        });
+        nested.exec();
+    });
+    EXPECT_FALSE(EscapePressed());
+    EXPECT_EQ(clicks, 1);
+    {
+        const SessionWorkScope work(nullptr, &dialog);
+        QTimer::singleShot(0, [&] { QTest::mouseClick(&button, Qt::LeftButton); });
+        EXPECT_FALSE(EscapePressed());
+        EXPECT_EQ(clicks, 2);
+    }
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 3);
 }
 
 // A question asked by running work is a pump as well: a run it lets start on the same session
