@@ -19,6 +19,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QSpinBox>
+#include <QTest>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 
@@ -47,6 +49,9 @@ struct LoopCase
     std::function<void(QWidget *)> secondRun;
     // What else holds while the loop runs.
     std::function<void(QWidget *)> during;
+    // The loop took no work scope of its own: the guard knows nothing of what it uses, and the
+    // second run is a click, which is dropped.
+    bool inputHeld = false;
 };
 
 void PrintTo(const LoopCase &c, std::ostream *os)
@@ -148,6 +153,21 @@ const LoopCase kCases[] = {
      },
      [](QWidget *w) { static_cast<TfrmMatrix *>(w)->actReload->trigger(); },
      [](QWidget *w) { static_cast<TfrmMatrix *>(w)->actReload->trigger(); }, nullptr},
+    {"MatrixCopyWithoutAScope", false,
+     [](LoopGuard &, TfrmObject *objects) -> QWidget * {
+         Option.PasteDialog = false;
+         SelectListRows(objects, {"SCOTT"}, {"EMP", "DEPT", "SALGRADE"});
+         objects->RunObjectAction("ObjectMatrix");
+         return only<TfrmMatrix>(static_cast<TfrmMain *>(MainWindow()));
+     },
+     [](QWidget *w) { static_cast<TfrmMatrix *>(w)->actCopy->trigger(); },
+     [](QWidget *w) {
+         auto *form = static_cast<TfrmMatrix *>(w);
+         QWidget *button = w->findChild<QToolBar *>()->widgetForAction(form->actReload);
+         ASSERT_NE(button, nullptr);
+         QTest::mouseClick(button, Qt::LeftButton);
+     },
+     nullptr, true},
     {"UserList", true,
      [](LoopGuard &, TfrmObject *) -> QWidget * {
          MainWindow()->TriggerAction(QStringLiteral("AdminUser"));
@@ -192,8 +212,9 @@ TEST_P(LoopGuard, closeLogOffCommitSecondRunAndQueriesAreRefusedWhileTheLoopRuns
         [&] {
             if (c.during)
                 c.during(window);
-            ExpectEveryRouteRefused(c.name, main, prompter, window, objects,
-                                    [&] { c.secondRun(window); });
+            ExpectEveryRouteRefused(
+                c.name, main, prompter, window, objects, [&] { c.secondRun(window); },
+                c.inputHeld);
         });
     EXPECT_TRUE(tried) << "the loop let no event run; told: "
                        << prompter.messages.join(u'|').toStdString();

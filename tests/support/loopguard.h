@@ -47,10 +47,12 @@ inline bool WhileLoopRuns(const QObject *owner, const std::function<void()> &sta
 }
 
 // Tries every route on window (a child window, its frame or a dialog) and its session's
-// window objects; secondRun starts the window's run again. Call from during().
+// window objects; secondRun starts the window's run again. Call from during(). inputHeld: the
+// loop took no work scope, so secondRun (a click) is dropped without a word.
 inline void ExpectEveryRouteRefused(const std::string &caseName, TfrmMain *main,
                                     RecordingPrompter &prompter, QWidget *window,
-                                    TfrmObject *objects, const std::function<void()> &secondRun)
+                                    TfrmObject *objects, const std::function<void()> &secondRun,
+                                    bool inputHeld = false)
 {
     const QPointer<QWidget> w(window);
     const QPointer<TfrmObject> o(objects);
@@ -78,7 +80,7 @@ inline void ExpectEveryRouteRefused(const std::string &caseName, TfrmMain *main,
              EXPECT_FALSE(main->close());
          },
          {stopQuestion}},
-        {"a second run", secondRun, running},
+        {"a second run", secondRun, inputHeld ? QStringList() : running},
         {"a query on the session",
          [&] {
              try {
