@@ -8,6 +8,7 @@
 #include "catalogue/fobject.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
+#include "session/sessionwork.h"
 
 #include <QApplication>
 #include <QButtonGroup>
@@ -54,7 +55,7 @@ void status(const QString &text)
 {
     if (TluMainWindow *main = MainWindow())
         main->SetStatusText(2, text);
-    QApplication::processEvents();
+    PumpWorkEvents();
 }
 
 void pause(int ms)
@@ -135,6 +136,8 @@ QWidget *TfrmImp::fieldWidget(BackupField field) const
 
 void TfrmImp::Execute()
 {
+    if (RefuseRunUnderWork(session(), this))
+        return;
     RestoreSettings s;
     readPage(s, txtBkName);
 
@@ -168,6 +171,8 @@ bool TfrmImp::restore(const RestoreSettings &s)
     HiRDBSession *session = this->session();
     if (!session)
         return false;
+    // The offline steps close the session and let events run between them.
+    const SessionWorkScope work(session, this);
     TluWaitCursor wait;
     const TluSQLConnection &c = session->dmHiRDB->Connection;
     const bool remote = IsRemoteHost(c.Server);

@@ -119,6 +119,7 @@ public:
     }
     void Wait(int ms) override
     {
+        const EventPumpScope pump(true); // the wait is part of running work
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();

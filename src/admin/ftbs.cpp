@@ -79,6 +79,7 @@ public:
     }
     void Wait(int ms) override
     {
+        const EventPumpScope pump(true); // the wait is part of running work
         QEventLoop loop;
         QTimer::singleShot(ms, &loop, &QEventLoop::quit);
         loop.exec();
@@ -678,7 +679,8 @@ void TfrmTBS::LoadStoredObjects()
         return;
     QList<QStringList> rows;
     {
-        const SessionWorkScope work(s, nullptr);
+        // The loop looks for Escape: this window may not close under it.
+        const SessionWorkScope work(s, this);
         TluSQLQuery &q = s->OpenSQLParams(kRdAreaObjectsSql, {m_name});
         const auto closing = qScopeGuard([&q] { q.Close(); });
         ResetEscape();

@@ -84,14 +84,16 @@ void TfrmUserList::updateActions()
 
 void TfrmUserList::Refresh()
 {
-    lstUser->clear();
     TfrmObject *list = objectList(this);
+    if (list && RefuseRunUnderWork(&list->Session(), this))
+        return;
+    lstUser->clear();
     if (!list)
         return;
     HiRDBSession &session = list->Session();
     QList<QStringList> rows;
     {
-        const SessionWorkScope work(&session, nullptr);
+        const SessionWorkScope work(&session, this);
         TluSQLQuery &q = session.OpenSQL(kUsersSql);
         const auto closing = qScopeGuard([&q] { q.Close(); });
         ResetEscape();
@@ -136,7 +138,7 @@ void TfrmUserList::actScriptExecute()
     for (const QTreeWidgetItem *item : lstUser->selectedItems())
         users << item->text(0);
     TfrmObject *list = objectList(this);
-    if (users.isEmpty() || !list)
+    if (users.isEmpty() || !list || RefuseRunUnderWork(&list->Session(), this))
         return;
     QString path;
     QString nameTable; // names objects, not users
@@ -156,6 +158,7 @@ void TfrmUserList::actScriptExecute()
     });
     const QString kindName = NameOfKind(okUser);
     QStringList notWritten;
+    const SessionWorkScope work(&list->Session(), this);
     ResetEscape();
     for (int i = 0; i < users.size(); ++i) {
         if (EscapePressed())
@@ -183,7 +186,7 @@ void TfrmUserList::actDeleteExecute()
 {
     const QList<QTreeWidgetItem *> selected = lstUser->selectedItems();
     TfrmObject *list = objectList(this);
-    if (selected.isEmpty() || !list)
+    if (selected.isEmpty() || !list || RefuseRunUnderWork(&list->Session(), this))
         return;
     if (ShowMsg(kAskDelete, mfYesNo | mfIconQuestion) != mrYes)
         return;
@@ -194,6 +197,7 @@ void TfrmUserList::actDeleteExecute()
         Refresh();
         list->ReloadList(false);
     });
+    const SessionWorkScope work(&list->Session(), this);
     ResetEscape();
     for (int i = 0; i < users.size(); ++i) {
         if (EscapePressed())

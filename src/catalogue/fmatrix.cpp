@@ -11,6 +11,7 @@
 #include "components/lusub.h"
 #include "platform/xlsx/workbook.h"
 #include "reports/xlsdef.h"
+#include "session/sessionwork.h"
 #include "sqlexec/checkmessage.h"
 
 #include <QAction>
@@ -268,7 +269,7 @@ QString TfrmMatrix::PageCaption() const
 void TfrmMatrix::Reload()
 {
     TfrmObject *owner = list();
-    if (!owner)
+    if (!owner || RefuseRunUnderWork(&owner->Session(), this))
         return;
     const QString session = owner->Session().Caption();
     setWindowTitle(QStringLiteral("マトリックス表 - ") + session);
@@ -289,6 +290,7 @@ void TfrmMatrix::Reload()
     SessionCrossSource source(owner->Session());
     const QList<TfrmObject::Selected> selected = owner->SelectedObjects();
     const MatrixPage page = Page();
+    const SessionWorkScope work(&owner->Session(), this);
     ResetEscape();
     for (int i = 0; i < selected.size(); ++i) {
         if (EscapePressed())

@@ -17,6 +17,7 @@
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
 #include <QScreen>
+#include <QThread>
 #include <QVBoxLayout>
 
 namespace {
@@ -141,18 +142,48 @@ public:
 DialogPrompter g_dialogs;
 TluPrompter *g_prompter = nullptr;
 
+bool isUserInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+    case QEvent::Shortcut:
+    case QEvent::Wheel:
+    case QEvent::ContextMenu:
+    case QEvent::Drop:
+        return true;
+    default:
+        return false;
+    }
+}
+
 class EscapeFilter : public QObject
 {
 public:
     using QObject::QObject;
     bool pressed = false;
+    // While a loop that named nothing of what it uses looks for Escape, the user's input is
+    // held back there (pump level and event-loop level of that look; -1 when none): nothing
+    // the loop uses can be known to be safe from it. A dialog opened meanwhile takes input.
+    int holdPump = -1;
+    int holdLoop = -1;
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape)
+        const bool escape = event->type() == QEvent::KeyPress &&
+                            static_cast<QKeyEvent *>(event)->key() == Qt::Key_Escape;
+        if (escape)
             pressed = true;
+        if (holdPump >= 0 && isUserInput(event->type()) && PumpLevel() == holdPump &&
+            QThread::currentThread()->loopLevel() == holdLoop)
+            return true;
         return QObject::eventFilter(watched, event);
     }
 };
@@ -180,6 +211,8 @@ TluPrompter &Prompter()
 
 int ShowMsg(const QString &text, int flags)
 {
+    // The box is a pump: what it delivers runs above any work waiting for the answer.
+    const EventPumpScope pump(false);
     QCoreApplication::processEvents();
     return Prompter().Message(text, flags);
 }
@@ -209,6 +242,7 @@ bool InputValueDialog(const QString &caption, const QString &prompt, QString &va
                       QList<TluInputOption> *options)
 {
     QList<TluInputOption> none;
+    const EventPumpScope pump(false);
     return Prompter().InputValue(caption, prompt, value, numeric, options ? *options : none);
 }
 
@@ -255,12 +289,35 @@ void InstallEscapeFilter()
 bool EscapePressed()
 {
     InstallEscapeFilter();
-    QCoreApplication::processEvents();
+    // The loop asking is work: what the pump delivers may not close, commit, log off or run
+    // under it.
+    {
+        const EventPumpScope pump(true);
+        const int pumpWas = g_escape ? g_escape->holdPump : -1;
+        const int loopWas = g_escape ? g_escape->holdLoop : -1;
+        if (g_escape && pump.NamedNothing()) {
+            g_escape->holdPump = PumpLevel();
+            g_escape->holdLoop = QThread::currentThread()->loopLevel();
+        }
+        QCoreApplication::processEvents();
+        if (g_escape) {
+            g_escape->holdPump = pumpWas;
+            g_escape->holdLoop = loopWas;
+        }
+    }
     if (!g_escape)
         return false;
     const bool pressed = g_escape->pressed;
     g_escape->pressed = false;
     return pressed;
+}
+
+bool RefuseRunUnderWork(const HiRDBSession *session, const QObject *owner)
+{
+    if (!WorkRunsBelow(session, owner))
+        return false;
+    ShowMsg(WorkRunningText(), mfOk | mfIconWarning);
+    return true;
 }
 
 void ResetEscape()

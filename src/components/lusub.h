@@ -7,6 +7,9 @@
 
 #include <functional>
 
+class HiRDBSession;
+class QObject;
+
 // Message boxes, the value dialog, the standard error box and the Escape test shared by
 // every window. Every question goes through a TluPrompter, which tests replace.
 
@@ -69,10 +72,17 @@ void RunGuarded(const std::function<void()> &action);
 
 // Records Escape key presses anywhere in the application (installed once).
 void InstallEscapeFilter();
-// Lets pending events run and tells whether Escape was pressed since the last call or
-// ResetEscape; the record is cleared.
+// Lets pending events run, as the pump of running work (see session/sessionwork.h: what it
+// delivers may not close, commit, log off, run or query under the loop asking), and tells
+// whether Escape was pressed since the last call or ResetEscape; the record is cleared. When
+// the loop took no work scope, the user's clicks and keys meanwhile are dropped (Escape is
+// only recorded).
 bool EscapePressed();
 void ResetEscape();
+// The first step of every run: true, after the running-work message, when the run would start
+// under work on the same session or window (from an event delivered while that work waits);
+// the run must not start.
+bool RefuseRunUnderWork(const HiRDBSession *session, const QObject *owner);
 
 // The application title, the caption of every message.
 QString AppTitle();

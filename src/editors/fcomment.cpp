@@ -9,6 +9,7 @@
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "editors/defwindow.h"
+#include "session/sessionwork.h"
 
 #include <QAction>
 #include <QApplication>
@@ -177,7 +178,7 @@ void TfrmComment::fitCommentColumn()
 void TfrmComment::Reload()
 {
     TfrmObject *owner = list();
-    if (!owner)
+    if (!owner || RefuseRunUnderWork(&owner->Session(), this))
         return;
     const QString session = owner->Session().Caption();
     setWindowTitle(QStringLiteral("コメントチェック - ") + session);
@@ -201,6 +202,7 @@ void TfrmComment::Reload()
     });
     if (!owner->Session().HasRoutines)
         return;
+    const SessionWorkScope work(&owner->Session(), this);
     ResetEscape();
     for (const CommentObject &object : m_objects) {
         if (EscapePressed())
@@ -253,12 +255,16 @@ void TfrmComment::actSourceExecute()
     TluMemo *editor = window ? window->findChild<TluMemo *>() : nullptr;
     if (!numbered || !editor)
         return;
+    // The wait may not lose this window (row) or the editor's window under it; the editor's
+    // window still reads its source from the session meanwhile.
+    const SessionWorkScope work(nullptr, this);
+    const SessionWorkScope editorWork(nullptr, window);
     const QDeadlineTimer deadline(3000);
     while (editor->lines() <= line && !deadline.hasExpired()) {
-        QCoreApplication::processEvents();
+        PumpWorkEvents();
         QThread::msleep(50);
     }
-    QCoreApplication::processEvents();
+    PumpWorkEvents();
     editor->setCursorPosition(line - 1, 0);
     editor->ensureLineVisible(line - 1);
 }

@@ -65,6 +65,7 @@ TfrmDDLExec::TfrmDDLExec(QWidget *parent, DdlScriptRun &run)
     m_run.LogLine = [this](const QString &line) {
         txtLog->append(line + u'\n');
         txtLog->setCursorPosition(txtLog->lines() - 1, 0);
+        const EventPumpScope pump(true);
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 

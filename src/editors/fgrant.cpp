@@ -7,6 +7,7 @@
 #include "components/lusub.h"
 #include "editors/defwindow.h"
 #include "editors/rgrant.h"
+#include "session/sessionwork.h"
 
 #include <QAction>
 #include <QApplication>
@@ -242,6 +243,8 @@ std::array<GrantCheck, GrantPrivilegeCount> TfrmGrant::Checks() const
 
 void TfrmGrant::actExecExecute()
 {
+    if (RefuseRunUnderWork(list() ? &list()->Session() : nullptr, this))
+        return;
     if (QWidget *focus = QApplication::focusWidget())
         focus->clearFocus();
     const QString user = selectedUser();
@@ -262,6 +265,7 @@ void TfrmGrant::actExecExecute()
         return;
     const auto checks = Checks();
     QStringList warnings;
+    const SessionWorkScope work(&owner->Session(), this);
     ResetEscape();
     TluMainWindow *main = MainWindow();
     for (int i = 0; i < m_targets.size(); ++i) {

@@ -3,6 +3,7 @@
 #include "base/globals.h"
 #include "session/compattrace.h"
 #include "session/quoting.h"
+#include "session/sessionwork.h"
 #include "sqltext/sqlsplitter.h"
 
 namespace {
@@ -19,6 +20,7 @@ public:
     explicit SessionBusy(HiRDBSession &s)
         : m_session(s)
     {
+        CheckSessionQuery(&s); // not from an event delivered under work on this session
         if (m_session.m_busyDepth++ == 0 && m_session.BusyChanged)
             m_session.BusyChanged(true);
     }

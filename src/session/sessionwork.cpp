@@ -1,21 +1,35 @@
 #include "session/sessionwork.h"
 
-#include <QHash>
+#include "base/luerror.h"
+
+#include <QCoreApplication>
 #include <QList>
 #include <QMap>
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QThread>
 
+#include <algorithm>
 #include <utility>
 
 namespace {
 
+// One piece of running work. any: a pump of work that named nothing, which stands for every
+// session and every object.
+struct Work
+{
+    const void *id;
+    const HiRDBSession *session;
+    const QObject *owner;
+    int level; // the pump level the work started at
+    bool any;
+};
+
 struct Registry
 {
-    QHash<const HiRDBSession *, int> sessions;
-    QHash<const QObject *, int> owners;
-    int depth = 0;
+    QList<Work> works;
+    int level = 0; // pumps running now, nested
     QMap<QString, std::function<void()>> stoppers;
     QList<std::pair<QPointer<QObject>, std::function<void()>>> waiting;
 };
@@ -24,15 +38,6 @@ Registry &registry()
 {
     static Registry r;
     return r;
-}
-
-template <class K> void drop(QHash<K, int> &counts, K key)
-{
-    if (!key)
-        return;
-    auto it = counts.find(key);
-    if (it != counts.end() && --*it <= 0)
-        counts.erase(it);
 }
 
 void runWaiting()
@@ -45,50 +50,122 @@ void runWaiting()
     }
 }
 
+void add(const void *id, const HiRDBSession *session, const QObject *owner, bool any)
+{
+    Registry &r = registry();
+    r.works.append({id, session, owner, r.level, any});
+}
+
+void remove(const void *id)
+{
+    Registry &r = registry();
+    const auto it = std::find_if(r.works.begin(), r.works.end(),
+                                 [id](const Work &w) { return w.id == id; });
+    if (it != r.works.end())
+        r.works.erase(it);
+    if (r.works.isEmpty())
+        runWaiting();
+}
+
+bool under(const QObject *object, const QObject *top)
+{
+    for (const QObject *o = object; o; o = o->parent()) {
+        if (o == top)
+            return true;
+    }
+    return false;
+}
+
+bool onGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return !app || QThread::currentThread() == app->thread();
+}
+
 } // namespace
 
 SessionWorkScope::SessionWorkScope(const HiRDBSession *session, const QObject *owner)
-    : m_session(session)
-    , m_owner(owner)
 {
-    Registry &r = registry();
-    ++r.depth;
-    if (session)
-        ++r.sessions[session];
-    if (owner)
-        ++r.owners[owner];
+    add(this, session, owner, false);
 }
 
 SessionWorkScope::~SessionWorkScope()
 {
+    remove(this);
+}
+
+EventPumpScope::EventPumpScope(bool work)
+{
     Registry &r = registry();
-    drop(r.sessions, m_session);
-    drop(r.owners, m_owner);
-    if (--r.depth == 0)
-        runWaiting();
+    if (work) {
+        // Work declared at this level is the work pumping; otherwise it named nothing.
+        const bool declared = std::any_of(r.works.cbegin(), r.works.cend(),
+                                          [&r](const Work &w) { return w.level == r.level; });
+        if (!declared) {
+            add(this, nullptr, nullptr, true);
+            m_marked = true;
+        }
+    }
+    ++r.level;
+}
+
+EventPumpScope::~EventPumpScope()
+{
+    --registry().level;
+    if (m_marked)
+        remove(this);
+}
+
+void PumpWorkEvents()
+{
+    const EventPumpScope pump(true);
+    QCoreApplication::processEvents();
+}
+
+int PumpLevel()
+{
+    return registry().level;
 }
 
 bool SessionHasWork(const HiRDBSession *session)
 {
-    return session && registry().sessions.contains(session);
+    if (!session)
+        return false;
+    const auto &works = registry().works;
+    return std::any_of(works.cbegin(), works.cend(),
+                       [session](const Work &w) { return w.any || w.session == session; });
 }
 
 bool ObjectHasWork(const QObject *object)
 {
     if (!object)
         return false;
-    for (auto it = registry().owners.cbegin(); it != registry().owners.cend(); ++it) {
-        for (const QObject *o = it.key(); o; o = o->parent()) {
-            if (o == object)
-                return true;
-        }
-    }
-    return false;
+    const auto &works = registry().works;
+    return std::any_of(works.cbegin(), works.cend(), [object](const Work &w) {
+        return w.any || (w.owner && under(w.owner, object));
+    });
 }
 
 bool AnyWorkRunning()
 {
-    return registry().depth > 0;
+    return !registry().works.isEmpty();
+}
+
+bool WorkRunsBelow(const HiRDBSession *session, const QObject *owner)
+{
+    const Registry &r = registry();
+    return std::any_of(r.works.cbegin(), r.works.cend(), [&](const Work &w) {
+        if (w.level >= r.level)
+            return false; // the caller's own work, or work started above it
+        return w.any || (session && w.session == session) ||
+               (owner && w.owner && (under(w.owner, owner) || under(owner, w.owner)));
+    });
+}
+
+void CheckSessionQuery(const HiRDBSession *session)
+{
+    if (onGuiThread() && WorkRunsBelow(session, nullptr))
+        throw ELuError(WorkRunningText());
 }
 
 void SetWorkStopper(const QString &name, std::function<void()> stop)

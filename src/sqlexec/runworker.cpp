@@ -78,9 +78,12 @@ void RunWithCancel(const HiRDBSession *session, const QObject *owner,
             },
             Qt::QueuedConnection);
     });
-    // The caller's window has disabled its actions; painting and Escape go on.
-    while (!done)
+    // The caller's window has disabled its actions; painting and Escape go on, and what else
+    // the loop delivers is refused what would break the work (see EventPumpScope).
+    while (!done) {
+        const EventPumpScope pump(true);
         loop.exec(QEventLoop::ExcludeSocketNotifiers);
+    }
     worker.join();
     repeat.stop();
     QApplication::restoreOverrideCursor();

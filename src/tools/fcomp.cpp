@@ -313,6 +313,8 @@ bool TfrmComp::Compare()
     HiRDBSession *target = sessionOf(cmbDstSession);
     if (!source || !target)
         throw ELuError(kNoSessionText);
+    if (RefuseRunUnderWork(source, this) || RefuseRunUnderWork(target, this))
+        return false;
     const QString sourceSchema = cmbSrcSchema->currentText();
     const QString targetSchema = cmbDstSchema->currentText();
     if (sourceSchema.isEmpty() || targetSchema.isEmpty())
@@ -341,6 +343,8 @@ bool TfrmComp::Compare()
 
     const int total = int(sourceRefs.size() + targetRefs.size());
     int base = 0;
+    const SessionWorkScope sourceWork(source, this);
+    const SessionWorkScope targetWork(target, this);
     ResetEscape();
     auto step = [&](int done, int) {
         if (MainWindow())
@@ -469,6 +473,8 @@ void TfrmComp::Synchronize()
     auto *list = s ? qobject_cast<TfrmObject *>(s->Window()) : nullptr;
     if (!list)
         throw ELuError(kSessionGoneText);
+    if (RefuseRunUnderWork(&list->Session(), this))
+        return;
     const SyncPlan plan = BuildPlan();
     QStringList lines = plan.Lines();
     if (lines.isEmpty()) {

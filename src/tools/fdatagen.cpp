@@ -10,11 +10,13 @@
 #include "components/lusub.h"
 #include "editors/defwindow.h"
 #include "session/dhirdb.h"
+#include "session/sessionwork.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/rdata.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateTimeEdit>
 #include <QFileInfo>
@@ -449,6 +451,29 @@ void TfrmDataGenerate::reject()
         QDialog::reject();
 }
 
+void TfrmDataGenerate::closeEvent(QCloseEvent *event)
+{
+    if (m_running) {
+        ShowMsg(WorkRunningText(), mfOk | mfIconWarning);
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+std::shared_ptr<void> TfrmDataGenerate::beginRun()
+{
+    // A second run inside this one would commit under its Escape roll back.
+    m_running = true;
+    btnExec->setEnabled(false);
+    btnTest->setEnabled(false);
+    return std::shared_ptr<void>(nullptr, [this](void *) {
+        m_running = false;
+        btnExec->setEnabled(true);
+        btnTest->setEnabled(true);
+    });
+}
+
 bool TfrmDataGenerate::keyOrUnique(const TColParams &col) const
 {
     return m_keyColumns.contains(col.ColumnName) || unique(col);
@@ -829,6 +854,8 @@ void TfrmDataGenerate::log(const QString &line)
 
 void TfrmDataGenerate::btnExecClick()
 {
+    if (RefuseRunUnderWork(&m_list->Session(), this))
+        return;
     storeControls();
     if (!validate())
         return;
@@ -840,8 +867,8 @@ void TfrmDataGenerate::btnExecClick()
     fraData->hide();
     txtLog->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_running = true;
-    const auto running = qScopeGuard([this] { m_running = false; });
+    const auto running = beginRun();
+    const SessionWorkScope work(&m_list->Session(), this);
     const TDataGenJob j = job();
     if (!j.ParentMode)
         txtLog->clear();
@@ -881,6 +908,8 @@ void TfrmDataGenerate::btnExecClick()
 
 void TfrmDataGenerate::btnTestClick()
 {
+    if (RefuseRunUnderWork(&m_list->Session(), this))
+        return;
     storeControls();
     if (!validate())
         return;
@@ -893,8 +922,8 @@ void TfrmDataGenerate::btnTestClick()
     txtLog->hide();
     fraData->show();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    m_running = true;
-    const auto running = qScopeGuard([this] { m_running = false; });
+    const auto running = beginRun();
+    const SessionWorkScope work(&m_list->Session(), this);
     HiRDBSession &session = m_list->Session();
     const TDataGenJob j = job();
     TDataGenTestCopy copy(session, m_schema, m_table, now());

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QCheckBox;
@@ -107,6 +108,7 @@ public:
 protected:
     void showEvent(QShowEvent *event) override;
     void done(int result) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     void buildUi();
@@ -132,6 +134,8 @@ private:
     QStringList columnNames(const QString &schema, const QString &table);
     QDateTime now() const;
     TDataGenRandom &random() const;
+    // Marks a run (no close, no second run: its buttons are off) until the handle goes.
+    std::shared_ptr<void> beginRun();
 
     TfrmObject *m_list;
     QString m_schema;

@@ -3,6 +3,7 @@
 #include "admin/servercommand.h"
 
 #include "backuparea.h"
+#include "loopguard.h"
 #include "mainwindowfixture.h"
 #include "qtprint.h"
 
@@ -273,6 +274,26 @@ TEST_F(OfflineRestore, stopsStartsInSafeModeRestoresRestartsAndReconnects)
     EXPECT_EQ(prompter.messages, QStringList({kStart, QStringLiteral("[pdrstr]に失敗しました。")}));
     EXPECT_EQ(calls().size(), 4);
     EXPECT_TRUE(list->Session().IsOpen());
+}
+
+TEST_F(OfflineRestore, nothingClosesCommitsRunsOrQueriesBetweenItsSteps)
+{
+    // The steps close the session and let events run between them.
+    Option.AutoCommit = false;
+    main->UpdateActions();
+    prompter.messages.clear();
+    const bool tried = WhileLoopRuns(
+        window, [&] { window->Execute(); },
+        [&] {
+            EXPECT_FALSE(list->Session().IsOpen());
+            ExpectEveryRouteRefused("OfflineRestore", main, prompter, window, list,
+                                    [&] { window->Execute(); });
+        });
+    EXPECT_TRUE(tried);
+    EXPECT_EQ(prompter.messages, QStringList{kDone});
+    EXPECT_EQ(calls().size(), 4); // every step ran once
+    EXPECT_TRUE(list->Session().IsOpen());
+    EXPECT_FALSE(AnyWorkRunning());
 }
 
 TEST_F(OfflineRestore, aFailedSafeModeStartEndsTheRestoreAndSaysTheServerIsDown)

@@ -3,6 +3,7 @@
 #include "components/luimages.h"
 #include "base/luregistry.h"
 #include "base/workspace.h"
+#include "session/sessionwork.h"
 #include "app/workspaceview.h"
 #include "mainwin_support.h"
 #include "tempenv.h"
@@ -18,6 +19,11 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QDialog>
+#include <QEventLoop>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -395,6 +401,93 @@ TEST(EscapeFilter, recordsEscapeOnceUntilAsked)
     QApplication::sendEvent(&target, &esc);
     EXPECT_TRUE(EscapePressed());
     EXPECT_FALSE(EscapePressed());
+}
+
+// A loop that looks for Escape is work even when it took no scope of its own: what the look
+// delivers may not close a window or start a run, and afterwards both act again.
+TEST(EscapeFilter, lookingForEscapeIsWorkThatNothingClosesOrRunsUnder)
+{
+    ScriptedPrompter prompter;
+    auto *form = TluForm::Create<TluForm>(nullptr);
+    const QPointer<TluForm> alive(form);
+    form->show();
+    bool busyDuring = false, closedDuring = true, runRefused = false;
+    QTimer::singleShot(0, form, [&] {
+        busyDuring = AnyWorkRunning() && ObjectHasWork(form);
+        closedDuring = form->close();
+        runRefused = RefuseRunUnderWork(nullptr, form);
+    });
+    EXPECT_FALSE(EscapePressed());
+    EXPECT_TRUE(busyDuring);
+    EXPECT_FALSE(closedDuring);
+    EXPECT_TRUE(runRefused);
+    EXPECT_EQ(prompter.messages, (QStringList{WorkRunningText(), WorkRunningText()}));
+    EXPECT_FALSE(AnyWorkRunning());
+    EXPECT_FALSE(RefuseRunUnderWork(nullptr, form));
+    EXPECT_TRUE(form->close());
+    delete alive.data();
+}
+
+// Nothing is known of what such a loop uses, so the user's clicks and keys are dropped while it
+// looks for Escape, which is still seen (and does not reach a dialog under the loop); a dialog
+// the loop's events open takes input, and so does everything under a loop that took a scope.
+TEST(EscapeFilter, aLoopThatNamedNothingDropsTheUsersInputButSeesEscape)
+{
+    QPushButton button(QStringLiteral("run"));
+    button.show();
+    int clicks = 0;
+    QObject::connect(&button, &QPushButton::clicked, [&] { ++clicks; });
+    QDialog dialog;
+    dialog.show();
+    ResetEscape();
+    QTimer::singleShot(0, [&] {
+        QTest::mouseClick(&button, Qt::LeftButton);
+        QTest::keyClick(&button, Qt::Key_Space);
+        QTest::keyClick(&dialog, Qt::Key_Escape);
+    });
+    EXPECT_TRUE(EscapePressed());
+    EXPECT_EQ(clicks, 0);
+    EXPECT_TRUE(dialog.isVisible());
+
+    QTimer::singleShot(0, [&] {
+        QEventLoop nested; // a dialog's own loop, opened by what the look delivered
+        QTimer::singleShot(0, [&] {
+            QTest::mouseClick(&button, Qt::LeftButton);
+            nested.quit();
+        });
+        nested.exec();
+    });
+    EXPECT_FALSE(EscapePressed());
+    EXPECT_EQ(clicks, 1);
+    {
+        const SessionWorkScope work(nullptr, &dialog);
+        QTimer::singleShot(0, [&] { QTest::mouseClick(&button, Qt::LeftButton); });
+        EXPECT_FALSE(EscapePressed());
+        EXPECT_EQ(clicks, 2);
+    }
+    QTest::mouseClick(&button, Qt::LeftButton);
+    EXPECT_EQ(clicks, 3);
+}
+
+// A question asked by running work is a pump as well: a run it lets start on the same session
+// is refused, one on another session is not.
+TEST(EscapeFilter, aQuestionAskedByWorkRefusesRunsOnItsSession)
+{
+    ScriptedPrompter prompter;
+    const auto *busy = reinterpret_cast<const HiRDBSession *>(quintptr(0x1000));
+    const auto *idle = reinterpret_cast<const HiRDBSession *>(quintptr(0x2000));
+    QObject window;
+    const SessionWorkScope work(busy, &window);
+    EXPECT_FALSE(RefuseRunUnderWork(busy, &window)); // the work's own steps
+    bool sameRefused = false, otherRefused = true;
+    QTimer::singleShot(0, [&] {
+        sameRefused = RefuseRunUnderWork(busy, nullptr);
+        otherRefused = RefuseRunUnderWork(idle, nullptr);
+    });
+    ShowMsg(QStringLiteral("続けますか？"), mfYesNo);
+    EXPECT_TRUE(sameRefused);
+    EXPECT_FALSE(otherRefused);
+    EXPECT_EQ(prompter.messages, (QStringList{WorkRunningText(), QStringLiteral("続けますか？")}));
 }
 
 TEST(StandardErrorBox, showsMessagesButNotSilentAborts)

@@ -140,6 +140,15 @@ TEST_F(ReentryDb, nothingClosesCommitsOrLogsOffUnderARunningStatement)
         {"log off", [&] { main->Action("DBLogoff")->trigger(); }},
         {"commit", [&] { main->Action("DBCommit")->trigger(); }},
         {"roll back", [&] { main->Action("DBRollback")->trigger(); }},
+        // It would wait for the worker's statement with no way to stop it.
+        {"a query on the session from the GUI thread",
+         [&] {
+             try {
+                 objects->Session().OpenSQL("SELECT 1 AS X").Close();
+             } catch (const ELuError &e) {
+                 prompter.messages << e.message();
+             }
+         }},
     };
     QStringList refusedBy;
     runLong(sql, [&] {
