@@ -58,11 +58,33 @@ QString LogonAttributeValue(const QString &prepared)
     return inner;
 }
 
-QString LogonConnectionString(const LogonValues &logon, bool userLowerName)
+QString HiRDBReadValue(const QString &driverValue)
 {
-    return OdbcConnectionString(
-        logon.Database, LogonAttributeValue(PrepareLogonUser(logon.UserID, userLowerName)),
-        LogonAttributeValue(PrepareLogonPassword(logon.Password, userLowerName)));
+    if (driverValue.size() < 2 || !driverValue.startsWith(u'"') || !driverValue.endsWith(u'"'))
+        return driverValue;
+    QString inner = driverValue.mid(1, driverValue.size() - 2);
+    inner.replace(QStringLiteral("\"\""), QStringLiteral("\""));
+    return inner;
+}
+
+QString LogonConnectionString(const LogonValues &logon, bool userLowerName, bool hirdbDriver)
+{
+    QString user = LogonAttributeValue(PrepareLogonUser(logon.UserID, userLowerName));
+    QString password = LogonAttributeValue(PrepareLogonPassword(logon.Password, userLowerName));
+    if (!hirdbDriver) {
+        user = HiRDBReadValue(user);
+        password = HiRDBReadValue(password);
+    }
+    return OdbcConnectionString(logon.Database, user, password);
+}
+
+bool DataSourceHasHiRDBDriver(const QString &dataSource)
+{
+    for (const TluDataSource &d : ListDataSources()) {
+        if (d.Name.compare(dataSource, Qt::CaseInsensitive) == 0)
+            return !d.Driver.contains(QLatin1StringView("PostgreSQL"), Qt::CaseInsensitive);
+    }
+    return true;
 }
 
 // ---- statements ----
@@ -180,7 +202,8 @@ void HiRDBSession::Open(const LogonValues &logon)
     c.Database = logon.Database;
     c.Server = logon.Server;
     c.Port = logon.Port;
-    c.Open(LogonConnectionString(logon, Option.UserLowerName));
+    c.Open(LogonConnectionString(logon, Option.UserLowerName,
+                                 DataSourceHasHiRDBDriver(logon.Database)));
     try {
         c.SetIsolationLevel(TluIsolationLevel::ReadUncommitted);
     } catch (const EDatabaseError &) {

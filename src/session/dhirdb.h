@@ -39,8 +39,16 @@ inline QString PrepareLogonPassword(const QString &password, bool userLowerName)
 // What the driver receives for a prepared value: one level of connection-string quoting
 // taken off ("""abc""" gives "abc", "ABC" gives ABC), as the logon has always done.
 QString LogonAttributeValue(const QString &prepared);
-// The ODBC connection string of a logon, with user and password prepared as above.
-QString LogonConnectionString(const LogonValues &logon, bool userLowerName);
+// The value as HiRDB reads what its driver receives: a double-quoted value is taken as
+// written (the quotes off, "" read as "), any other as it stands.
+QString HiRDBReadValue(const QString &driverValue);
+// The ODBC connection string of a logon, with user and password prepared as above. A driver
+// that is not HiRDB's (the compatibility server's) does not read HiRDB's quotes, so it gets
+// the values as HiRDB would read them.
+QString LogonConnectionString(const LogonValues &logon, bool userLowerName,
+                              bool hirdbDriver = true);
+// False when the data source's driver is not HiRDB's own (its description names PostgreSQL).
+bool DataSourceHasHiRDBDriver(const QString &dataSource);
 
 // ---- statements of the session operations ----
 

@@ -616,6 +616,9 @@ TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement
         // The client library reports the access path of what ran; the compatibility server's
         // session does it here (nothing without PDCLTPATH and PDSQLTRACE).
         WriteCompatTrace(session->dmHiRDB->Connection, text);
+        // Committed before the notice waits for its OK, so no lock is held meanwhile.
+        if (Option.AutoCommit)
+            session->ExecSQL(QStringLiteral("COMMIT"));
         dropUnplaced();
         showElapsed();
         if (notice && !m_hideNotices) {
@@ -626,8 +629,6 @@ TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement
             if (more)
                 m_hideNotices = options[0].Checked;
         }
-        if (Option.AutoCommit)
-            session->ExecSQL(QStringLiteral("COMMIT"));
     } catch (const EAbort &) {
         dropUnplaced();
         showElapsed();

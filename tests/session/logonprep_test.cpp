@@ -90,4 +90,21 @@ TEST(LogonConnectionString, givesUserAndPasswordAsSeparateAttributes)
               QStringLiteral("DSN={DS;1};UID={X;DSN=OTHER};PWD={A;B}}C};"));
 }
 
+TEST(LogonConnection, aDriverThatIsNotHiRDBsGetsTheValuesAsHiRDBReadsThem)
+{
+    const LogonValues logon{QStringLiteral("TARO"), QStringLiteral("testpw1"),
+                            QStringLiteral("DS"), {}, {}};
+    // HiRDB's driver reads the quotes that keep the case.
+    EXPECT_EQ(LogonConnectionString(logon, false), QStringLiteral("DSN=DS;UID=TARO;PWD=\"testpw1\";"));
+    // Another driver would take them as part of the password.
+    EXPECT_EQ(LogonConnectionString(logon, false, false),
+              QStringLiteral("DSN=DS;UID=TARO;PWD=testpw1;"));
+    const LogonValues upper{QStringLiteral("scott"), QStringLiteral("TIGER"), QStringLiteral("DS"),
+                            {}, {}};
+    EXPECT_EQ(LogonConnectionString(upper, false, false),
+              QStringLiteral("DSN=DS;UID=scott;PWD=TIGER;"));
+    EXPECT_EQ(HiRDBReadValue(QStringLiteral("\"a\"\"b\"")), QStringLiteral("a\"b"));
+    EXPECT_EQ(HiRDBReadValue(QStringLiteral("\"")), QStringLiteral("\""));
+}
+
 } // namespace
