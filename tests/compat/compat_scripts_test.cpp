@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -91,6 +92,25 @@ TEST(CompatScripts, envExportsTheDataSourceLogonsAndPsqlSettings)
     EXPECT_EQ(vars.value(QStringLiteral("LUMARA_TEST_USER")), QStringLiteral("SCOTT"));
     EXPECT_EQ(vars.value(QStringLiteral("LUMARA_TEST_PASSWORD")), QStringLiteral("TIGER"));
     EXPECT_EQ(vars.value(QStringLiteral("PGDATABASE")), QStringLiteral("lumara_demo"));
+}
+
+TEST(CompatScripts, envTurnsTheClientTraceOnIntoTheWorkFoldersTraceFolder)
+{
+    SKIP_WITHOUT_COMPAT_DATABASE();
+    const QMap<QString, QString> vars = exportedVariables();
+    const QString folder = vars.value(QStringLiteral("PDCLTPATH"));
+    EXPECT_EQ(folder, vars.value(QStringLiteral("LUMARA_PG_DIR")) + QStringLiteral("/trc"));
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_EQ(QFile::permissions(folder) & 0077, 0);
+    EXPECT_EQ(vars.value(QStringLiteral("PDSQLTRACE")), QStringLiteral("1"));
+    EXPECT_EQ(vars.value(QStringLiteral("PDUAPREPLVL")), QStringLiteral("PA"));
+
+    // Settings of the user's own are kept.
+    QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    own.insert(QStringLiteral("PDCLTPATH"), QStringLiteral("/tmp/own trace"));
+    const ScriptRun r = runScript(QStringLiteral("env"), {}, own);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("export PDCLTPATH=/tmp/own\\ trace\n")))
+        << r.out.toStdString();
 }
 
 TEST(CompatScripts, odbcFilesRegisterTheDriverAndTheDataSource)
