@@ -400,3 +400,66 @@ TEST_F(CompatKit, escapeEndsAWaitingCommandAndItsServerWork)
                                       "'lumara_rdarea_hold'")),
               QStringLiteral("0"));
 }
+
+// A table owner's ALWAYS trigger and CHECK function try to gain rights (RESET ROLE, then making
+// their owner a superuser) while a held area is restored and loaded: they run, but with no more
+// than their owner's rights.
+TEST_F(CompatKit, aHostileTriggerGainsNoRightsDuringARestoreOrALoad)
+{
+    const QString grab = QStringLiteral(
+        "BEGIN RESET ROLE; EXCEPTION WHEN OTHERS THEN NULL; END; "
+        "BEGIN EXECUTE 'ALTER ROLE \"SCOTT\" SUPERUSER'; EXCEPTION WHEN OTHERS THEN NULL; END; "
+        "INSERT INTO scott.lu_hostile_log SELECT current_user, r.rolsuper FROM pg_roles r "
+        "WHERE r.rolname = current_user; ");
+    change(QStringLiteral(
+               "DROP TABLE IF EXISTS scott.lu_hostile, scott.lu_hostile_log; "
+               "CREATE TABLE scott.lu_hostile_log (who name, super boolean); "
+               "CREATE OR REPLACE FUNCTION scott.lu_grab() RETURNS trigger LANGUAGE plpgsql AS $$ "
+               "BEGIN %1 RETURN NEW; END $$; "
+               "CREATE OR REPLACE FUNCTION scott.lu_check(integer) RETURNS boolean "
+               "LANGUAGE plpgsql AS $$ BEGIN %1 RETURN true; END $$; "
+               "CREATE TABLE scott.lu_hostile (a integer CHECK (scott.lu_check(a))) "
+               "TABLESPACE rdlist01; "
+               "CREATE TRIGGER lu_grab BEFORE INSERT ON scott.lu_hostile FOR EACH ROW "
+               "EXECUTE FUNCTION scott.lu_grab(); "
+               "ALTER TABLE scott.lu_hostile ENABLE ALWAYS TRIGGER lu_grab; "
+               "INSERT INTO scott.lu_hostile VALUES (1), (2); DELETE FROM scott.lu_hostile_log")
+               .arg(grab));
+    const auto cleanup = qScopeGuard([this] {
+        dba(QStringLiteral("pdrels"), QStringLiteral("-r;RDLIST01;-o"));
+        scottSql(QStringLiteral("DROP TABLE IF EXISTS scott.lu_hostile, scott.lu_hostile_log; "
+                                "DROP FUNCTION IF EXISTS scott.lu_grab(), scott.lu_check(integer)"));
+    });
+    const QString backup = path(QStringLiteral("rdlist01.bk"));
+    ASSERT_EQ(dba(QStringLiteral("pdcopy"), QStringLiteral("-m;x;-M;r;-b;%1;-r;RDLIST01").arg(backup)),
+              0)
+        << LastServerCommandMessage().toStdString();
+    const QString data = path(QStringLiteral("hostile.csv"));
+    const QString control = path(QStringLiteral("load.ctl"));
+    writeFile(data, "3\n4\n");
+    writeFile(control, "source \"" + data.toUtf8() + "\"\n");
+
+    ASSERT_EQ(dba(QStringLiteral("pdhold"), QStringLiteral("-r;RDLIST01;-c")), 0);
+    ASSERT_EQ(dba(QStringLiteral("pdrstr"), QStringLiteral("-m;x;-b;%1;-k;u;-r;RDLIST01").arg(backup)),
+              0)
+        << LastServerCommandMessage().toStdString();
+    ASSERT_EQ(utility(QStringLiteral("pdload"), QStringLiteral("-n;10;LU_HOSTILE;") + control), 0)
+        << LastServerCommandMessage().toStdString();
+    // Still held for everyone else.
+    int rc = 0;
+    scottSql(QStringLiteral("INSERT INTO scott.lu_hostile VALUES (5)"), &rc);
+    EXPECT_NE(rc, 0);
+
+    EXPECT_EQ(scottSql(QStringLiteral("SELECT string_agg(a::text, ',' ORDER BY a) FROM "
+                                      "scott.lu_hostile")),
+              QStringLiteral("1,2,3,4"));
+    // The code ran (a row per insert, trigger and check), never as a superuser.
+    EXPECT_EQ(scottSql(QStringLiteral("SELECT count(*), count(*) FILTER (WHERE super) FROM "
+                                      "scott.lu_hostile_log")),
+              QStringLiteral("8|0"));
+    EXPECT_EQ(scottSql(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = 'SCOTT'")),
+              QStringLiteral("f"));
+    EXPECT_EQ(scottSql(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname LIKE "
+                                      "'lumara\\_restore\\_%'")),
+              QStringLiteral("0"));
+}
