@@ -304,8 +304,8 @@ TEST_F(CompatKit, unloadAndCreateModeLoadBringTheTablesBack)
     }
 }
 
-// Add mode without stop-on-error: a duplicate key goes to the error file and the other lines
-// are loaded; with stop-on-error, or more bad lines than -n allows, nothing is loaded. Create
+// Add mode without stop-on-error: a duplicate key goes to the error file, the other lines are
+// loaded and the command ends with a warning; with stop-on-error, or more bad lines than -n allows, nothing is loaded. Create
 // mode into a table others refer to says so in words that fit the message area.
 TEST_F(CompatKit, badLinesOfALoadGoToTheErrorFileUpToTheirLimit)
 {
@@ -325,7 +325,10 @@ TEST_F(CompatKit, badLinesOfALoadGoToTheErrorFileUpToTheirLimit)
         << LastServerCommandMessage().toStdString();
     EXPECT_EQ(tableDigest(QStringLiteral("scott.dept")), dept);
 
-    ASSERT_EQ(utility(QStringLiteral("pdload"), QStringLiteral("-n;10;-i;c;DEPT;") + control), 0)
+    // Not the whole file: the command ends with the warning.
+    EXPECT_LT(utility(QStringLiteral("pdload"), QStringLiteral("-n;10;-i;c;DEPT;") + control), 0);
+    EXPECT_TRUE(LastServerCommandMessage().startsWith(
+        QStringLiteral("KFPL00702-W 2 rows loaded, 1 bad lines (first: line 2) written to ")))
         << LastServerCommandMessage().toStdString();
     EXPECT_EQ(scottSql(QStringLiteral("SELECT deptno, dname FROM scott.dept WHERE deptno > 90 "
                                       "ORDER BY 1")),
