@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
     CompatKit, BackupUnits,
     ::testing::Values(UnitCase{"system", buSystem, {}}, UnitCase{"unit", buUnit, {"unt1"}},
                       UnitCase{"server", buServer, {"sds01"}},
-                      UnitCase{"areas", buRdArea, {"PG_DEFAULT", "RDDATA01", "RDDATA02"}}),
+                      UnitCase{"areas", buRdArea, {"RDUSER01", "RDDATA01", "RDDATA02"}}),
     [](const ::testing::TestParamInfo<UnitCase> &info) { return std::string(info.param.label); });
 
 // A base, then differentials of every kind with changes between them: the restore of the group
@@ -209,7 +209,7 @@ TEST_F(CompatKit, differentialsOfEveryKindRestoreTheStateOfTheLastBackup)
     BackupSettings s;
     s.MasterFile = QStringLiteral("/lumara/rdarea/sys/rdmast01");
     s.Unit = buRdArea;
-    s.Names = QStringList{"PG_DEFAULT", "RDDATA01", "RDDATA02"};
+    s.Names = QStringList{"RDUSER01", "RDDATA01", "RDDATA02"};
     s.ManagementFile = management;
     s.GroupName = QStringLiteral("GK");
     s.HistoryFile = path(QStringLiteral("history.txt"));
@@ -353,9 +353,9 @@ TEST_F(CompatKit, aCommandWaitingOnAnotherSessionsLockGivesUpInBoundedTime)
     LockHolder holder;
     ASSERT_FALSE(holder.start().isEmpty());
     for (const auto &[command, param] :
-         {std::pair{QStringLiteral("pdhold"), QStringLiteral("-r;PG_DEFAULT;-c")},
+         {std::pair{QStringLiteral("pdhold"), QStringLiteral("-r;RDUSER01;-c")},
           std::pair{QStringLiteral("pdrstr"),
-                    QStringLiteral("-m;x;-b;%1;-k;u;-r;PG_DEFAULT").arg(safety)}}) {
+                    QStringLiteral("-m;x;-b;%1;-k;u;-r;RDUSER01").arg(safety)}}) {
         QElapsedTimer timer;
         timer.start();
         EXPECT_LT(dba(command, param), 0) << command.toStdString();
@@ -382,7 +382,7 @@ TEST_F(CompatKit, escapeEndsAWaitingCommandAndItsServerWork)
     SetServerCommandEscapeCheck([&] { return ++looks >= 10; });
     QElapsedTimer timer;
     timer.start();
-    EXPECT_LT(dba(QStringLiteral("pdhold"), QStringLiteral("-r;PG_DEFAULT;-c")), 0);
+    EXPECT_LT(dba(QStringLiteral("pdhold"), QStringLiteral("-r;RDUSER01;-c")), 0);
     EXPECT_LT(timer.elapsed(), 15000);
     EXPECT_GE(looks, 10);
     EXPECT_TRUE(LastServerCommandMessage().contains(QStringLiteral("Escape")))
@@ -465,4 +465,58 @@ TEST_F(CompatKit, aHostileTriggerGainsNoRightsDuringARestoreOrALoad)
     EXPECT_EQ(scottSql(QStringLiteral("SELECT count(*) FROM pg_roles WHERE rolname LIKE "
                                       "'lumara\\_restore\\_%'")),
               QStringLiteral("0"));
+}
+
+// An RD area keeps every HiRDB file and the global buffer it was defined with, so the window
+// that reloads it re-creates it whole; the server's own areas are neither made nor removed.
+TEST_F(CompatKit, anRdAreaKeepsAllItsFilesAndItsGlobalBuffer)
+{
+    const QString create = path(QStringLiteral("create.ctl"));
+    const QString remove = path(QStringLiteral("remove.ctl"));
+    writeFile(create, "create rdarea LUTEST02\n  globalbuffer gbuf02\n  for user used by PUBLIC\n"
+                      "  page 4096 characters\n  storage control segment 10 pages\n"
+                      "  file name \"/lumara/rdarea/lutest02/f1\"\n  initial 50 segments\n"
+                      "  file name \"/lumara/rdarea/lutest02/f2\"\n  initial 70 segments\n"
+                      "  file name \"/lumara/rdarea/lutest02/f3\"\n  initial 90 segments\n  ;\n");
+    writeFile(remove, "remove rdarea LUTEST02 ;\n");
+    dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + remove); // left by an earlier run
+    const auto cleanup =
+        qScopeGuard([&] { dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + remove); });
+    for (const char *file : {"f1", "f2", "f3"})
+        ASSERT_EQ(dba(QStringLiteral("pdfmkfs"),
+                      QStringLiteral("-n;50;-k;DB;-i;-a;/lumara/rdarea/lutest02/") +
+                          QLatin1StringView(file)),
+                  0)
+            << LastServerCommandMessage().toStdString();
+    ASSERT_EQ(dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + create), 0)
+        << LastServerCommandMessage().toStdString();
+    EXPECT_EQ(scottSql(QStringLiteral(
+                  "SELECT string_agg(physical_file_name || ' ' || initial_size, ',' ORDER BY "
+                  "physical_file_id) FROM master.sql_physical_files WHERE rdarea_name = "
+                  "'LUTEST02'")),
+              QStringLiteral("/lumara/rdarea/lutest02/f1 50,/lumara/rdarea/lutest02/f2 70,"
+                             "/lumara/rdarea/lutest02/f3 90"));
+    EXPECT_EQ(scottSql(QStringLiteral("SELECT n_hirdb_files FROM master.sql_rdareas WHERE "
+                                      "rdarea_name = 'LUTEST02'")),
+              QStringLiteral("3"));
+    const QString listing = path(QStringLiteral("pdbufls.txt"));
+    ASSERT_EQ(RunServerCommand(qEnvironmentVariable("LUMARA_TEST_DBA_USER"),
+                               qEnvironmentVariable("LUMARA_TEST_DBA_PASSWORD"),
+                               qEnvironmentVariable("LUMARA_PG_SOCKET_DIR"),
+                               qEnvironmentVariable("LUMARA_PG_PORT"), QStringLiteral("pdbufls"),
+                               QStringLiteral("-k;def;-x"), listing, QString()),
+              0);
+    const QString buffers = QString::fromUtf8(readFile(listing));
+    EXPECT_TRUE(buffers.contains(QStringLiteral("\"gbuf02\",\"sds01\",\"4096\",")))
+        << buffers.toStdString();
+    EXPECT_TRUE(buffers.contains(QStringLiteral("\"gbuf01\",\"sds01\",\"8192\",")))
+        << buffers.toStdString();
+
+    ASSERT_EQ(dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + remove), 0);
+    EXPECT_EQ(scottSql(QStringLiteral("SELECT count(*) FROM master.sql_physical_files WHERE "
+                                      "rdarea_name = 'LUTEST02'")),
+              QStringLiteral("0"));
+    writeFile(remove, "remove rdarea RDUSER01 ;\n");
+    EXPECT_LT(dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + remove), 0);
+    EXPECT_TRUE(LastServerCommandMessage().startsWith(QStringLiteral("KFPX24203-E")));
 }
