@@ -511,6 +511,24 @@ TEST_F(CompatKit, anRdAreaKeepsAllItsFilesAndItsGlobalBuffer)
         << buffers.toStdString();
     EXPECT_TRUE(buffers.contains(QStringLiteral("\"gbuf01\",\"sds01\",\"8192\",")))
         << buffers.toStdString();
+    // Used by PUBLIC: everyone may put tables there; an area without it takes no one's.
+    EXPECT_EQ(scottSql(QStringLiteral("SELECT has_tablespace_privilege('TARO', 'lutest02', "
+                                      "'CREATE')")),
+              QStringLiteral("t"));
+    const QString own = path(QStringLiteral("own.ctl"));
+    const QString removeOwn = path(QStringLiteral("remove-own.ctl"));
+    writeFile(own, "create rdarea LUTEST03 for user file name \"/lumara/rdarea/lutest02/f4\" "
+                   "initial 10 segments ;\n");
+    writeFile(removeOwn, "remove rdarea LUTEST03 ;\n");
+    dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + removeOwn);
+    ASSERT_EQ(dba(QStringLiteral("pdfmkfs"), QStringLiteral("-n;50;-k;DB;-i;-a;/lumara/rdarea/lutest02/f4")),
+              0);
+    ASSERT_EQ(dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + own), 0)
+        << LastServerCommandMessage().toStdString();
+    EXPECT_EQ(scottSql(QStringLiteral("SELECT has_tablespace_privilege('TARO', 'lutest03', "
+                                      "'CREATE')")),
+              QStringLiteral("f"));
+    EXPECT_EQ(dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + removeOwn), 0);
 
     ASSERT_EQ(dba(QStringLiteral("pdmod"), QStringLiteral("-a;") + remove), 0);
     EXPECT_EQ(scottSql(QStringLiteral("SELECT count(*) FROM master.sql_physical_files WHERE "
