@@ -33,7 +33,9 @@ function(lumara_test name)
         set(ARG_TIMEOUT 600)
     endif()
     add_test(NAME ${name} COMMAND ${name})
-    set(env "QT_QPA_PLATFORM=offscreen" "LUMARA_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    # The demo's environment turns the client trace on; a test turns it on where it reads it.
+    set(env "QT_QPA_PLATFORM=offscreen" "LUMARA_SOURCE_DIR=${PROJECT_SOURCE_DIR}" "PDCLTPATH="
+        "PDSQLTRACE=" "PDUAPREPLVL=")
     set_tests_properties(${name} PROPERTIES LABELS "${ARG_LABEL}" TIMEOUT ${ARG_TIMEOUT}
         ENVIRONMENT "${env}")
     if("db" IN_LIST ARG_LABEL)

@@ -1,7 +1,8 @@
 // The stand-in client library: takes the bridge's request blocks as the real one would and
 // answers CALL COMMAND by running the compatibility command server. User, password and the
 // ENVIRONMENT operand reach the server through a pipe on its standard input, never through
-// its command line or a file.
+// its command line or a file. A command that runs on is ended on Escape (the program's check,
+// handed over through p_rdb_set_interrupt) or after LUMARA_CMDSERVER_TIMEOUT seconds.
 
 #include "lucmd/requestblock.h"
 
@@ -9,10 +10,13 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -26,6 +30,10 @@ extern char **environ;
 namespace {
 
 std::mutex g_lock;
+// The program's Escape test: non-zero when the user asked to stop the running command.
+std::atomic<int (*)()> g_interrupt{nullptr};
+// How often the running command is looked at.
+constexpr int kPollMs = 100;
 std::vector<const void *> g_handles; // handle h is g_handles[h - 1]; null marks a free slot
 
 struct Connection
@@ -141,6 +149,48 @@ struct RunResult
     QByteArray out, err;
 };
 
+std::int64_t nowMs()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return std::int64_t(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// The limit of one command in milliseconds from LUMARA_CMDSERVER_TIMEOUT (seconds); 0: none.
+std::int64_t commandLimitMs()
+{
+    const char *text = std::getenv("LUMARA_CMDSERVER_TIMEOUT");
+    if (!text || !*text)
+        return 0;
+    char *end = nullptr;
+    const long long seconds = std::strtoll(text, &end, 10);
+    return end && *end == '\0' && seconds > 0 ? seconds * 1000 : 0;
+}
+
+// Why a running command is to be ended now, or nothing.
+const char *stopReason(std::int64_t deadline)
+{
+    if (int (*check)() = g_interrupt.load(); check && check() != 0)
+        return "KFPZ00003-E The command was ended by the user (Escape)";
+    if (deadline > 0 && nowMs() >= deadline)
+        return "KFPZ00004-E The command was ended: it ran longer than LUMARA_CMDSERVER_TIMEOUT";
+    return nullptr;
+}
+
+// Ends the command server and whatever it started (its own process group), politely first.
+void endServer(pid_t pid)
+{
+    kill(-pid, SIGTERM);
+    for (int i = 0; i < 30; ++i) {
+        if (waitpid(pid, nullptr, WNOHANG) == pid)
+            return;
+        usleep(100 * 1000);
+    }
+    kill(-pid, SIGKILL);
+    while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) {
+    }
+}
+
 // Runs the command server with the arguments; the credentials go down a pipe.
 RunResult runServer(const CallCommand &call, const Connection &conn)
 {
@@ -181,9 +231,15 @@ RunResult runServer(const CallCommand &call, const Connection &conn)
     posix_spawn_file_actions_adddup2(&fa, in[0], 0);
     posix_spawn_file_actions_adddup2(&fa, out[1], 1);
     posix_spawn_file_actions_adddup2(&fa, err[1], 2);
+    // A process group of its own, so that ending the command ends its helpers too.
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETPGROUP);
+    posix_spawnattr_setpgroup(&attr, 0);
     pid_t pid = 0;
-    const int spawned = posix_spawn(&pid, program.c_str(), &fa, nullptr, argv.data(), envp.data());
+    const int spawned = posix_spawn(&pid, program.c_str(), &fa, &attr, argv.data(), envp.data());
     posix_spawn_file_actions_destroy(&fa);
+    posix_spawnattr_destroy(&attr);
     close(in[0]);
     close(out[1]);
     close(err[1]);
@@ -207,17 +263,18 @@ RunResult runServer(const CallCommand &call, const Connection &conn)
     secret.fill('\0');
     close(in[1]);
 
+    const std::int64_t limit = commandLimitMs();
+    const std::int64_t deadline = limit > 0 ? nowMs() + limit : 0;
     pollfd fds[2] = {{out[0], POLLIN, 0}, {err[0], POLLIN, 0}};
     QByteArray *sinks[2] = {&r.out, &r.err};
     int openFds = 2;
     char buf[65536];
-    while (openFds > 0) {
-        if (poll(fds, 2, -1) < 0) {
-            if (errno == EINTR)
-                continue;
+    const char *stopped = nullptr;
+    while (openFds > 0 && !stopped) {
+        const int ready = poll(fds, 2, kPollMs);
+        if (ready < 0 && errno != EINTR)
             break;
-        }
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; ready > 0 && i < 2; ++i) {
             if (fds[i].fd < 0 || !(fds[i].revents & (POLLIN | POLLHUP | POLLERR)))
                 continue;
             const ssize_t n = read(fds[i].fd, buf, sizeof buf);
@@ -231,18 +288,52 @@ RunResult runServer(const CallCommand &call, const Connection &conn)
                 --openFds;
             }
         }
+        stopped = stopReason(deadline);
     }
+    // The pipes are closed; the process may still be ending.
     int status = 0;
-    while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    while (!stopped) {
+        const pid_t done = waitpid(pid, &status, WNOHANG);
+        if (done == pid || (done < 0 && errno != EINTR))
+            break;
+        if (done == 0) {
+            usleep(kPollMs * 1000);
+            stopped = stopReason(deadline);
+        }
+    }
+    for (pollfd &f : fds)
+        if (f.fd >= 0)
+            close(f.fd);
+    if (stopped) {
+        endServer(pid);
+        r.exitCode = -1;
+        r.err = stopped;
+        return r;
     }
     r.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     return r;
 }
 
+// The message cut to the SQLCA's message area: at the last blank that fits, else at the last
+// whole UTF-8 character, so that no word or character is cut in two.
+QByteArray FitSqlcaMessage(const QByteArray &message)
+{
+    const qsizetype capacity = qsizetype(lucmd::kSqlcaMessageCapacity);
+    if (message.size() <= capacity)
+        return message;
+    qsizetype cut = capacity;
+    while (cut > 0 && (std::uint8_t(message[cut]) & 0xC0) == 0x80)
+        --cut; // message[cut] starts the first character left out
+    const qsizetype blank = message.lastIndexOf(' ', cut);
+    if (blank > capacity / 2)
+        cut = blank;
+    return message.left(cut);
+}
+
 void fail(std::uint8_t *sqlca, std::int32_t code, const QByteArray &message)
 {
     lucmd::WriteSqlcode(sqlca, code);
-    lucmd::WriteSqlcaMessage(sqlca, message);
+    lucmd::WriteSqlcaMessage(sqlca, FitSqlcaMessage(message));
 }
 
 void execute(std::uint8_t *rb)
@@ -299,6 +390,13 @@ __attribute__((visibility("default"))) void p_rdb_unhandle(std::uint32_t handle)
     std::lock_guard<std::mutex> guard(g_lock);
     if (handle > 0 && handle <= g_handles.size())
         g_handles[handle - 1] = nullptr;
+}
+
+// The stand-in's own addition: the program's Escape test, called every tenth of a second on the
+// calling thread while a command runs (null: none). A real client library has no such entry.
+__attribute__((visibility("default"))) void p_rdb_set_interrupt(int (*check)(void))
+{
+    g_interrupt.store(check);
 }
 
 __attribute__((visibility("default"))) void p_rdb_exsql(void *block)

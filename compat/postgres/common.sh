@@ -43,6 +43,8 @@ PG_SOCKET_DIR=${LUMARA_PG_SOCKET_DIR:-$PG_DIR}
 PG_DATA=$PG_DIR/data
 PG_LOG=$PG_DIR/server.log
 PG_ODBC_DIR=$PG_DIR/odbc
+# The client trace files of the demo (PDCLTPATH): explain and SQL catch read them.
+PG_TRACE_DIR=$PG_DIR/trc
 
 as_server_user() {
     if [ "$(id -u)" -eq 0 ]; then

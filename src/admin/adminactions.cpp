@@ -12,12 +12,15 @@
 #include "admin/ftbs.h"
 #include "admin/fuser.h"
 #include "admin/fuserlist.h"
+#include "admin/servercommand.h"
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "components/lusub.h"
 
 void InstallAdminActions()
 {
+    // Escape ends a server command that runs on (a lock, a long backup).
+    SetServerCommandEscapeCheck([] { return EscapePressed(); }, [] { ResetEscape(); });
     RegisterObjectAction(QStringLiteral("ObjectAnalyze"), [](TfrmObject *list) {
         TfrmAnalyze dialog(list, MainWidget());
         dialog.exec();

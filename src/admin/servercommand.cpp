@@ -34,6 +34,22 @@ namespace {
 
 const QString kCommandKey = QStringLiteral("\\Software\\Quorvant\\LMH\\COMMAND");
 QString g_lastMessage;
+std::function<bool()> g_escapeCheck;
+std::function<void()> g_escapeReset;
+bool g_commandRunning = false;
+
+int escapeCheck()
+{
+    return g_escapeCheck && g_escapeCheck() ? 1 : 0;
+}
+
+// Marks a command as running for its scope.
+class RunningCommand
+{
+public:
+    RunningCommand() { g_commandRunning = true; }
+    ~RunningCommand() { g_commandRunning = false; }
+};
 
 // The wait cursor while a command runs, where there is a screen.
 class WaitCursor
@@ -116,10 +132,21 @@ QString IncludeTrailingBackslash(const QString &folder)
     return folder + u'/';
 }
 
+void SetServerCommandEscapeCheck(std::function<bool()> check, std::function<void()> reset)
+{
+    g_escapeCheck = std::move(check);
+    g_escapeReset = std::move(reset);
+}
+
 int RunServerCommand(const QString &userId, const QString &password, const QString &host,
                      const QString &port, const QString &command, const QString &param,
                      const QString &outputPath, const QString &environment)
 {
+    if (g_commandRunning) {
+        g_lastMessage = QStringLiteral("他のコマンドを実行中です。");
+        return -1;
+    }
+    RunningCommand running;
     g_lastMessage.clear();
     try {
         const QByteArray rawParam = param.toUtf8();
@@ -151,6 +178,9 @@ int RunServerCommand(const QString &userId, const QString &password, const QStri
         SetCommandArguments(maskedParam == rawParam ? nullptr : rawParam.constData(),
                             maskedEnvironment == rawEnvironment ? nullptr
                                                                 : rawEnvironment.constData());
+        if (g_escapeReset)
+            g_escapeReset();
+        SetCommandInterrupt(g_escapeCheck ? &escapeCheck : nullptr);
         const int result = CallCommandDll();
         char message[512];
         LastCommandMessage(message, sizeof message);

@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // The server command runner: server commands through the command bridge, local commands as
@@ -22,6 +23,14 @@ extern const QString kProbeFailedMessage;
 int RunServerCommand(const QString &userId, const QString &password, const QString &host,
                      const QString &port, const QString &command, const QString &param,
                      const QString &outputPath, const QString &environment);
+
+// The Escape test a running server command looks at (the windows install the program's; none by
+// default). Where the client library can end a command (the stand-in can), Escape ends it and
+// RunServerCommand returns a failure with the library's message. A command started while one
+// runs (from events handled during that test) is refused. reset forgets an Escape pressed before
+// a command starts.
+void SetServerCommandEscapeCheck(std::function<bool()> check,
+                                 std::function<void()> reset = nullptr);
 
 // The server's message of the last RunServerCommand (empty when none).
 QString LastServerCommandMessage();

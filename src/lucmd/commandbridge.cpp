@@ -22,6 +22,7 @@ namespace {
 using ExsqlFn = void (*)(void *);
 using HandleFn = std::uint32_t (*)(const void *);
 using UnhandleFn = void (*)(std::uint32_t);
+using InterruptFn = void (*)(int (*)());
 
 alignas(8) std::uint8_t g_statement[lucmd::kStatementCapacity];
 alignas(8) std::uint8_t g_sqlca[lucmd::kSqlcaSize];
@@ -30,6 +31,7 @@ alignas(8) std::uint8_t g_descriptor[lucmd::kDescriptorSize];
 std::string g_password;
 std::optional<std::string> g_param, g_environment;
 std::string g_message;
+int (*g_interrupt)() = nullptr;
 
 // The client library and the codec of the block's 4-byte address fields: a 32-bit build
 // passes addresses; a 64-bit build needs a library that hands out 32-bit handles.
@@ -38,6 +40,7 @@ struct ClientLibrary
     ExsqlFn exsql = nullptr;
     HandleFn handle = nullptr;
     UnhandleFn unhandle = nullptr;
+    InterruptFn interrupt = nullptr; // the stand-in's: a command ended on the program's Escape
     std::string error;
 
     bool usable() const { return exsql && (handle || sizeof(void *) == 4); }
@@ -67,6 +70,7 @@ const ClientLibrary &clientLibrary()
         l.exsql = reinterpret_cast<ExsqlFn>(dlsym(h, "p_rdb_exsql"));
         l.handle = reinterpret_cast<HandleFn>(dlsym(h, "p_rdb_handle"));
         l.unhandle = reinterpret_cast<UnhandleFn>(dlsym(h, "p_rdb_unhandle"));
+        l.interrupt = reinterpret_cast<InterruptFn>(dlsym(h, "p_rdb_set_interrupt"));
         if (!l.exsql)
             l.error = "p_rdb_exsql not found in the client library";
         else if (!l.usable())
@@ -176,7 +180,11 @@ std::int32_t callCommand()
         request(lib, lucmd::Request::Connect, v.UserID, password, addresses);
         lucmd::FillOutputDescriptor(g_descriptor, outputHandle);
         std::memset(g_sqlca, 0, sizeof g_sqlca);
+        if (lib.interrupt)
+            lib.interrupt(g_interrupt);
         request(lib, lucmd::Request::Execute, v.UserID, password, addresses);
+        if (lib.interrupt)
+            lib.interrupt(nullptr);
         code = lucmd::ReadSqlcode(g_sqlca);
         g_message = lucmd::ReadSqlcaMessage(g_sqlca).toStdString();
         if (code >= 0 && !v.Output.isEmpty()) {
@@ -208,6 +216,11 @@ LUCMD_EXPORT void SetCommandArguments(const char *param, const char *environment
 {
     g_param = param ? std::optional<std::string>(param) : std::nullopt;
     g_environment = environment ? std::optional<std::string>(environment) : std::nullopt;
+}
+
+LUCMD_EXPORT void SetCommandInterrupt(int (*check)(void))
+{
+    g_interrupt = check;
 }
 
 LUCMD_EXPORT std::int32_t CallCommandDll()

@@ -21,6 +21,11 @@ LUCMD_EXPORT void SetCommandPassword(const char *password);
 // forgets them.
 LUCMD_EXPORT void SetCommandArguments(const char *param, const char *environment);
 
+// The program's Escape test for the following calls (null: none): a client library that can end
+// a running command (the stand-in) calls it while the command runs, on the calling thread, and
+// ends the command when it returns non-zero.
+LUCMD_EXPORT void SetCommandInterrupt(int (*check)(void));
+
 // Runs the command and returns its SQLCODE (0 on success, negative on failure). The output
 // goes to the file named by Output, one line to the file named by CommandLog.
 LUCMD_EXPORT std::int32_t CallCommandDll();

@@ -2,6 +2,7 @@
 
 #include "platform/textfile.h"
 #include "session/odsql.h"
+#include "sqltext/sqlscanner.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -11,10 +12,13 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 
+#include <deque>
+#include <utility>
+
 namespace {
 
-// The trace files one process keeps; older ones of its own are removed.
-constexpr int kKeptFiles = 64;
+// What the trace files of one process may hold together: past it, its oldest files go.
+constexpr qint64 kKeptBytes = 64LL * 1024 * 1024;
 
 // Names PostgreSQL keeps in lower case are shown as HiRDB names, in upper case.
 QString hirdbName(const QString &name)
@@ -90,19 +94,44 @@ QString oneLine(QString text)
     return text.trimmed();
 }
 
-bool hasPlan(const QString &sql)
+// The first statement of the text as the SQL scanner reads it: up to its first ";" outside
+// literals, quoted names and comments, so that nothing after it is ever explained (and run).
+QString firstStatement(const QString &sql)
 {
-    const QString word = sql.trimmed().section(QRegularExpression(QStringLiteral("\\s")), 0, 0)
-                             .toUpper();
-    return word == u"SELECT" || word == u"WITH" || word == u"INSERT" || word == u"UPDATE" ||
-           word == u"DELETE";
+    for (const SqlToken &t : ScanSqlTokens(sql))
+        if (t.kind == SqlTokenKind::Operator && sql.at(t.start) == u';')
+            return sql.left(t.start).trimmed();
+    return sql.trimmed();
 }
 
-void pruneOldFiles(const QDir &dir, const QString &prefix)
+// Whether the statement has a plan: its first word, comments skipped.
+bool hasPlan(const QString &statement)
 {
-    const QFileInfoList own = dir.entryInfoList({prefix + u'*'}, QDir::Files, QDir::Name);
-    for (qsizetype i = 0; i + kKeptFiles < own.size(); ++i)
-        QFile::remove(own[i].filePath());
+    for (const SqlToken &t : ScanSqlTokens(statement)) {
+        if (IsSqlComment(t.kind))
+            continue;
+        if (t.kind != SqlTokenKind::Word)
+            return false;
+        const QString word = statement.mid(t.start, t.length).toUpper();
+        return word == u"SELECT" || word == u"WITH" || word == u"INSERT" || word == u"UPDATE" ||
+               word == u"DELETE";
+    }
+    return false;
+}
+
+// The files this process wrote, oldest first, with their sizes: every statement is kept until
+// their total passes kKeptBytes.
+void keepWithinBudget(const QString &path, qint64 size)
+{
+    static std::deque<std::pair<QString, qint64>> written;
+    static qint64 total = 0;
+    written.emplace_back(path, size);
+    total += size;
+    while (total > kKeptBytes && written.size() > 1) {
+        QFile::remove(written.front().first);
+        total -= written.front().second;
+        written.pop_front();
+    }
 }
 
 } // namespace
@@ -143,16 +172,19 @@ QStringList CompatTraceLines(const QString &statement, const QByteArray &planJso
 
 void WriteCompatTrace(TluSQLConnection &connection, const QString &sql)
 {
-    if (!connection.AdaptsStatements() || !CompatTraceWanted() || !hasPlan(sql))
+    if (!connection.AdaptsStatements() || !CompatTraceWanted())
+        return;
+    const QString statement = firstStatement(sql);
+    if (!hasPlan(statement))
         return;
     try {
         TluSQLQuery query(&connection);
         query.SetParamCheck(false);
-        query.SetSQL(QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) ") + sql);
+        query.SetSQL(QStringLiteral("EXPLAIN (VERBOSE, FORMAT JSON) ") + statement);
         query.Open();
         if (query.Eof())
             return;
-        const QStringList lines = CompatTraceLines(sql, query.AsString(0).toUtf8());
+        const QStringList lines = CompatTraceLines(statement, query.AsString(0).toUtf8());
         query.Close();
         if (lines.isEmpty())
             return;
@@ -164,8 +196,9 @@ void WriteCompatTrace(TluSQLConnection &connection, const QString &sql)
             prefix +
             QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddHHmmsszzz")) +
             QStringLiteral("_%1.trc").arg(++sequence % 100000, 5, 10, QLatin1Char('0'));
-        platform::writeTextFile(dir.filePath(name), lines.join(u'\n') + u'\n');
-        pruneOldFiles(dir, prefix);
+        const QString text = lines.join(u'\n') + u'\n';
+        if (platform::writeTextFile(dir.filePath(name), text))
+            keepWithinBudget(dir.filePath(name), text.toUtf8().size());
     } catch (...) {
         // The trace is a by-product: a statement without a plan writes none.
     }

@@ -21,7 +21,9 @@ bool CompatTraceWanted();
 // and the "------" end line. Empty when the plan cannot be read.
 QStringList CompatTraceLines(const QString &statement, const QByteArray &planJson);
 
-// Writes the report of sql (as sent, before adapting) into a new trace file of PDCLTPATH
-// when the connection adapts statements and the trace is wanted; statements without a plan
-// (definitions, COMMIT ...) and every failure write nothing. Never throws.
+// Writes the report of sql's first statement (as sent, before adapting; read through the SQL
+// scanner, so a second statement is never explained, nor run) into a new trace file of
+// PDCLTPATH when the connection adapts statements and the trace is wanted; statements without
+// a plan (definitions, COMMIT ...) and every failure write nothing. The files of a process are
+// kept until together they pass 64 MB, then its oldest go. Never throws.
 void WriteCompatTrace(TluSQLConnection &connection, const QString &sql);

@@ -562,6 +562,17 @@ QString mapTableComment(const QString &sql)
 // The storage of CREATE INDEX: "IN area" becomes TABLESPACE, "PCTFREE = n" the fill factor
 // 100 - n. A division over several RD areas ("IN ((A),(B))") has no single-statement form
 // here: the parts follow the table's partitions, so it is left out.
+// The tablespace of an RD area name: the dictionary presents the server's own two under
+// HiRDB's names (compat/postgres/sql/system.sql, lumara_sys.rdarea_name).
+QString serverTablespace(const QString &area)
+{
+    if (area.compare(QLatin1StringView("RDUSER01"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("pg_default");
+    if (area.compare(QLatin1StringView("RDMAST01"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("pg_global");
+    return area;
+}
+
 QString mapIndexStorage(const QString &sql)
 {
     static const QRegularExpression head(QStringLiteral(R"(^\s*CREATE\s+(?:UNIQUE\s+)?INDEX\b)"),
@@ -585,7 +596,7 @@ QString mapIndexStorage(const QString &sql)
         mapped += QStringLiteral(" WITH (fillfactor = ") +
                   QString::number(qBound(10, 100 - p.captured(1).toInt(), 100)) + u')';
     if (const QRegularExpressionMatch i = in.match(clauses); i.hasMatch() && !i.captured(1).startsWith(u'('))
-        mapped += QStringLiteral(" TABLESPACE ") + i.captured(1);
+        mapped += QStringLiteral(" TABLESPACE ") + serverTablespace(i.captured(1));
     return sql.left(m.capturedStart(1)) + mapped + m.captured(2);
 }
 

@@ -219,3 +219,25 @@ TEST_F(BackupWindow, theManagementFileDialogMakesTheFileOnceAndItsGroupsAreRead)
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
     QFile::remove(made);
 }
+
+// The demo's own tables, partitioned ones among them, back up with the window's first choices:
+// a full backup of the system unit.
+TEST_F(BackupWindow, aFullSystemBackupOfTheDemoTakesItsPartitionedTables)
+{
+    const QString backup = dir.path() + QStringLiteral("/system.bk");
+    const QString log = dir.path() + QStringLiteral("/system.log");
+    window->rdgKind->button(0)->click();
+    window->rdgUnit->button(0)->click();
+    window->txtBkName->setText(backup);
+    window->chkLog->setChecked(true);
+    window->txtLogFile->setText(log);
+    window->Execute();
+    ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
+    EXPECT_TRUE(prompter.messages.last().startsWith(kDone))
+        << prompter.messages.last().toStdString();
+    const QString written = window->memLog->toPlainText();
+    for (const char *table : {"SCOTT.SALES_2023", "SCOTT.SALES_2024", "SCOTT.SALES_LATER",
+                              "SCOTT.BRANCHES_EAST", "SCOTT.BRANCHES_OTHER", "SCOTT.ALL_TYPES"})
+        EXPECT_TRUE(written.contains(QLatin1StringView(table))) << table;
+    EXPECT_GT(QFileInfo(backup).size(), 0);
+}

@@ -341,7 +341,7 @@ TEST_F(LoadWindow, rdAreasOfATableIncludeItsPartitionsAndSkipNulls)
     // A partitioned table has no area of its own: only its partitions' areas are listed.
     QStringList sales = GetTableRDAreas(s, user(), QStringLiteral("SALES"));
     sales.sort();
-    EXPECT_EQ(sales, QStringList({"PG_DEFAULT", "RDDATA01", "RDDATA02"}));
+    EXPECT_EQ(sales, QStringList({"RDDATA01", "RDDATA02", "RDUSER01"}));
     EXPECT_EQ(GetTableRDAreas(s, QStringLiteral("NOBODY"), QStringLiteral("LU_LD_T")),
               QStringList());
 }

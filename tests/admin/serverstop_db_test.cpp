@@ -94,3 +94,33 @@ TEST_F(PrivateCluster, pdstopStopsTheServerAndPdstartStartsItAgain)
     EXPECT_EQ(command(QStringLiteral("pdls"), QStringLiteral("-d;ust")), 0)
         << LastServerCommandMessage().toStdString();
 }
+
+// The offline restore's start: only the DBA gets in until the next normal start.
+TEST_F(PrivateCluster, aSafeModeStartKeepsOtherClientsOutUntilTheNextNormalStart)
+{
+    const QString bin =
+        qEnvironmentVariable("LUMARA_SOURCE_DIR") + QStringLiteral("/compat/cmdserver/bin/");
+    const auto asUser = [&] {
+        return RunServerCommand(qEnvironmentVariable("LUMARA_TEST_USER"),
+                                qEnvironmentVariable("LUMARA_TEST_PASSWORD"), folder, port,
+                                QStringLiteral("pdls"), QStringLiteral("-d;ust"), QString(),
+                                QString());
+    };
+    ASSERT_EQ(asUser(), 0) << LastServerCommandMessage().toStdString();
+    // Safe mode asks for a stopped server.
+    EXPECT_NE(RunBatchCommand(bin + QStringLiteral("pdstart"), {QStringLiteral("-r")}, env.path()),
+              0);
+    ASSERT_EQ(command(QStringLiteral("pdstop"), QStringLiteral("-f")), 0)
+        << LastServerCommandMessage().toStdString();
+    ASSERT_EQ(RunBatchCommand(bin + QStringLiteral("pdstart"), {QStringLiteral("-r")}, env.path()),
+              0);
+    EXPECT_LT(asUser(), 0);
+    EXPECT_TRUE(LastServerCommandMessage().startsWith(QStringLiteral("KFPA11561-E")))
+        << LastServerCommandMessage().toStdString();
+    EXPECT_EQ(command(QStringLiteral("pdls"), QStringLiteral("-d;ust")), 0)
+        << LastServerCommandMessage().toStdString();
+
+    ASSERT_EQ(command(QStringLiteral("pdstop"), QString()), 0);
+    ASSERT_EQ(RunBatchCommand(bin + QStringLiteral("pdstart"), {}, env.path()), 0);
+    EXPECT_EQ(asUser(), 0) << LastServerCommandMessage().toStdString();
+}

@@ -2,6 +2,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -91,6 +92,25 @@ TEST(CompatScripts, envExportsTheDataSourceLogonsAndPsqlSettings)
     EXPECT_EQ(vars.value(QStringLiteral("LUMARA_TEST_USER")), QStringLiteral("SCOTT"));
     EXPECT_EQ(vars.value(QStringLiteral("LUMARA_TEST_PASSWORD")), QStringLiteral("TIGER"));
     EXPECT_EQ(vars.value(QStringLiteral("PGDATABASE")), QStringLiteral("lumara_demo"));
+}
+
+TEST(CompatScripts, envTurnsTheClientTraceOnIntoTheWorkFoldersTraceFolder)
+{
+    SKIP_WITHOUT_COMPAT_DATABASE();
+    const QMap<QString, QString> vars = exportedVariables();
+    const QString folder = vars.value(QStringLiteral("PDCLTPATH"));
+    EXPECT_EQ(folder, vars.value(QStringLiteral("LUMARA_PG_DIR")) + QStringLiteral("/trc"));
+    EXPECT_TRUE(QFileInfo(folder).isDir()) << folder.toStdString();
+    EXPECT_EQ(QFile::permissions(folder) & 0077, 0);
+    EXPECT_EQ(vars.value(QStringLiteral("PDSQLTRACE")), QStringLiteral("1"));
+    EXPECT_EQ(vars.value(QStringLiteral("PDUAPREPLVL")), QStringLiteral("PA"));
+
+    // Settings of the user's own are kept.
+    QProcessEnvironment own = QProcessEnvironment::systemEnvironment();
+    own.insert(QStringLiteral("PDCLTPATH"), QStringLiteral("/tmp/own trace"));
+    const ScriptRun r = runScript(QStringLiteral("env"), {}, own);
+    EXPECT_TRUE(r.out.contains(QStringLiteral("export PDCLTPATH=/tmp/own\\ trace\n")))
+        << r.out.toStdString();
 }
 
 TEST(CompatScripts, odbcFilesRegisterTheDriverAndTheDataSource)
@@ -373,3 +393,36 @@ TEST(CompatScripts, startRebuildsAStaleDictionaryWithoutDuplicatingAnything)
 }
 
 } // namespace
+
+// As root the cluster folder may be in a shared place: a symbolic link there, or a folder made
+// by someone else, is refused before anything is written.
+TEST(CompatScripts, asRootAFolderSomeoneElseCouldRedirectIsRefused)
+{
+    SKIP_WITHOUT_COMPAT_DATABASE();
+    if (geteuid() != 0)
+        GTEST_SKIP() << "only root starts the server as another account";
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString target = dir.path() + QStringLiteral("/elsewhere");
+    ASSERT_TRUE(QDir().mkdir(target));
+    const QString link = dir.path() + QStringLiteral("/pg-link");
+    ASSERT_TRUE(QFile::link(target, link));
+    const QString foreign = dir.path() + QStringLiteral("/pg-foreign");
+    ASSERT_TRUE(QDir().mkdir(foreign));
+    ASSERT_EQ(runScript(QStringLiteral("bash"),
+                        {QStringLiteral("-c"), QStringLiteral("chown nobody: '%1'").arg(foreign)})
+                  .exitCode,
+              0);
+    for (const QString &folder : {link, foreign}) {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LUMARA_PG_DIR"), folder);
+        env.insert(QStringLiteral("LUMARA_PG_SOCKET_DIR"), folder);
+        env.insert(QStringLiteral("LUMARA_PG_PORT"), QStringLiteral("55497"));
+        const ScriptRun r = runScript(QStringLiteral("start"), {}, env);
+        EXPECT_NE(r.exitCode, 0) << folder.toStdString();
+        EXPECT_TRUE(r.err.contains(QStringLiteral("refusing to use it"))) << r.err.toStdString();
+        EXPECT_TRUE(QDir(folder).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty())
+            << folder.toStdString();
+    }
+    EXPECT_TRUE(QDir(target).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}

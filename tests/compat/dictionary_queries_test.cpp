@@ -93,7 +93,7 @@ const ProbeCase ProbeCases[] = {
      {{"/lumara/rdarea/sys/rdmast01"}}},
     {"server names compare padded to eight characters",
      " SELECT COUNT(*) FROM MASTER.SQL_RDAREAS WHERE 0 = 0 AND SERVER_NAME = 'sds01   '"
-     " AND RDAREA_NAME = 'PG_GLOBAL'",
+     " AND RDAREA_NAME = 'RDMAST01'",
      {{"1"}}},
 };
 

@@ -60,6 +60,7 @@ const char *const FixtureSql[] = {
     "CREATE SEQUENCE ctfix.seq1 AS integer START WITH 5 INCREMENT BY 5 MINVALUE 5"
     " MAXVALUE 500 CYCLE CACHE 3",
     "GRANT USAGE ON SEQUENCE ctfix.seq1 TO PUBLIC",
+    "CREATE SEQUENCE ctfix.seq2",
     "CREATE TYPE ctfix.point_t AS (x numeric(5,1), tag varchar(8))",
     "COMMENT ON TYPE ctfix.point_t IS '点'",
     "CREATE TABLE ctfix.part (k date NOT NULL, v integer) PARTITION BY RANGE (k)",
@@ -166,15 +167,15 @@ const ViewCase ViewCases[] = {
      " WHERE TABLE_SCHEMA = 'CTFIX' ORDER BY TABLE_NAME",
      {{"GRP", "BASE TABLE", "2", "2", "1", "RDDATA01", "1", "0", "N", Null},
       {"HASHED", "BASE TABLE", "1", "0", Null, Null, "2", "0", "N", Null},
-      {"ITEM", "BASE TABLE", "7", "2", "2", "PG_DEFAULT", "1", "0", "N", "品目"},
-      {"ITEM_LOG", "BASE TABLE", "3", "0", Null, "PG_DEFAULT", "1", "0", "N", Null},
-      {"ITEM_NOTE", "BASE TABLE", "3", "0", Null, "PG_DEFAULT", "1", "0", "N", Null},
+      {"ITEM", "BASE TABLE", "7", "2", "2", "RDUSER01", "1", "0", "N", "品目"},
+      {"ITEM_LOG", "BASE TABLE", "3", "0", Null, "RDUSER01", "1", "0", "N", Null},
+      {"ITEM_NOTE", "BASE TABLE", "3", "0", Null, "RDUSER01", "1", "0", "N", Null},
       {"LISTED", "BASE TABLE", "1", "0", Null, Null, "2", "0", "N", Null},
-      {"Mixed", "BASE TABLE", "8", "0", Null, "PG_DEFAULT", "1", "0", "N", Null},
+      {"Mixed", "BASE TABLE", "8", "0", Null, "RDUSER01", "1", "0", "N", Null},
       {"PART", "BASE TABLE", "2", "1", Null, Null, "2", "0", "N", Null},
       {"Pick", "VIEW", "1", Null, Null, Null, Null, "1", Null, Null},
       {"REMOTE_ITEM", "FOREIGN TABLE", "1", Null, Null, Null, Null, "0", Null, Null},
-      {"SCRATCH", "BASE TABLE", "1", "0", Null, "PG_DEFAULT", "1", "0", "Y", Null},
+      {"SCRATCH", "BASE TABLE", "1", "0", Null, "RDUSER01", "1", "0", "Y", Null},
       {"V1", "VIEW", "2", Null, Null, Null, Null, "1", Null, "品目一覧"},
       {"V2", "VIEW", "2", Null, Null, Null, Null, "2", Null, Null},
       {"V3", "VIEW", "2", Null, Null, Null, Null, "3", Null, Null},
@@ -237,9 +238,9 @@ const ViewCase ViewCases[] = {
      " FREE_AREA, RDAREA_NAME, DIV_IN_SRV FROM MASTER.SQL_INDEXES"
      " WHERE TABLE_SCHEMA = 'CTFIX' ORDER BY INDEX_NAME",
      // An index made without a fill factor shows HiRDB's default free ratio of 30.
-     {{"(GRP_PKEY)", "GRP", "1", "U", "N", "Y", "30", "PG_DEFAULT", "N"},
-      {"(PK_ITEM)", "ITEM", "2", "U", "N", "Y", "30", "PG_DEFAULT", "N"},
-      {"(UQ_GRP_NAME)", "GRP", "1", "U", "N", "N", "30", "PG_DEFAULT", "N"},
+     {{"(GRP_PKEY)", "GRP", "1", "U", "N", "Y", "30", "RDUSER01", "N"},
+      {"(PK_ITEM)", "ITEM", "2", "U", "N", "Y", "30", "RDUSER01", "N"},
+      {"(UQ_GRP_NAME)", "GRP", "1", "U", "N", "N", "30", "RDUSER01", "N"},
       {"IX_ITEM_LABEL", "ITEM", "2", "N", "N", "N", "20", "RDINDX01", "N"},
       {"IX_PART_V", "PART", "1", "N", "N", "N", "30", Null, "Y"}}},
     {"IndexColumnsInKeyOrderWithDirection",
@@ -257,11 +258,11 @@ const ViewCase ViewCases[] = {
     {"DivTableGivesBoundsPerRDArea",
      "SELECT TABLE_NAME, DIV_NO, RDAREA_NAME, DCOND, DCVALUES, DCVALUES2 FROM MASTER.SQL_DIV_TABLE"
      " WHERE TABLE_SCHEMA = 'CTFIX' ORDER BY TABLE_NAME, DIV_NO",
-     {{"HASHED", "1", "PG_DEFAULT", Null, Null, Null},
-      {"HASHED", "2", "PG_DEFAULT", Null, Null, Null},
+     {{"HASHED", "1", "RDUSER01", Null, Null, Null},
+      {"HASHED", "2", "RDUSER01", Null, Null, Null},
       {"LISTED", "1", "RDLIST01", "=", "A", Null},
       {"LISTED", "2", "RDLIST01", "=", "it's", Null},
-      {"LISTED", "3", "PG_DEFAULT", Null, Null, Null},
+      {"LISTED", "3", "RDUSER01", Null, Null, Null},
       {"PART", "1", "RDDATA01", "<", "2024-01-01", Null},
       {"PART", "2", "RDDATA02", Null, Null, Null}}},
     {"DivTypeGivesPartitioningKind",
@@ -271,7 +272,7 @@ const ViewCase ViewCases[] = {
     {"DivIndexListsTheRDAreasOfAPartitionedIndex",
      "SELECT INDEX_NAME, DIV_NO, RDAREA_NAME FROM MASTER.SQL_DIV_INDEX"
      " WHERE TABLE_SCHEMA = 'CTFIX' ORDER BY DIV_NO",
-     {{"IX_PART_V", "1", "PG_DEFAULT"}, {"IX_PART_V", "2", "PG_DEFAULT"}}},
+     {{"IX_PART_V", "1", "RDUSER01"}, {"IX_PART_V", "2", "RDUSER01"}}},
     {"TableConstraintsAreCheckAndForeignKeyOnly",
      "SELECT CONSTRAINT_NAME, CONSTRAINT_TYPE, TABLE_SCHEMA, TABLE_NAME"
      " FROM MASTER.SQL_TABLE_CONSTRAINTS WHERE CONSTRAINT_SCHEMA = 'CTFIX'"
@@ -355,8 +356,10 @@ const ViewCase ViewCases[] = {
      " INCREMENT, CYCLE_OPTION, LOGINTERVAL, RDAREA_NAME FROM MASTER.SQL_SEQUENCES"
      " WHERE SEQUENCE_SCHEMA = 'CTFIX' ORDER BY SEQUENCE_NAME",
      {{"(ITEM_LOG_LOG_ID_SEQ)", "N", "INTEGER", "1", "2147483647", "1", "1", "N", "1",
-       "PG_DEFAULT"},
-      {"SEQ1", "Y", "INTEGER", "5", "500", "5", "5", "Y", "3", "PG_DEFAULT"}}},
+       "RDUSER01"},
+      {"SEQ1", "Y", "INTEGER", "5", "500", "5", "5", "Y", "3", "RDUSER01"},
+      // A BIGINT sequence is shown as the DECIMAL that holds it.
+      {"SEQ2", "N", "DECIMAL", "1", "9223372036854775807", "1", "1", "N", "1", "RDUSER01"}}},
     {"UsersWithDbaAndSchemaPrivileges",
      "SELECT USER_ID, DBA_PRIVILEGE, SCHEMA_PRIVILEGE FROM MASTER.SQL_USERS"
      " WHERE USER_ID IN ('SCOTT', 'TARO', 'LUMADBA') ORDER BY USER_ID",
@@ -371,10 +374,10 @@ const ViewCase ViewCases[] = {
       {"V1", "SCOTT", "SCOTT", "G", "G", "G", "G"}}},
     {"RDAreasComeFromTablespacesWithAttributes",
      "SELECT RDAREA_NAME, RDAREA_TYPE, SERVER_NAME FROM MASTER.SQL_RDAREAS"
-     " WHERE RDAREA_NAME IN ('PG_GLOBAL', 'PG_DEFAULT', 'RDLIST01', 'RDWORK01')"
+     " WHERE RDAREA_NAME IN ('RDMAST01', 'RDUSER01', 'RDLIST01', 'RDWORK01')"
      " ORDER BY RDAREA_ID",
-     {{"PG_GLOBAL", "M", "sds01   "},
-      {"PG_DEFAULT", "U", "sds01   "},
+     {{"RDMAST01", "M", "sds01   "},
+      {"RDUSER01", "U", "sds01   "},
       {"RDLIST01", "A", "sds01   "},
       {"RDWORK01", "W", "sds01   "}}},
     {"RDAreasHaveOneMasterDirectoryAndAFileEach",
@@ -387,8 +390,8 @@ const ViewCase ViewCases[] = {
      {{"1", "0", "0"}}},
     {"PhysicalFilesOfTheMasterDirectory",
      "SELECT RDAREA_NAME, PHYSICAL_FILE_NAME, SERVER_NAME FROM MASTER.SQL_PHYSICAL_FILES"
-     " WHERE RDAREA_NAME = 'PG_GLOBAL'",
-     {{"PG_GLOBAL", "/lumara/rdarea/sys/rdmast01", "sds01   "}}},
+     " WHERE RDAREA_NAME = 'RDMAST01'",
+     {{"RDMAST01", "/lumara/rdarea/sys/rdmast01", "sds01   "}}},
     {"ForeignServersWithTheirTables",
      "SELECT FOREIGN_SERVER_NAME, AUTHORIZATION_IDENTIFIER, FOREIGN_SERVER_TYPE,"
      " FOREIGN_SERVER_VERSION, N_FOREIGN_TABLE FROM MASTER.SQL_FOREIGN_SERVERS"

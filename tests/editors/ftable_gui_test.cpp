@@ -372,8 +372,8 @@ TEST_F(TableWindow, dataPageShowsTheRowsAndScriptModeWritesTheCreateStatement)
         WriteObjectScript(list, okTable, "SCOTT", "LU_TWIN_DEMO").value();
     ASSERT_GE(withAreas.size(), 8);
     EXPECT_EQ(withAreas[0], "CREATE TABLE LU_TWIN_DEMO");
-    EXPECT_EQ(withAreas[5], "    PRIMARY KEY (ID) IN  (PG_DEFAULT) ");
-    EXPECT_EQ(withAreas[7], " IN PG_DEFAULT");
+    EXPECT_EQ(withAreas[5], "    PRIMARY KEY (ID) IN  (RDUSER01) ");
+    EXPECT_EQ(withAreas[7], " IN RDUSER01");
     EXPECT_TRUE(WriteObjectScript(list, okTable, "SCOTT", "LU_TWIN_MISSING").value().isEmpty());
     EXPECT_EQ(prompter.messages.size(), 1);
 }

@@ -191,7 +191,7 @@ TEST_F(ViewIndexWindows, indexOpenedFromTheListIsReplacedThroughThePreview)
         previewed.startsWith("DROP INDEX SCOTT.LMIX_GUI_I\n;\nCREATE UNIQUE INDEX "
                              "SCOTT.LMIX_GUI_I\n ON SCOTT.LMVW_GUI_T\n (NAME ASC, \"AT\")\n"))
         << previewed.toStdString();
-    EXPECT_TRUE(previewed.endsWith(" IN PG_DEFAULT\n PCTFREE = 15\n;")) << previewed.toStdString();
+    EXPECT_TRUE(previewed.endsWith(" IN RDUSER01\n PCTFREE = 15\n;")) << previewed.toStdString();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
     EXPECT_FALSE(form->IsChanged());
     const std::optional<IndexDefinition> now =

@@ -228,7 +228,7 @@ TEST_F(TableCompileDb, recreationKeepsEveryValueAndRebuildsWhatHungOnTheTable)
                                             "SCOTT.LU_TDDL_ROWS_0102030405"));
     // The index comes back in its RD area, the database's default one here.
     EXPECT_EQ(statements[4], QStringLiteral("CREATE INDEX SCOTT.LU_TDDL_IX ON SCOTT.LU_TDDL_ROWS "
-                                            "(\"AMOUNT\" DESC, \"AT\" ASC) IN PG_DEFAULT"));
+                                            "(\"AMOUNT\" DESC, \"AT\" ASC) IN RDUSER01"));
     EXPECT_EQ(statements[5], QStringLiteral("GRANT SELECT,UPDATE ON SCOTT.LU_TDDL_ROWS TO HANAKO"));
 
     exec(QStringLiteral("ALTER TABLE SCOTT.LU_TDDL_REF RENAME COLUMN NOTE TO REMARK"));
@@ -441,5 +441,5 @@ TEST_F(TableCompileDb, keyRangeDivisionsOnOneAreaLoadAsOneValueListRow)
     EXPECT_EQ(def->Storage.KeyRanges,
               (QList<QStringList>{{"RDDATA01", "REGION = ( '関東','東北' )"},
                                   {"RDDATA02", "REGION = ( '関西','九州' )"},
-                                  {"PG_DEFAULT", ""}}));
+                                  {"RDUSER01", ""}}));
 }

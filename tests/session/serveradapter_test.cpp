@@ -173,3 +173,16 @@ TEST(ServerAdapter, aPasswordIsSentWithAFreshSaltAndNeverInClear)
 }
 
 } // namespace
+
+// The dictionary presents the server's own tablespaces as RDUSER01 and RDMAST01; an index put
+// there goes back to them.
+TEST(ServerAdapter, theServersOwnRdAreasMapBackToItsTablespaces)
+{
+    EXPECT_EQ(AdaptDefinitionStatement(QStringLiteral("CREATE INDEX IX ON T (A) IN RDUSER01")),
+              QStringLiteral("CREATE INDEX IX ON T (A) TABLESPACE pg_default"));
+    EXPECT_EQ(AdaptDefinitionStatement(
+                  QStringLiteral("CREATE INDEX IX ON T (A) IN rdmast01 PCTFREE = 10")),
+              QStringLiteral("CREATE INDEX IX ON T (A) WITH (fillfactor = 90) TABLESPACE pg_global"));
+    EXPECT_EQ(AdaptDefinitionStatement(QStringLiteral("CREATE INDEX IX ON T (A) IN RDUSER02")),
+              QStringLiteral("CREATE INDEX IX ON T (A) TABLESPACE RDUSER02"));
+}

@@ -519,4 +519,55 @@ CREATE UNIQUE INDEX ux_products_category_name ON scott.products (category, produ
     WITH (fillfactor = 80) TABLESPACE rdindx01;
 RESET ROLE;
 
+-- =============================================================================================
+-- A table with every column type the dictionary presents, in RD area RDDATA02 with partitions
+-- of SALES and BRANCHES, for the round trips of backup and restore, unload and load: NULLs,
+-- empty strings, Japanese text, the extreme values of each type, text that COPY and CSV must
+-- escape, and a row with every column NULL.
+SET ROLE "SCOTT";
+CREATE TABLE scott.all_types (
+    id           integer,
+    c_char       char(10),
+    c_varchar    varchar(40),
+    c_nchar      national character(5),
+    c_nvarchar   national character varying(20),
+    c_text       text,
+    c_decimal    decimal(15,3),
+    c_decimal38  numeric(38,0),
+    c_smallint   smallint,
+    c_integer    integer,
+    c_bigint     bigint,
+    c_smallflt   real,
+    c_float      double precision,
+    c_date       date,
+    c_time       time(0),
+    c_timestamp  timestamp(6),
+    c_interval   interval,
+    c_binary     bytea,
+    c_boolean    boolean
+) TABLESPACE rddata02;
+COMMENT ON TABLE scott.all_types IS '全データ型見本';
+INSERT INTO scott.all_types VALUES
+    (1, 'ABC', '日本語の文字列', '全角', 'ｶﾀｶﾅと漢字', '長い' || repeat('テキスト', 100),
+     12345.678, 42, 7, 1000, 10000000000, 1.5, 3.141592653589793,
+     DATE '2024-04-01', TIME '09:30:00', TIMESTAMP '2024-04-01 09:30:00.123456',
+     INTERVAL '1 year 2 days', '\x00ff10'::bytea, true),
+    (2, repeat('W', 10), repeat('あ', 40), repeat('漢', 5), repeat('ﾃ', 20), repeat('x', 32000),
+     999999999999.999, 99999999999999999999999999999999999999, 32767, 2147483647,
+     9223372036854775807, 3.4028235e38, 1.7976931348623157e308,
+     DATE '9999-12-31', TIME '23:59:59', TIMESTAMP '9999-12-31 23:59:59.999999',
+     INTERVAL '178000000 years', (SELECT string_agg(set_byte('\x00'::bytea, 0, b), ''::bytea)
+                                  FROM generate_series(0, 255) AS b), false),
+    (3, '', '', '', '', '', -999999999999.999, -99999999999999999999999999999999999999,
+     -32768, -2147483648, -9223372036854775808, -1.175494e-38, -2.2250738585072014e-308,
+     DATE '0001-01-01', TIME '00:00:00', TIMESTAMP '0001-01-01 00:00:00',
+     INTERVAL '-178000000 years', ''::bytea, NULL),
+    (4, 'a,b"c', E'tab\there, line\nbreak', E'\\', 'quote''s', E'back\\slash\r\ncr lf "q"',
+     0, 0, 0, 0, 0, 'Infinity', 'NaN', NULL, NULL, NULL, NULL, '\x5c2c0a0d09'::bytea, NULL),
+    (NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,
+     NULL, NULL, NULL, NULL),
+    (6, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, '-Infinity', '-0', NULL,
+     NULL, NULL, NULL, NULL, NULL);
+RESET ROLE;
+
 ANALYZE;

@@ -126,7 +126,7 @@ CREATE VIEW lumara_dict.database_tablespace AS
     SELECT dattablespace AS spc FROM pg_database WHERE datname = current_database();
 
 CREATE VIEW lumara_dict.rdarea AS
-    SELECT t.oid AS spc, lumara_sys.hname(t.spcname) AS rdarea_name
+    SELECT t.oid AS spc, lumara_sys.rdarea_name(t.spcname) AS rdarea_name
       FROM pg_tablespace t;
 
 -- Relations that the dictionary shows: tables, partitioned tables, views, foreign tables, and
@@ -670,8 +670,12 @@ CREATE VIEW master.sql_sequences AS
            c.oid::bigint                                   AS sequence_id,
            (CASE WHEN has_sequence_privilege('public', c.oid, 'USAGE') THEN 'Y' ELSE 'N' END)::char(1)
                                                            AS public_usage,
-           ty.data_type::varchar(64)                       AS data_type,
-           ty.data_length::varchar(12)                     AS data_length,
+           -- HiRDB's sequences are SMALLINT, INTEGER or DECIMAL(n,0): a BIGINT one is the
+           -- decimal that holds its values.
+           (CASE ty.data_type WHEN 'BIGINT' THEN 'DECIMAL' ELSE ty.data_type END)::varchar(64)
+                                                           AS data_type,
+           (CASE ty.data_type WHEN 'BIGINT' THEN '19,0' ELSE ty.data_length END)::varchar(12)
+                                                           AS data_length,
            s.seqstart::varchar(40)                         AS start_value,
            s.seqmax::varchar(40)                           AS maximum_value,
            s.seqmin::varchar(40)                           AS minimum_value,
@@ -748,7 +752,7 @@ CREATE VIEW master.sql_table_privileges AS
 
 CREATE VIEW master.sql_rdareas AS
     WITH areas AS (
-        SELECT sp.oid AS spc, lumara_sys.hname(sp.spcname) AS rdarea_name, a.*,
+        SELECT sp.oid AS spc, lumara_sys.rdarea_name(sp.spcname) AS rdarea_name, a.*,
                row_number() OVER (ORDER BY a.rdarea_id NULLS LAST, sp.spcname) AS pos
           FROM pg_tablespace sp
           LEFT JOIN lumara_sys.rdarea_attributes a ON a.tablespace_name = sp.spcname),
@@ -764,22 +768,31 @@ CREATE VIEW master.sql_rdareas AS
            coalesce(a.page_size, 4096)::integer            AS page_size,
            coalesce(a.segment_size, 10)::integer           AS segment_size,
            a.extension_segment_size::integer               AS extension_segment_size,
-           1::integer                                      AS n_hirdb_files,
+           (1 + (SELECT count(*) FROM lumara_sys.rdarea_files f
+                  WHERE f.tablespace_name = a.tablespace_name))::integer AS n_hirdb_files,
            (SELECT count(*) FROM rels WHERE rels.spc = a.spc AND rels.relkind IN ('r', 'm'))::integer AS n_table,
            (SELECT count(*) FROM rels WHERE rels.spc = a.spc AND rels.relkind = 'i')::integer AS n_index,
            (SELECT count(*) FROM rels WHERE rels.spc = a.spc AND rels.relkind = 'S')::integer AS n_sequence
       FROM areas a;
 
 CREATE VIEW master.sql_physical_files AS
-    SELECT coalesce(a.physical_file_name,
+    SELECT coalesce(f.physical_file_name, a.physical_file_name,
                     '/lumara/rdarea/' || lower(r.rdarea_name) || '/' || lower(r.rdarea_name) || '01')::varchar(167)
                                                            AS physical_file_name,
-           r.rdarea_id                                     AS physical_file_id,
+           -- The first file keeps the area's number; further files number on from it.
+           (CASE WHEN f.file_no IS NULL THEN r.rdarea_id
+                 ELSE r.rdarea_id * 1000 + f.file_no END)::integer AS physical_file_id,
            r.rdarea_name,
            r.server_name,
-           coalesce(a.initial_size, 100)::integer          AS initial_size
+           coalesce(f.initial_size, a.initial_size, 100)::integer AS initial_size
       FROM master.sql_rdareas r
-      LEFT JOIN lumara_sys.rdarea_attributes a ON lumara_sys.hname(a.tablespace_name) = r.rdarea_name;
+      LEFT JOIN lumara_sys.rdarea_attributes a ON lumara_sys.rdarea_name(a.tablespace_name) = r.rdarea_name
+      LEFT JOIN LATERAL (SELECT NULL::integer AS file_no, NULL::varchar AS physical_file_name,
+                                NULL::integer AS initial_size
+                         UNION ALL
+                         SELECT x.file_no, x.physical_file_name, x.initial_size
+                           FROM lumara_sys.rdarea_files x
+                          WHERE x.tablespace_name = a.tablespace_name) f ON true;
 
 CREATE VIEW master.sql_foreign_servers AS
     SELECT lumara_sys.hname(s.srvname)::varchar(128)       AS foreign_server_name,

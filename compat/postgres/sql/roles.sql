@@ -14,6 +14,11 @@ SELECT 'CREATE ROLE lumara_dba NOLOGIN'
  WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'lumara_dba')
 \gexec
 ALTER ROLE lumara_dba NOSUPERUSER NOCREATEROLE NOCREATEDB NOLOGIN;
+-- The temporary logins the command server makes for a restore belong to lumara_utility, which
+-- has no rights of its own; a safe-mode start lets its members in.
+SELECT 'CREATE ROLE lumara_utility NOLOGIN'
+ WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = 'lumara_utility')
+\gexec
 -- What the demo DBA does: sees and reads every user's objects, watches the sessions, and may
 -- mark the dictionary stale so that the next start rebuilds it.
 GRANT pg_read_all_data, pg_read_all_stats TO lumara_dba;

@@ -19,6 +19,13 @@ CREATE OR REPLACE FUNCTION lumara_sys.hname(text) RETURNS varchar
     LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
     AS $$ SELECT (CASE WHEN $1 = lower($1) THEN upper($1) ELSE $1 END)::varchar $$;
 
+-- The RD area a tablespace presents: the server's own two tablespaces under HiRDB's names (the
+-- user RD area and the master directory), the others as names.
+CREATE OR REPLACE FUNCTION lumara_sys.rdarea_name(text) RETURNS varchar
+    LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
+    AS $$ SELECT (CASE $1 WHEN 'pg_default' THEN 'RDUSER01' WHEN 'pg_global' THEN 'RDMAST01'
+                  ELSE lumara_sys.hname($1) END)::varchar $$;
+
 -- Times as the dictionary shows them: 14 characters YYYYMMDDHHMISS.
 CREATE OR REPLACE FUNCTION lumara_sys.htime(timestamp) RETURNS varchar
     LANGUAGE sql IMMUTABLE STRICT PARALLEL SAFE
@@ -110,6 +117,17 @@ CREATE TABLE IF NOT EXISTS lumara_sys.rdarea_attributes (
     physical_file_name     varchar(167),
     initial_size           integer NOT NULL DEFAULT 100
 );
+-- The global buffer an RD area was defined with (pdmod's "globalbuffer"), and every HiRDB file
+-- of an area after its first (the first stays in rdarea_attributes).
+ALTER TABLE lumara_sys.rdarea_attributes ADD COLUMN IF NOT EXISTS global_buffer varchar(16);
+CREATE TABLE IF NOT EXISTS lumara_sys.rdarea_files (
+    tablespace_name    name NOT NULL REFERENCES lumara_sys.rdarea_attributes ON DELETE CASCADE,
+    file_no            integer NOT NULL CHECK (file_no > 1),
+    physical_file_name varchar(167) NOT NULL,
+    initial_size       integer NOT NULL DEFAULT 100,
+    PRIMARY KEY (tablespace_name, file_no)
+);
+GRANT SELECT ON lumara_sys.rdarea_attributes, lumara_sys.rdarea_files TO PUBLIC;
 
 -- HiRDB format elements -> to_char/to_timestamp pattern. YYYY YY MM DD HH (24-hour) HH24 HH12
 -- MI SS, N..NNNNNN (fraction digits) and AM/PM are elements; everything else is literal text.
