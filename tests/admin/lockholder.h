@@ -52,7 +52,8 @@ public:
     bool ends(int ms)
     {
         process.closeWriteChannel();
-        return process.waitForFinished(ms);
+        // waitForFinished says false for a process that has finished already.
+        return process.state() == QProcess::NotRunning || process.waitForFinished(ms);
     }
     bool running() const { return process.state() == QProcess::Running; }
 

@@ -206,7 +206,9 @@ TEST_F(ConstSeqWindows, theSequenceWindowChecksTheIncrementAndReplacesTheSequenc
     EXPECT_EQ(form->txtInc->text(), "2");
     EXPECT_EQ(form->txtMax->text(), "900");
     EXPECT_FALSE(form->chkNomax->isChecked());
-    EXPECT_FALSE(form->txtDataLen->isEnabled()); // only DECIMAL has a length
+    // The server's own BIGINT sequence is presented as HiRDB's nearest type, DECIMAL(19).
+    EXPECT_TRUE(form->txtDataLen->isEnabled()); // only DECIMAL has a length
+    EXPECT_EQ(form->txtDataLen->text(), "19");
     form->chkNomax->setChecked(true);
     EXPECT_FALSE(form->txtMax->isEnabled());
     EXPECT_TRUE(form->MakeSequenceDDL().contains("  NO MAXVALUE"));
