@@ -120,6 +120,11 @@ TEST(UserStatements, theTypedPasswordReplacesOnlyTheMaskAtExecution)
         {"GRANT CONNECT TO ANN IDENTIFIED BY ********", "a\"b",
          "GRANT CONNECT TO ANN IDENTIFIED BY \"a\"\"b\""},
         {"REVOKE DBA FROM ANN", "Secret1", "REVOKE DBA FROM ANN"},
+        // In a literal, quoted name or comment the words and the mask are text.
+        {"GRANT CONNECT TO ANN IDENTIFIED BY ******** -- IDENTIFIED BY ********", "Secret1",
+         "GRANT CONNECT TO ANN IDENTIFIED BY \"Secret1\" -- IDENTIFIED BY ********"},
+        {"COMMENT ON TABLE T IS 'IDENTIFIED BY ********'", "Secret1",
+         "COMMENT ON TABLE T IS 'IDENTIFIED BY ********'"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(UnmaskPasswords({c.statement}, c.password, true), QStringList{c.expected})
