@@ -114,7 +114,8 @@ QStringList UnmaskPasswords(const QStringList &statements, const QString &passwo
         if (bare.match(code).hasMatch())
             throw ELuError(NoPasswordText());
         if (masked.match(code).hasMatch()) {
-            if (!passwordTyped)
+            // An empty password would leave IDENTIFIED BY with nothing after it.
+            if (!passwordTyped || password.isEmpty())
                 throw ELuError(NoPasswordText());
             QString out;
             qsizetype from = 0;

@@ -142,6 +142,10 @@ TEST(UserStatements, aMaskOrAnEmptyIdentifiedByWithoutPasswordIsRefused)
                      ELuError)
             << statement.toStdString();
     }
+    // Typed but empty: the mask cannot become a password.
+    EXPECT_THROW(UnmaskPasswords({QStringLiteral("GRANT CONNECT TO ANN IDENTIFIED BY ********")},
+                                 QString(), true),
+                 ELuError);
 }
 
 TEST(UserStatements, tablePrivilegesAreValuesQuotedWhenRevoked)
