@@ -229,10 +229,11 @@ bool RowLimitSQL(const QString &sql, int limit, QString &result, QString &error)
     const bool removed = !clause.isEmpty();
     if (limit > 0) {
         // A closing semicolon ends the statement; inside the sub-query it would end it early.
+        // A blank takes its place, so the tokens on either side stay apart ("- ;--").
         if (const QList<SqlToken> code = codeTokens(text);
             !code.isEmpty() && code.last().kind == SqlTokenKind::Operator &&
             text[code.last().start] == u';')
-            text.remove(code.last().start, 1);
+            text[code.last().start] = u' ';
         const QList<SqlToken> tokens = codeTokens(text);
         bool with = false;
         bool noWait = false;

@@ -81,6 +81,7 @@ TEST(RowLimitSQL, wrapsTheQueryAndRefusesOtherLockOptions)
          "SELECT * FROM (SELECT * FROM (SELECT * FROM T ORDER BY A) X) \"DATA\" ORDER BY 1 "
          "LIMIT 4 WITHOUT LOCK NOWAIT"},
         {"SELECT * FROM T WITHOUT LOCK -- last", 0, true, "SELECT * FROM T -- last\n WITHOUT LOCK"},
+        {"SELECT A - ;-- x", 3, true, "SELECT * FROM (SELECT A -  -- x\n) \"DATA\" LIMIT 3"},
     };
     for (const auto &c : cases) {
         QString result, error;
