@@ -59,6 +59,14 @@ QString RemoveWithoutLock(const QString &sql, QString &clause)
             ++start;
         start = std::max(start, copied);
         out += QStringView(sql).mid(copied, start - copied);
+        // With the blanks gone, the tokens on either side must not join ("-" and "-").
+        if (i > 0 && start == t[i - 1].end() && last + 1 < t.size() &&
+            t[last + 1].start == t[last].end()) {
+            const QString pair = r.text(i - 1) + r.text(last + 1);
+            const QList<SqlToken> joined = ScanSqlTokens(pair);
+            if (joined.size() != 2 || joined[0].length != t[i - 1].length)
+                out += u' ';
+        }
         copied = t[last].end();
         if (clause.isEmpty())
             clause = words;

@@ -77,6 +77,9 @@ TEST(RemoveWithoutLock, givesTheFirstClauseItRemovedAsWritten)
          "WITHOUT LOCK"},
         {"SELECT \"WITHOUT LOCK\" FROM T /* WITHOUT LOCK */", "SELECT \"WITHOUT LOCK\" FROM T /* WITHOUT LOCK */", ""},
         {"SELECT WITHOUT_LOCK FROM T", "SELECT WITHOUT_LOCK FROM T", ""},
+        // Tokens on either side stay apart.
+        {"SELECT A- WITHOUT LOCK-1", "SELECT A- -1", "WITHOUT LOCK"},
+        {"SELECT 1 FROM T WITHOUT LOCK;", "SELECT 1 FROM T;", "WITHOUT LOCK"},
     };
     for (const auto &c : cases) {
         QString clause = QStringLiteral("stale");
