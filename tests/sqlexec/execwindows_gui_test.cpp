@@ -21,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -378,32 +379,39 @@ TEST_F(ExplainDb, statementsRunAfterAnExplainReachTheServerAndLeaveNoTransaction
     list->Session().ExecSQL("CREATE TABLE SCOTT.LMSC_T (A INTEGER)");
     list->Session().ExecSQL("COMMIT");
     ServerView server;
-    form->ExplainButton()->setChecked(false);
+    // As the user does it: the buttons, the run action and typing into the editor.
+    QAction *run = form->findChild<QAction *>("actExec");
+    ASSERT_NE(run, nullptr);
+    form->ExplainButton()->click(); // up: the fixture left it down
+    ASSERT_FALSE(form->ExplainButton()->isChecked());
     form->Editor()->setText("SELECT * FROM SCOTT.DEPT");
-    form->actExecExecute();
+    run->trigger();
     ASSERT_FALSE(form->ResultFrames().isEmpty());
     EXPECT_GT(form->ResultFrames().first()->RowCount(), 0);
 
-    form->ExplainButton()->setChecked(true);
-    form->actExecExecute();
+    form->ExplainButton()->click();
+    run->trigger();
     EXPECT_TRUE(captionsAndObjects().contains("TABLE SCAN|SCOTT.DEPT"))
         << captionsAndObjects().join('\n').toStdString();
     EXPECT_EQ(server.openTransactions(), 0);
 
-    form->ExplainButton()->setChecked(false);
+    form->ExplainButton()->click();
     form->Editor()->setText("INSERT INTO SCOTT.LMSC_T VALUES (1)");
-    form->actExecExecute();
+    form->Editor()->setFocus();
+    QTest::keyClicks(form->Editor(), " ");
+    ASSERT_TRUE(run->isEnabled());
+    run->trigger();
     EXPECT_EQ(server.number("SELECT COUNT(*) FROM SCOTT.LMSC_T"), 1);
     EXPECT_EQ(server.openTransactions(), 0);
     form->Editor()->setText("UPDATE SCOTT.LMSC_T SET A = 2");
-    form->actExecExecute();
+    run->trigger();
     EXPECT_EQ(server.number("SELECT MAX(A) FROM SCOTT.LMSC_T"), 2);
     EXPECT_EQ(server.openTransactions(), 0);
     EXPECT_EQ(questions.filter("SQLを実行しました").size(), 2) << questions.join('|').toStdString();
 
-    form->ExplainButton()->setChecked(true);
+    form->ExplainButton()->click();
     form->Editor()->setText("SELECT * FROM SCOTT.EMP");
-    form->actExecExecute();
+    run->trigger();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
     EXPECT_TRUE(captionsAndObjects().contains("TABLE SCAN|SCOTT.EMP"))
         << captionsAndObjects().join('\n').toStdString();
