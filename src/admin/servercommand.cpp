@@ -1,6 +1,7 @@
 #include "admin/servercommand.h"
 
 #include "base/globals.h"
+#include "base/luerror.h"
 #include "base/luregistry.h"
 #include "base/startup.h"
 #include "lucmd/lucmd.h"
@@ -305,6 +306,10 @@ QList<QStringList> SplitFields(const QStringList &lines, const QString &separato
 QString AnalyzeArguments(const QString &userId, const QString &password, const QString &owner,
                          const QString &table, bool deleting, int level)
 {
+    // The command cuts its arguments at every ";": a value holding one would add options.
+    for (const QString &value : {userId, password, owner, table})
+        if (value.contains(u';'))
+            throw ELuError(QStringLiteral("「;」を含む名前やパスワードはコマンドに渡せません。"));
     QString text = QStringLiteral("-u;") + QuoteName(userId) + QStringLiteral(";-p;") +
                    QuoteName(password) + QStringLiteral(";-a;") + QuoteName(owner) +
                    QStringLiteral(";-t;") + QuoteName(table) + u';';

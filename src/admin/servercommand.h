@@ -57,7 +57,8 @@ QString CommandLogPath();
 QString StampedTempFile(const QString &prefix, bool withMs);
 
 // pdgetcst's argument text for one table: collect (level 1 or 2; 0 when the level group is
-// off) or delete the optimizer information.
+// off) or delete the optimizer information. Throws ELuError when a value holds a ";", which
+// the command would read as the start of another argument.
 QString AnalyzeArguments(const QString &userId, const QString &password, const QString &owner,
                          const QString &table, bool deleting, int level);
 

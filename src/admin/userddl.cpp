@@ -2,6 +2,7 @@
 
 #include "base/luerror.h"
 #include "session/quoting.h"
+#include "sqltext/sqlscanner.h"
 
 #include <QRegularExpression>
 
@@ -10,6 +11,18 @@ namespace {
 QString identifiedBy(bool passwordTyped)
 {
     return passwordTyped ? QStringLiteral(" IDENTIFIED BY ") + PasswordMask() : QString();
+}
+
+// The statement with every literal, quoted name and comment overwritten by U+0001, which is
+// neither blank nor a name character: patterns see only statement text, at its positions.
+QString statementTextOnly(const QString &sql)
+{
+    QString out = sql;
+    for (const SqlRun &run : ScanSqlRuns(sql))
+        if (run.kind != SqlRunKind::Code)
+            for (qsizetype i = run.start; i < run.start + run.length; ++i)
+                out[i] = QChar(1);
+    return out;
 }
 
 } // namespace
@@ -96,17 +109,20 @@ QStringList UnmaskPasswords(const QStringList &statements, const QString &passwo
                                          QRegularExpression::CaseInsensitiveOption);
     QStringList result;
     for (QString statement : statements) {
-        if (bare.match(statement).hasMatch())
+        // Matched on statement text only: a mask in a literal or comment is text.
+        const QString code = statementTextOnly(statement);
+        if (bare.match(code).hasMatch())
             throw ELuError(NoPasswordText());
-        if (masked.match(statement).hasMatch()) {
-            if (!passwordTyped)
+        if (masked.match(code).hasMatch()) {
+            // An empty password would leave IDENTIFIED BY with nothing after it.
+            if (!passwordTyped || password.isEmpty())
                 throw ELuError(NoPasswordText());
             QString out;
             qsizetype from = 0;
-            for (auto it = masked.globalMatch(statement); it.hasNext();) {
+            for (auto it = masked.globalMatch(code); it.hasNext();) {
                 const QRegularExpressionMatch m = it.next();
-                out += statement.mid(from, m.capturedStart() - from) + m.captured(1) +
-                       QuoteName(password);
+                out += statement.mid(from, m.capturedStart() - from) +
+                       statement.mid(m.capturedStart(1), m.capturedLength(1)) + QuoteName(password);
                 from = m.capturedEnd();
             }
             statement = out + statement.mid(from);

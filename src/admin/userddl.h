@@ -54,7 +54,8 @@ QStringList UserDeleteStatements(const QString &name, const QString &schemaPrivi
 
 // The statements about to run with the typed password in place of each mask after
 // IDENTIFIED BY; text typed over the mask stays as typed. A mask left without a typed
-// password, or an IDENTIFIED BY with nothing after it, throws ELuError.
+// password (or with an empty one), or an IDENTIFIED BY with nothing after it, throws ELuError. Only statement text
+// counts: inside a literal, quoted name or comment the words and the mask are text.
 QStringList UnmaskPasswords(const QStringList &statements, const QString &password,
                             bool passwordTyped);
 

@@ -438,11 +438,12 @@ void TfrmView::Compile()
                 ViewDdlOptions opts;
                 opts.SchemaPrefix = QuoteName(loaded.Schema) + u'.';
                 opts.Separator = Option.Separator;
+                opts.Kaigyo = Option.Kaigyo;
                 return ::MakeViewDDL(loaded, loaded, true, opts);
             },
             [list, current] {
                 return ViewRestoreScript(list->Session(), current.Schema, current.Name,
-                                         Option.Separator);
+                                         Option.Separator, Option.Kaigyo);
             });
     }
     DialogCompileHost host;

@@ -1,27 +1,33 @@
 #include "editors/sourcelines.h"
 
+#include "sqltext/sqlscanner.h"
+
 #include <QRegularExpression>
 
 QString BreakSourceLines(const QString &text, bool kaigyo)
 {
     if (!kaigyo || text.contains(u'\n') || text.trimmed().isEmpty())
         return text;
-    static const QRegularExpression token(QStringLiteral(R"(;|BEGIN|\*/)"),
-                                          QRegularExpression::CaseInsensitiveOption);
     const QString crlf = QStringLiteral("\r\n");
     QString out;
     qsizetype from = 0;
-    for (QRegularExpressionMatchIterator it = token.globalMatch(text); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        out += text.mid(from, m.capturedStart() - from);
-        const QString found = m.captured();
-        if (found.compare(QLatin1StringView("BEGIN"), Qt::CaseInsensitive) == 0)
-            out += crlf + found + crlf;
-        else
-            out += found + crlf;
-        from = m.capturedEnd();
+    for (const SqlToken &t : ScanSqlTokens(text)) {
+        const QStringView found = QStringView(text).mid(t.start, t.length);
+        const bool semicolon = t.kind == SqlTokenKind::Operator && found == u";";
+        const bool begin = t.kind == SqlTokenKind::Word &&
+                           found.compare(QLatin1StringView("BEGIN"), Qt::CaseInsensitive) == 0;
+        const bool commentEnd = t.kind == SqlTokenKind::BlockComment && t.length >= 4 &&
+                                found.endsWith(u"*/");
+        if (!semicolon && !begin && !commentEnd)
+            continue;
+        out += QStringView(text).mid(from, t.start - from);
+        if (begin)
+            out += crlf;
+        out += found;
+        out += crlf;
+        from = t.end();
     }
-    out += text.mid(from);
+    out += QStringView(text).mid(from);
     return out;
 }
 

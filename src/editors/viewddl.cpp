@@ -65,13 +65,15 @@ QString qualified(const QString &schema, const QString &name)
     return IsPublicSchema(schema) ? QuoteName(name) : QuoteName(schema) + u'.' + QuoteName(name);
 }
 
-// The view's text, comments and grants as the dictionary holds them, written qualified.
+// The view's text, comments and grants as the dictionary holds them, written qualified; the
+// stored text is broken into lines only when kaigyo asks for it.
 QStringList currentScript(HiRDBSession &session, const ViewDefinition &def,
-                          const QString &separator)
+                          const QString &separator, bool kaigyo)
 {
     ViewDdlOptions opts;
     opts.SchemaPrefix = QuoteName(def.Schema) + u'.';
     opts.Separator = separator;
+    opts.Kaigyo = kaigyo;
     QStringList lines = MakeViewDDL(def, def, true, opts);
     if (!IsPublicSchema(def.Schema))
         lines << MakeGrantDDL(def.Schema, def.Name, LoadTableGrants(session, def.Schema, def.Name),
@@ -362,7 +364,8 @@ QStringList SyncCreateHeader(const QStringList &lines, const QString &kindWord,
 }
 
 QList<DependentView> LoadDependentViews(HiRDBSession &session, const QString &schema,
-                                        const QString &name, const QString &separator)
+                                        const QString &name, const QString &separator,
+                                        bool kaigyo)
 {
     using Key = std::pair<QString, QString>;
     // Every view reached, and which of the reached ones each uses.
@@ -407,16 +410,16 @@ QList<DependentView> LoadDependentViews(HiRDBSession &session, const QString &sc
     }
     for (DependentView &v : ordered) {
         if (const std::optional<ViewDefinition> def = LoadViewDefinition(session, v.Schema, v.Name))
-            v.Script = currentScript(session, *def, separator);
+            v.Script = currentScript(session, *def, separator, kaigyo);
     }
     return ordered;
 }
 
 QStringList ViewRestoreScript(HiRDBSession &session, const QString &schema, const QString &name,
-                              const QString &separator)
+                              const QString &separator, bool kaigyo)
 {
     const std::optional<ViewDefinition> def = LoadViewDefinition(session, schema, name);
-    return def ? currentScript(session, *def, separator) : QStringList();
+    return def ? currentScript(session, *def, separator, kaigyo) : QStringList();
 }
 
 TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &request,
@@ -448,8 +451,9 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
     QList<DependentView> dependents;
     if (recreate) {
         // Read before anything runs: the drop takes the grants and the using views with it.
-        restore = ViewRestoreScript(session, cur.Schema, cur.Name, sep);
-        dependents = LoadDependentViews(session, cur.Schema, cur.Name, sep);
+        restore = ViewRestoreScript(session, cur.Schema, cur.Name, sep, request.Options.Kaigyo);
+        dependents =
+            LoadDependentViews(session, cur.Schema, cur.Name, sep, request.Options.Kaigyo);
         lines << ViewDropSQL(cur.Schema, cur.Name) << sep;
     }
     lines << body;

@@ -75,14 +75,17 @@ struct DependentView
     QString Name;
     QStringList Script;
 };
-// The views that use schema.name, each after the views it uses.
+// The views that use schema.name, each after the views it uses; their stored texts are
+// broken into lines only with kaigyo (the setting Kaigyo).
 QList<DependentView> LoadDependentViews(HiRDBSession &session, const QString &schema,
-                                        const QString &name, const QString &separator);
+                                        const QString &name, const QString &separator,
+                                        bool kaigyo);
 
 // The statements that create the view as the dictionary holds it now, with its comments
-// and grants; empty when it does not exist.
+// and grants; empty when it does not exist. The stored text is broken into lines only with
+// kaigyo.
 QStringList ViewRestoreScript(HiRDBSession &session, const QString &schema, const QString &name,
-                              const QString &separator);
+                              const QString &separator, bool kaigyo);
 
 enum class ViewPage { Definition, Source, Other };
 

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "sqltext/lockclause.h" // RemoveWithoutLock, which AdaptStatement applies
+
 // The one place where statement text meets a server that is not HiRDB. Generators always
 // produce HiRDB text; the connection applies this only when it sends a statement, so
 // previews, scripts and logs keep the HiRDB form.
@@ -30,11 +32,6 @@ QStringList AdaptResultLabels(const QStringList &labels, const QString &sql);
 // TIME('...') and TIMESTAMP('...') of one literal, which PostgreSQL reads as a type with a
 // precision, become CAST('...' AS TIME) and CAST('...' AS TIMESTAMP); DATE('...') it reads.
 QString MapTimeLiterals(const QString &sql);
-
-// Removes every WITHOUT LOCK clause (any case, any white space between the words, with a
-// following WAIT or NOWAIT) together with the white space before it; literals, quoted
-// names and comments are left alone.
-QString RemoveWithoutLock(const QString &sql);
 
 // Maps the HiRDB forms of definition statements that PostgreSQL words differently: ALTER
 // TABLE ... RENAME COLUMN FROM a TO b, CHANGE c SET/DROP DEFAULT, RENAME TABLE TO t, and a

@@ -1,9 +1,10 @@
 #include "sqlexec/datasql.h"
 
 #include "session/quoting.h"
-#include "session/serveradapter.h"
 #include "sqlexec/resultstore.h"
+#include "sqltext/lockclause.h"
 #include "sqltext/sqlscanner.h"
+#include "sqltext/sqltokens.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -13,25 +14,49 @@
 
 namespace {
 
-const QString kWithoutLock = QStringLiteral("WITHOUT LOCK");
-
-bool containsWord(const QString &upperText, const QString &word)
+// The tokens that are statement text, comments left out.
+QList<SqlToken> codeTokens(const QString &sql)
 {
-    const QRegularExpression re(QStringLiteral("(^|[^A-Z0-9_#@$])") + word +
-                                QStringLiteral("($|[^A-Z0-9_#@$])"));
-    return re.match(upperText).hasMatch();
+    QList<SqlToken> tokens = ScanSqlTokens(sql);
+    tokens.removeIf([](const SqlToken &t) { return IsSqlComment(t.kind); });
+    return tokens;
 }
 
-// The first WITHOUT LOCK (any case, any blanks between) with the blanks before it.
-qsizetype findWithoutLock(const QString &text, qsizetype *length)
+QString wordOf(const QString &sql, const QList<SqlToken> &tokens, qsizetype i)
 {
-    static const QRegularExpression re(QStringLiteral("\\s*\\bWITHOUT\\s+LOCK\\b"),
-                                       QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch m = re.match(text);
-    if (!m.hasMatch())
-        return -1;
-    *length = m.capturedLength();
-    return m.capturedStart();
+    if (i >= tokens.size() || tokens[i].kind != SqlTokenKind::Word)
+        return {};
+    return sql.mid(tokens[i].start, tokens[i].length).toUpper();
+}
+
+// Where the statement's own ORDER BY starts (outside brackets, literals and comments), -1
+// when it has none.
+qsizetype orderByAt(const QString &sql)
+{
+    const QList<SqlToken> tokens = codeTokens(sql);
+    int depth = 0;
+    for (qsizetype i = 0; i < tokens.size(); ++i) {
+        const SqlToken &t = tokens[i];
+        if (t.kind == SqlTokenKind::Operator && sql[t.start] == u'(')
+            ++depth;
+        else if (t.kind == SqlTokenKind::Operator && sql[t.start] == u')')
+            depth = std::max(0, depth - 1);
+        else if (depth == 0 && wordOf(sql, tokens, i) == u"ORDER" &&
+                 wordOf(sql, tokens, i + 1) == u"BY")
+            return t.start;
+    }
+    return -1;
+}
+
+// The text without blanks at both ends, ready for more text after it: a line comment at its
+// end gets its line break back, or what follows would become comment.
+QString closedText(const QString &sql)
+{
+    const QString text = trimSql(sql);
+    const QList<SqlToken> tokens = ScanSqlTokens(text);
+    if (!tokens.isEmpty() && tokens.last().kind == SqlTokenKind::LineComment)
+        return text + u'\n';
+    return text;
 }
 
 QString summaryFunction(TluSummaryKind kind)
@@ -154,9 +179,11 @@ QString nameOf(const QString &t)
 
 QString SortedSQL(const QString &baseSql, int sortColumn, bool descending)
 {
-    if (sortColumn <= 0 || baseSql.toUpper().contains(QStringLiteral("ORDER BY")))
+    const QList<SqlToken> all = ScanSqlTokens(baseSql);
+    if (sortColumn <= 0 || orderByAt(baseSql) >= 0 ||
+        (!all.isEmpty() && IsSqlTokenOpen(baseSql, all.last())))
         return baseSql;
-    QString text = RemoveWithoutLock(baseSql);
+    QString text = closedText(RemoveWithoutLock(baseSql));
     text += QStringLiteral(" ORDER BY ") + QString::number(sortColumn);
     if (descending)
         text += QStringLiteral(" DESC");
@@ -190,30 +217,46 @@ QString RowLimitErrorText()
 bool RowLimitSQL(const QString &sql, int limit, QString &result, QString &error)
 {
     error.clear();
-    QString text = sql;
-    qsizetype length = 0;
-    const qsizetype at = findWithoutLock(text, &length);
-    const bool removed = at >= 0;
-    if (removed)
-        text.remove(at, length);
+    // A text ending inside a literal, quoted name or comment would take in all that is
+    // written after it: it goes as it is, for the server to refuse.
+    const QList<SqlToken> all = ScanSqlTokens(sql);
+    if (!all.isEmpty() && IsSqlTokenOpen(sql, all.last())) {
+        result = sql;
+        return true;
+    }
+    QString clause;
+    QString text = RemoveWithoutLock(sql, clause);
+    const bool removed = !clause.isEmpty();
     if (limit > 0) {
-        QString orderPart;
-        const qsizetype order = text.toUpper().indexOf(QStringLiteral("ORDER BY"));
-        if (order >= 0) {
-            orderPart = QLatin1Char(' ') + text.mid(order).trimmed();
-            text.truncate(order);
+        // A closing semicolon ends the statement; inside the sub-query it would end it early.
+        // A blank takes its place, so the tokens on either side stay apart ("- ;--").
+        if (const QList<SqlToken> code = codeTokens(text);
+            !code.isEmpty() && code.last().kind == SqlTokenKind::Operator &&
+            text[code.last().start] == u';')
+            text[code.last().start] = u' ';
+        const QList<SqlToken> tokens = codeTokens(text);
+        bool with = false;
+        bool noWait = false;
+        for (qsizetype i = 0; i < tokens.size(); ++i) {
+            const QString w = wordOf(text, tokens, i);
+            with = with || w == u"WITH";
+            noWait = noWait || (w == u"NO" && wordOf(text, tokens, i + 1) == u"WAIT");
         }
-        const QString upper = text.toUpper();
-        if ((!removed && containsWord(upper, QStringLiteral("WITH"))) ||
-            upper.contains(QStringLiteral("NO WAIT"))) {
+        if ((!removed && with) || noWait) {
             error = LockOptionClashText();
             return false;
         }
-        text = QStringLiteral("SELECT * FROM (") + text.trimmed() + QStringLiteral(") \"DATA\"") +
+        QString orderPart;
+        const qsizetype order = orderByAt(text);
+        if (order >= 0) {
+            orderPart = QLatin1Char(' ') + closedText(text.mid(order));
+            text.truncate(order);
+        }
+        text = QStringLiteral("SELECT * FROM (") + closedText(text) + QStringLiteral(") \"DATA\"") +
                orderPart + QStringLiteral(" LIMIT ") + QString::number(limit);
     }
     if (removed)
-        text += QLatin1Char(' ') + kWithoutLock;
+        text = closedText(text) + QLatin1Char(' ') + clause.toUpper();
     result = text;
     return true;
 }
@@ -221,7 +264,7 @@ bool RowLimitSQL(const QString &sql, int limit, QString &result, QString &error)
 QString SummarySQL(TluSummaryKind kind, const QString &field, const QString &baseSql)
 {
     return QStringLiteral("select ") + summaryFunction(kind) + QLatin1Char('(') + QuoteName(field) +
-           QStringLiteral(") from (") + RemoveWithoutLock(baseSql.trimmed()).trimmed() +
+           QStringLiteral(") from (") + closedText(RemoveWithoutLock(baseSql)) +
            QStringLiteral(") as dummy");
 }
 

@@ -9,19 +9,24 @@
 // data tab's SELECT with its filter grid, and the write-back statements. Plain functions
 // returning text, so what is sent can be compared exactly.
 
+// Statement text is read through the scanner: words inside literals, quoted names and
+// comments are never clauses, and nothing appended after a line comment becomes comment.
+
 // BaseSQL with the title-click sort: unchanged without a sort column (1-based; 0 none) or
-// when the text already has ORDER BY; otherwise every WITHOUT LOCK removed, then
-// " ORDER BY n[ DESC] WITHOUT LOCK " appended.
+// when the statement already has its own ORDER BY; otherwise every WITHOUT LOCK removed,
+// then " ORDER BY n[ DESC] WITHOUT LOCK " appended.
 QString SortedSQL(const QString &baseSql, int sortColumn, bool descending);
 
 // A row count as typed: true with the number when the trimmed text is a whole number of at
 // least 1 that fits an int.
 bool ParseRowLimit(const QString &text, int &limit);
 
-// The statement with a row limit (limit 0: none). A query ending in WITHOUT LOCK becomes
-// the limiting outer query over the query without the clause, the clause appended again at
-// the very end; ORDER BY stays outside the sub-query. Returns false with error set to the
-// lock-option message when the query holds another lock option together with a limit.
+// The statement with a row limit (limit 0: none). A query with WITHOUT LOCK becomes the
+// limiting outer query over the query without the clause, the clause (with its WAIT or
+// NOWAIT) appended again at the very end; the statement's own ORDER BY (outside brackets)
+// stays outside the sub-query. Returns false with error set to the lock-option message when
+// the query holds another lock option (a WITH without WITHOUT LOCK, or NO WAIT) together with
+// a limit.
 bool RowLimitSQL(const QString &sql, int limit, QString &result, QString &error);
 
 // The message shown when a lock option clashes with a row count.

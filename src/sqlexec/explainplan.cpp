@@ -2,6 +2,9 @@
 
 #include "base/csvtext.h"
 #include "sqlexec/sqlsplit.h"
+#include "sqltext/sqlscanner.h"
+#include "sqltext/sqlsplitter.h"
+#include "sqltext/sqltokens.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -38,15 +41,37 @@ QString flat(QString text)
 QString PlanStatementText(const QString &text)
 {
     QString s;
-    if (text.isEmpty())
-        return s;
-    for (const QString &line : TextLines(text))
-        s += line + QStringLiteral("\r\n");
-    s.replace(u'\n', u' ');
-    s.replace(u'\r', u' ');
-    while (s.contains(QStringLiteral("  ")))
-        s.replace(QStringLiteral("  "), kBlank);
+    s.reserve(text.size() + 1);
+    // Only statement text is made one line: literals, quoted names and block comments keep
+    // their blanks, and a line comment goes, or the next line would become comment.
+    for (const SqlRun &run : ScanSqlRuns(text)) {
+        if (run.kind == SqlRunKind::LineComment)
+            continue;
+        const QStringView part = QStringView(text).mid(run.start, run.length);
+        if (run.kind != SqlRunKind::Code) {
+            s += part;
+            continue;
+        }
+        for (QChar c : part) {
+            if (c == u'\r' || c == u'\n')
+                c = u' ';
+            if (c != u' ' || !s.endsWith(u' '))
+                s += c;
+        }
+    }
+    // The closing blank, unless the text ends inside a literal, name or comment left open.
+    const QList<SqlToken> tokens = ScanSqlTokens(s);
+    if (!s.endsWith(u' ') && !tokens.isEmpty() && !IsSqlTokenOpen(s, tokens.last()))
+        s += u' ';
     return s;
+}
+
+QString ExplainedStatement(const QStringList &lines, const QString &separator)
+{
+    const QList<TluStatementLines> parts = SplitSqlLines(lines, separator, SeparatorRule::Trimmed);
+    QStringList statement = parts.isEmpty() ? QStringList() : parts.first().lines;
+    StripSQLComments(statement, true);
+    return PlanStatementText(statement.join(u'\n'));
 }
 
 int PlanTree::Depth(int index) const
@@ -189,13 +214,6 @@ QString PlanText(const PlanTree &tree, QChar separator)
     return text;
 }
 
-bool PlanChangesData(const QString &planStatement)
-{
-    const QString word = planStatement.trimmed().section(u' ', 0, 0).toUpper();
-    return word == u"INSERT" || word == u"UPDATE" || word == u"DELETE" || word == u"MERGE" ||
-           word == u"PURGE";
-}
-
 QString PlanNoPathText()
 {
     return QStringLiteral("実行計画アクセスパス情報ファイルが見つかりません。\r\n"
@@ -212,6 +230,12 @@ QString PlanRefusedText()
 {
     return QStringLiteral("未確定の更新があるため、データを変更するSQLの実行計画は表示できません。\r\n"
                           "コミットまたはロールバックしてから実行してください。");
+}
+
+QString PlanNotQueryText()
+{
+    return QStringLiteral("実行計画を表示できるのは問い合わせ(SELECT)とデータ操作"
+                          "(INSERT・UPDATE・DELETE)のSQLだけです。");
 }
 
 QString PlanRolledBackText()

@@ -8,9 +8,15 @@
 // What the explain-plan frame does, without the frame: the statement on one line, reading
 // the access-path report of the client's trace files into a tree and the tree as text.
 
-// The lines of the text, each ended by CR LF, with every line break made a blank and every
-// run of blanks one blank (a non-empty statement ends with one blank).
+// The statement on one line: outside literals, quoted names and comments every line break
+// made a blank and every run of blanks one blank; line comments left out; a non-empty
+// statement ends with one blank.
 QString PlanStatementText(const QString &text);
+
+// The statement the SQL window explains: the first statement of the lines (cut where a run
+// cuts them), without comments and remark lines, ended at its first semicolon outside
+// literals and comments, on one line (PlanStatementText).
+QString ExplainedStatement(const QStringList &lines, const QString &separator);
 
 // One node of the plan tree: caption (the operation), objects and cost; parent is the index
 // of the parent node in the list, -1 at the top level; a parent comes before its children.
@@ -51,11 +57,13 @@ QString PlanText(const PlanTree &tree, QChar separator);
 QString PlanRowCaption(const PlanTree &tree, int index);
 QStringList PlanRows(const PlanTree &tree, QChar separator);
 
-// Statements that change data: their explain is rolled back.
-bool PlanChangesData(const QString &planStatement);
 
 // The messages of the frame.
 QString PlanNoPathText();     // PDCLTPATH not set
 QString PlanNoTraceText();    // no trace file
 QString PlanRefusedText();    // a changing statement while work is pending without savepoints
+// Explained as it is: a query. A statement that changes data runs inside a savepoint that is
+// always rolled back; anything else (definitions, CALL, several statements) is refused with
+// PlanNotQueryText, since its work could not be taken back.
+QString PlanNotQueryText();   // a statement that is neither a query nor a data change
 QString PlanRolledBackText(); // shown on the page after a changing statement

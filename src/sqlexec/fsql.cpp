@@ -79,14 +79,14 @@ QString hint(const char *text, bool longHint)
     return longHint ? h.mid(bar + 1) : h.left(bar);
 }
 
-// The first line that separates statements as a run does, -1 when none: the designer stands
-// for the statement before it.
+// The first line that separates statements as a run does (a separator line inside a literal,
+// quoted name or comment does not), -1 when none: the designer stands for the statement
+// before it.
 int firstSeparatorLine(const QStringList &lines)
 {
-    for (int i = 0; i < lines.size(); ++i)
-        if (IsSeparatorLine(lines[i], Option.Separator, kSqlWindowSeparatorRule))
-            return i;
-    return -1;
+    const QList<TluStatementLines> parts =
+        SplitSqlLines(lines, Option.Separator, kSqlWindowSeparatorRule);
+    return parts.size() > 1 ? parts.first().lastLine : -1;
 }
 
 // Non-blank lines after the given one: the run would go on after this statement.
@@ -434,13 +434,6 @@ void TfrmSQL::actExecExecute()
 // without comments and cut at its first semicolon, goes to the explain-plan frame.
 void TfrmSQL::explainStatement(const QStringList &lines, int lineOffset)
 {
-    QStringList statement;
-    for (const QString &line : lines) {
-        if (IsSeparatorLine(line, Option.Separator, SeparatorRule::Trimmed))
-            break;
-        statement << line;
-    }
-    StripSQLComments(statement, true);
     m_running = true;
     updateActions();
     struct Done
@@ -455,7 +448,7 @@ void TfrmSQL::explainStatement(const QStringList &lines, int lineOffset)
     const SessionWorkScope work(Session(), this);
     m_timer.start();
     try {
-        fraExplan->SetPlanStatement(statement.join(QStringLiteral("\r\n")));
+        fraExplan->SetPlanStatement(ExplainedStatement(lines, Option.Separator));
         fraExplan->ShowPlan();
         showElapsed();
     } catch (const EAbort &) {

@@ -14,6 +14,7 @@
 #include "sqlexec/runworker.h"
 #include "sqlexec/sessioncombo.h"
 #include "sqlexec/sqlsplit.h"
+#include "sqltext/statementclass.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -139,8 +140,14 @@ void TfraExplan::BuildPlan()
         return;
     }
     const QDateTime start = QDateTime::currentDateTime();
-    if (PlanChangesData(m_planStatement)) {
+    switch (ClassifyStatement(m_planStatement)) {
+    case SqlStatementClass::Query:
+        break;
+    case SqlStatementClass::DataChange:
         runStatement(*s);
+        return;
+    case SqlStatementClass::Other:
+        ShowMsg(PlanNotQueryText(), mfOk | mfIconWarning);
         return;
     }
     // As the session's ExecSQL runs it (AutoCommit commits what is pending first), but on a
@@ -155,6 +162,9 @@ void TfraExplan::BuildPlan()
         RunWithCancel(s, this, [&] { q.ExecSQL(); }, [&] { q.Cancel(); });
     }
     WriteCompatTrace(c, m_planStatement);
+    // As a run does: with AutoCommit nothing of the explain stays open in the session.
+    if (Option.AutoCommit)
+        s->ExecSQL(QStringLiteral("COMMIT"));
     readPlan(folder, start);
 }
 
@@ -187,6 +197,10 @@ void TfraExplan::runStatement(HiRDBSession &session)
     }
     run(QStringLiteral("ROLLBACK TO SAVEPOINT ") + kSavepoint);
     run(QStringLiteral("RELEASE SAVEPOINT ") + kSavepoint);
+    // Only work from before the explain can be pending; with AutoCommit it is committed, as
+    // the statement before would have been.
+    if (Option.AutoCommit)
+        session.ExecSQL(QStringLiteral("COMMIT"));
     lblNote->setText(PlanRolledBackText());
     lblNote->show();
     readPlan(qEnvironmentVariable("PDCLTPATH"), start);

@@ -171,6 +171,27 @@ QList<SqlToken> ScanSqlTokens(QStringView sql)
     return Scanner(sql).run();
 }
 
+bool IsSqlTokenOpen(QStringView sql, const SqlToken &token)
+{
+    const QStringView s = sql.mid(token.start, token.length);
+    if (token.kind == SqlTokenKind::BlockComment)
+        return s.size() < 4 || !s.endsWith(u"*/");
+    if (token.kind != SqlTokenKind::Literal && token.kind != SqlTokenKind::QuotedName)
+        return false;
+    const qsizetype open = s.indexOf(token.kind == SqlTokenKind::Literal ? u'\'' : u'"');
+    const QChar q = s[open];
+    for (qsizetype i = open + 1; i < s.size(); ++i) {
+        if (s[i] != q)
+            continue;
+        if (i + 1 < s.size() && s[i + 1] == q) {
+            ++i;
+            continue;
+        }
+        return false;
+    }
+    return true;
+}
+
 bool IsSqlNameChar(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'#' || c == u'@' || c == u'$';

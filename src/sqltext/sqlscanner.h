@@ -40,6 +40,10 @@ inline bool IsSqlComment(SqlTokenKind kind)
     return kind == SqlTokenKind::LineComment || kind == SqlTokenKind::BlockComment;
 }
 
+// True when the token is a literal, quoted name or block comment left open: it runs to the
+// end of the text, so nothing may be written after it.
+bool IsSqlTokenOpen(QStringView sql, const SqlToken &token);
+
 // Lexical view that tells statement text apart from what must never be rewritten.
 enum class SqlRunKind { Code, Literal, QuotedName, LineComment, BlockComment };
 

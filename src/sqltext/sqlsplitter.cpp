@@ -1,6 +1,7 @@
 #include "sqltext/sqlsplitter.h"
 
 #include "sqltext/sqlscanner.h"
+#include "sqltext/sqltokens.h"
 
 #include <algorithm>
 
@@ -27,6 +28,10 @@ public:
 
     void feed(const QString &line)
     {
+        // A remark line outside any literal or comment is no statement text: a quote in
+        // "REM don't drop" opens nothing.
+        if (m_open.isEmpty() && IsRemarkLine(line))
+            return;
         // An open literal, quoted name or comment goes on: scan the line behind its opener.
         const QString text = m_open + line;
         const qsizetype shift = m_open.size();
@@ -46,23 +51,11 @@ private:
     // The text that reopens the token when it is left open at the end of a line.
     static QString opener(const QString &text, const SqlToken &t)
     {
-        const QStringView s = QStringView(text).mid(t.start, t.length);
+        if (!IsSqlTokenOpen(text, t))
+            return QString();
         if (t.kind == SqlTokenKind::BlockComment)
-            return s.size() >= 4 && s.endsWith(u"*/") ? QString() : QStringLiteral("/*");
-        if (t.kind != SqlTokenKind::Literal && t.kind != SqlTokenKind::QuotedName)
-            return QString();
-        const qsizetype open = s.indexOf(t.kind == SqlTokenKind::Literal ? u'\'' : u'"');
-        const QChar q = s[open];
-        for (qsizetype i = open + 1; i < s.size(); ++i) {
-            if (s[i] != q)
-                continue;
-            if (i + 1 < s.size() && s[i + 1] == q) {
-                ++i;
-                continue;
-            }
-            return QString();
-        }
-        return QString(q);
+            return QStringLiteral("/*");
+        return t.kind == SqlTokenKind::Literal ? QStringLiteral("'") : QStringLiteral("\"");
     }
 
     void word(const QString &w)

@@ -6,7 +6,8 @@
 
 // Cuts lines of SQL into statements at separator lines. A line that would match the separator
 // but lies inside a literal, a quoted name, a block comment or the BEGIN ... END body of a
-// CREATE PROCEDURE, FUNCTION or TRIGGER belongs to the statement.
+// CREATE PROCEDURE, FUNCTION or TRIGGER belongs to the statement. A remark line (REM, REMARK)
+// outside a literal or comment is not read as statement text.
 
 // How a line is compared with the separator; each caller keeps the rule it has always had.
 enum class SeparatorRule {

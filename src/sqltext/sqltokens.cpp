@@ -4,6 +4,8 @@
 
 #include <QStringView>
 
+#include <algorithm>
+
 QString cutText(const QString &text, qsizetype first, qsizetype last)
 {
     if (first < 0)
@@ -47,16 +49,45 @@ void StripRemarkLines(QStringList &lines)
         lines.removeLast();
 }
 
+namespace {
+
+// The lines joined by LF, each without blanks at both ends, except where a literal or quoted
+// name spans the line break: its text stays as it is.
+QString trimmedLines(const QStringList &lines)
+{
+    const QString text = lines.join(u'\n');
+    QList<bool> quoted(text.size() + 1, false);
+    for (const SqlRun &run : ScanSqlRuns(text)) {
+        if (run.kind == SqlRunKind::Literal || run.kind == SqlRunKind::QuotedName)
+            std::fill(quoted.begin() + run.start, quoted.begin() + run.start + run.length, true);
+    }
+    QString out;
+    out.reserve(text.size());
+    qsizetype start = 0;
+    for (const QString &line : lines) {
+        qsizetype b = start;
+        qsizetype e = start + line.size();
+        while (b < e && !quoted[b] && isSqlWhitespace(text[b]))
+            ++b;
+        while (e > b && !quoted[e - 1] && isSqlWhitespace(text[e - 1]))
+            --e;
+        if (start > 0)
+            out += u'\n';
+        out += QStringView(text).mid(b, e - b);
+        start += line.size() + 1;
+    }
+    return out;
+}
+
+} // namespace
+
 void StripSQLComments(QStringList &lines, bool cutAtSemicolon)
 {
     StripRemarkLines(lines);
 
     if (lines.isEmpty())
         return;
-    QStringList trimmed;
-    for (const QString &line : lines)
-        trimmed << trimSql(line);
-    const QString text = trimmed.join(u'\n');
+    const QString text = trimmedLines(lines);
     // Comments go, but the line breaks inside block comments stay so the lines keep their places.
     QString kept;
     qsizetype copied = 0;
@@ -69,8 +100,14 @@ void StripSQLComments(QStringList &lines, bool cutAtSemicolon)
         copied = t.end();
         if (cut)
             break;
-        if (t.kind == SqlTokenKind::BlockComment)
-            kept += QString(QStringView(text).mid(t.start, t.length).count(u'\n'), u'\n');
+        if (t.kind == SqlTokenKind::BlockComment) {
+            const qsizetype breaks = QStringView(text).mid(t.start, t.length).count(u'\n');
+            kept += QString(breaks, u'\n');
+            // "A/* c */B" stays two words.
+            if (breaks == 0 && t.start > 0 && !isSqlWhitespace(text[t.start - 1]) &&
+                t.end() < text.size() && !isSqlWhitespace(text[t.end()]))
+                kept += u' ';
+        }
     }
     if (!cut)
         kept += QStringView(text).mid(copied);

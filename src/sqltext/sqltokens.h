@@ -24,7 +24,8 @@ bool IsRemarkLine(const QString &line);
 // Removes leading, then trailing remark lines in place; comments stay.
 void StripRemarkLines(QStringList &lines);
 
-// Removes leading and trailing remark lines (empty, REM, REMARK), then comments, in place.
+// Removes leading and trailing remark lines (empty, REM, REMARK), then comments, in place;
+// the lines lose their blanks at both ends, except inside a literal or quoted name.
 // With cutAtSemicolon the text ends before the first semicolon outside quotes and comments.
 void StripSQLComments(QStringList &lines, bool cutAtSemicolon);
 

@@ -230,7 +230,8 @@ void TfrmTraceWindow::ExplainSql()
     MainWindow()->AddChild(form);
     form->show();
     form->Editor()->setText(sql);
-    // The SQL window in explain mode only shows the access path: nothing is changed.
+    // The SQL window in explain mode changes nothing: a query is explained, a data change is
+    // rolled back and anything else is refused (TfraExplan::BuildPlan).
     form->ExplainButton()->setChecked(true);
     form->actExecExecute();
 }

@@ -2,6 +2,7 @@
 #include "admin/supportinfo.h"
 
 #include "base/globals.h"
+#include "base/luerror.h"
 #include "tempenv.h"
 
 #include <QDir>
@@ -58,6 +59,9 @@ TEST(AnalyzeArguments, quotesNamesAndAddsDeleteOrLevel)
     for (const Case &c : cases)
         EXPECT_EQ(AnalyzeArguments(c.user, c.password, c.owner, c.table, c.deleting, c.level),
                   c.expected);
+    // The command cuts its arguments at ";": a value holding one is refused, not passed on.
+    EXPECT_THROW(AnalyzeArguments("SCOTT", "TI;GER", "SCOTT", "EMP", false, 2), ELuError);
+    EXPECT_THROW(AnalyzeArguments("SCOTT", "TIGER", "SCOTT", "EMP;-d", false, 2), ELuError);
 }
 
 TEST(SupportInfo, linesInOrderWithPathOnePartALine)

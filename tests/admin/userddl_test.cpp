@@ -120,6 +120,11 @@ TEST(UserStatements, theTypedPasswordReplacesOnlyTheMaskAtExecution)
         {"GRANT CONNECT TO ANN IDENTIFIED BY ********", "a\"b",
          "GRANT CONNECT TO ANN IDENTIFIED BY \"a\"\"b\""},
         {"REVOKE DBA FROM ANN", "Secret1", "REVOKE DBA FROM ANN"},
+        // In a literal, quoted name or comment the words and the mask are text.
+        {"GRANT CONNECT TO ANN IDENTIFIED BY ******** -- IDENTIFIED BY ********", "Secret1",
+         "GRANT CONNECT TO ANN IDENTIFIED BY \"Secret1\" -- IDENTIFIED BY ********"},
+        {"COMMENT ON TABLE T IS 'IDENTIFIED BY ********'", "Secret1",
+         "COMMENT ON TABLE T IS 'IDENTIFIED BY ********'"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(UnmaskPasswords({c.statement}, c.password, true), QStringList{c.expected})
@@ -137,6 +142,10 @@ TEST(UserStatements, aMaskOrAnEmptyIdentifiedByWithoutPasswordIsRefused)
                      ELuError)
             << statement.toStdString();
     }
+    // Typed but empty: the mask cannot become a password.
+    EXPECT_THROW(UnmaskPasswords({QStringLiteral("GRANT CONNECT TO ANN IDENTIFIED BY ********")},
+                                 QString(), true),
+                 ELuError);
 }
 
 TEST(UserStatements, tablePrivilegesAreValuesQuotedWhenRevoked)

@@ -1,7 +1,9 @@
 #include "editors/sourcelines.h"
 #include "editors/viewddl.h"
+#include "sqltext/statementclass.h"
 
 #include "qtprint.h"
+#include "sqlrewritecheck.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +64,30 @@ INSTANTIATE_TEST_SUITE_P(
                       BreakCase{"CREATE PROCEDURE P() BEGIN SET A = 1; END", false,
                                 "CREATE PROCEDURE P() BEGIN SET A = 1; END"},
                       BreakCase{"SELECT 1;\nSELECT 2;", true, "SELECT 1;\nSELECT 2;"},
-                      BreakCase{"   ", true, "   "}));
+                      BreakCase{"   ", true, "   "},
+                      // Only statement text is broken, and only at whole words.
+                      BreakCase{"CREATE VIEW V AS SELECT 'a;b' AS \"x;BEGIN\", BEGIN_DATE FROM T "
+                                "/* BEGIN; */ WHERE C = 'BEGIN */'",
+                                true,
+                                "CREATE VIEW V AS SELECT 'a;b' AS \"x;BEGIN\", BEGIN_DATE FROM T "
+                                "/* BEGIN; */\r\n WHERE C = 'BEGIN */'"},
+                      BreakCase{"SELECT 1 -- a; BEGIN", true, "SELECT 1 -- a; BEGIN"},
+                      BreakCase{"BEGIN;END", true, "\r\nBEGIN\r\n;\r\nEND"}));
+
+TEST(BreakSourceLines, changesNoLiteralNameOrCommentNorTheStatement)
+{
+    SqlRewriteGenerator gen(3630);
+    for (int i = 0; i < 400; ++i) {
+        const QString sql = gen.next() % 2 ? gen.query(false) : gen.dataChange(false);
+        const QString out = BreakSourceLines(sql, true);
+        // Only line breaks are added: every token stays, and so does the class.
+        ASSERT_EQ(sqlReferenceTokens(out), sqlReferenceTokens(sql)) << sql.toStdString() << "\n" << out.toStdString();
+        ASSERT_EQ(protectedSqlTokens(out, true), protectedSqlTokens(sql, true));
+        ASSERT_EQ(ClassifyStatement(out), ClassifyStatement(sql)) << sql.toStdString() << "\n" << out.toStdString();
+        QString unbroken = out;
+        ASSERT_EQ(unbroken.remove(QStringLiteral("\r\n")), sql);
+    }
+}
 
 struct ReadOnlyCase
 {

@@ -1,5 +1,11 @@
 #include "sqlexec/datasql.h"
 
+#include "sqltext/lockclause.h"
+#include "sqltext/statementclass.h"
+
+#include "qtprint.h"
+#include "sqlrewritecheck.h"
+
 #include <QDate>
 
 #include <gtest/gtest.h>
@@ -64,6 +70,18 @@ TEST(RowLimitSQL, wrapsTheQueryAndRefusesOtherLockOptions)
         {"SELECT * FROM T WITHOUT LOCK NO WAIT", 10, false, ""},
         {"SELECT * FROM T WITH SHARE LOCK", 0, true, "SELECT * FROM T WITH SHARE LOCK"},
         {"SELECT WIDTH FROM T", 3, true, "SELECT * FROM (SELECT WIDTH FROM T) \"DATA\" LIMIT 3"},
+        // Only the statement's own words are clauses.
+        {"SELECT 'a WITHOUT LOCK' AS X FROM T", 5, true,
+         "SELECT * FROM (SELECT 'a WITHOUT LOCK' AS X FROM T) \"DATA\" LIMIT 5"},
+        {"SELECT 'a WITHOUT LOCK' AS X FROM T", 0, true, "SELECT 'a WITHOUT LOCK' AS X FROM T"},
+        {"SELECT 'ORDER BY' FROM T WHERE \"WITH\" = 'NO WAIT' -- WITH\n", 2, true,
+         "SELECT * FROM (SELECT 'ORDER BY' FROM T WHERE \"WITH\" = 'NO WAIT' -- WITH\n) \"DATA\" "
+         "LIMIT 2"},
+        {"SELECT * FROM (SELECT * FROM T ORDER BY A) X ORDER BY 1 without lock nowait", 4, true,
+         "SELECT * FROM (SELECT * FROM (SELECT * FROM T ORDER BY A) X) \"DATA\" ORDER BY 1 "
+         "LIMIT 4 WITHOUT LOCK NOWAIT"},
+        {"SELECT * FROM T WITHOUT LOCK -- last", 0, true, "SELECT * FROM T -- last\n WITHOUT LOCK"},
+        {"SELECT A - ;-- x", 3, true, "SELECT * FROM (SELECT A -  -- x\n) \"DATA\" LIMIT 3"},
     };
     for (const auto &c : cases) {
         QString result, error;
@@ -75,6 +93,45 @@ TEST(RowLimitSQL, wrapsTheQueryAndRefusesOtherLockOptions)
             EXPECT_EQ(error, LockOptionClashText()) << c.sql.toStdString();
         }
     }
+}
+
+TEST(RowLimitSQL, changesNoLiteralNameOrCommentAndKeepsAQuery)
+{
+    SqlRewriteGenerator gen(3610);
+    for (int i = 0; i < 400; ++i) {
+        const QString sql = gen.query();
+        for (int limit : {0, 7}) {
+            QString result, error;
+            ASSERT_TRUE(RowLimitSQL(sql, limit, result, error)) << sql.toStdString() << "\n" << error.toStdString();
+            // The sub-query's own name "DATA" is the one token added.
+            auto kept = [](const QString &text) {
+                QStringList tokens = protectedSqlTokens(text, true);
+                tokens.removeAll(QStringLiteral("\"DATA\""));
+                return tokens;
+            };
+            ASSERT_EQ(kept(result), kept(sql)) << sql.toStdString() << "\n" << result.toStdString();
+            ASSERT_EQ(ClassifyStatement(result), SqlStatementClass::Query) << result.toStdString();
+            // The lock clause is kept exactly when the query had one, and only once, at the end.
+            QString before, after;
+            RemoveWithoutLock(sql, before);
+            ASSERT_EQ(RemoveWithoutLock(result, after).size() < result.size(), !before.isEmpty());
+            ASSERT_EQ(after.toUpper(), before.toUpper()) << result.toStdString();
+            if (!before.isEmpty())
+                ASSERT_TRUE(result.endsWith(before.toUpper())) << result.toStdString();
+            if (limit > 0)
+                ASSERT_TRUE(result.contains(QStringLiteral(") \"DATA\"")) &&
+                            result.contains(QStringLiteral(" LIMIT 7")))
+                    << result.toStdString();
+        }
+    }
+}
+
+TEST(SortedSQL, sortsAfterALineCommentAndNotInsideALiteral)
+{
+    EXPECT_EQ(SortedSQL("SELECT 'ORDER BY' FROM T -- x", 1, false),
+              "SELECT 'ORDER BY' FROM T -- x\n ORDER BY 1 WITHOUT LOCK ");
+    EXPECT_EQ(SummarySQL(smCount, "A", "SELECT * FROM T -- x"),
+              "select count(A) from (SELECT * FROM T -- x\n) as dummy");
 }
 
 TEST(SummarySQL, quotesTheFieldAndDropsEveryLockClause)

@@ -8,8 +8,10 @@
 #include "sqlexec/fexecprc.h"
 #include "sqlexec/fexecscr.h"
 #include "sqlexec/fsql.h"
+#include "sqlexec/rdata.h"
 #include "sqlexec/rexplan.h"
 
+#include "../session/dbenv.h"
 #include "mainwindowfixture.h"
 #include "openpyxlreader.h"
 
@@ -19,6 +21,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 #include <QTreeWidget>
+#include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
@@ -59,11 +62,13 @@ protected:
     }
     void dropTables()
     {
-        try {
-            list->Session().ExecSQL("DROP TABLE SCOTT.LMSC_T");
-        } catch (const std::exception &) {
+        for (const char *sql : {"DROP TABLE SCOTT.LMSC_T", "DROP TABLE SCOTT.LMSC_T2"}) {
+            try {
+                list->Session().ExecSQL(sql);
+            } catch (const std::exception &) {
+            }
+            list->Session().ExecSQL("COMMIT");
         }
-        list->Session().ExecSQL("COMMIT");
     }
     QString writeFile(const QString &name, const QByteArray &bytes)
     {
@@ -305,6 +310,12 @@ TEST_F(ExplainDb, explainOfADeleteKeepsTheRowsAndThePendingWork)
     Option.AutoCommit = false; // only then does work stay pending
     list->Session().ExecSQL("CREATE TABLE SCOTT.LMSC_T (A INTEGER)");
     list->Session().ExecSQL("COMMIT");
+    // Work stays pending between runs only with AutoCommit off.
+    Option.AutoCommit = false;
+    struct Restore
+    {
+        ~Restore() { Option.AutoCommit = true; }
+    } restore;
     list->Session().ExecSQL("INSERT INTO SCOTT.LMSC_T VALUES (1)"); // pending, not committed
     explain("DELETE FROM SCOTT.LMSC_T WHERE A > 0");
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
@@ -337,6 +348,112 @@ TEST_F(ExplainDb, viewWindowExplainsTheStatementOfItsDataPage)
         objects << n.objects;
     EXPECT_TRUE(objects.join(' ').contains("SCOTT.EMP")) << objects.join('|').toStdString();
     view->SetIsChanged(false);
+}
+
+// What the server sees of the other connections, read on a connection of its own.
+class ServerView
+{
+public:
+    ServerView() { m_session.Open(testLogon()); }
+    ~ServerView() { m_session.Close(); }
+
+    // Connections of this database (other than this one) inside a transaction.
+    int openTransactions()
+    {
+        return number("SELECT COUNT(*) FROM pg_stat_activity WHERE pid <> pg_backend_pid() "
+                      "AND datname = current_database() AND state LIKE 'idle in transaction%'");
+    }
+    int number(const QString &sql)
+    {
+        m_session.ExecSQL("COMMIT"); // a fresh snapshot
+        TluSQLQuery &q = m_session.OpenSQL(sql);
+        const int n = q.Eof() ? -1 : q.AsString(0).trimmed().toInt();
+        q.Close();
+        return n;
+    }
+
+private:
+    HiRDBSession m_session;
+};
+
+// After an explain the window goes on running statements: each reaches the server, is
+// committed, and no transaction is left open; explaining again works.
+TEST_F(ExplainDb, statementsRunAfterAnExplainReachTheServerAndLeaveNoTransactionOpen)
+{
+    list->Session().ExecSQL("CREATE TABLE SCOTT.LMSC_T (A INTEGER)");
+    list->Session().ExecSQL("COMMIT");
+    ServerView server;
+    // As the user does it: the buttons, the run action and typing into the editor.
+    QAction *run = form->findChild<QAction *>("actExec");
+    ASSERT_NE(run, nullptr);
+    form->ExplainButton()->click(); // up: the fixture left it down
+    ASSERT_FALSE(form->ExplainButton()->isChecked());
+    form->Editor()->setText("SELECT * FROM SCOTT.DEPT");
+    run->trigger();
+    ASSERT_FALSE(form->ResultFrames().isEmpty());
+    EXPECT_GT(form->ResultFrames().first()->RowCount(), 0);
+
+    form->ExplainButton()->click();
+    run->trigger();
+    EXPECT_TRUE(captionsAndObjects().contains("TABLE SCAN|SCOTT.DEPT"))
+        << captionsAndObjects().join('\n').toStdString();
+    EXPECT_EQ(server.openTransactions(), 0);
+
+    form->ExplainButton()->click();
+    form->Editor()->setText("INSERT INTO SCOTT.LMSC_T VALUES (1)");
+    form->Editor()->setFocus();
+    QTest::keyClicks(form->Editor(), " ");
+    ASSERT_TRUE(run->isEnabled());
+    run->trigger();
+    EXPECT_EQ(server.number("SELECT COUNT(*) FROM SCOTT.LMSC_T"), 1);
+    EXPECT_EQ(server.openTransactions(), 0);
+    form->Editor()->setText("UPDATE SCOTT.LMSC_T SET A = 2");
+    run->trigger();
+    EXPECT_EQ(server.number("SELECT MAX(A) FROM SCOTT.LMSC_T"), 2);
+    EXPECT_EQ(server.openTransactions(), 0);
+    EXPECT_EQ(questions.filter("SQLを実行しました").size(), 2) << questions.join('|').toStdString();
+
+    form->ExplainButton()->click();
+    form->Editor()->setText("SELECT * FROM SCOTT.EMP");
+    run->trigger();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_TRUE(captionsAndObjects().contains("TABLE SCAN|SCOTT.EMP"))
+        << captionsAndObjects().join('\n').toStdString();
+    EXPECT_EQ(server.openTransactions(), 0);
+}
+
+// Only a query is explained as it is; a statement that changes data is rolled back; a
+// definition, a call or a second statement is refused and never reaches the server.
+TEST_F(ExplainDb, definitionsCallsAndSecondStatementsAreRefusedAndChangeNothing)
+{
+    list->Session().ExecSQL("CREATE TABLE SCOTT.LMSC_T (A INTEGER)");
+    list->Session().ExecSQL("INSERT INTO SCOTT.LMSC_T VALUES (1)");
+    list->Session().ExecSQL("COMMIT");
+    ServerView server;
+    for (const char *text : {"DROP TABLE SCOTT.LMSC_T", "CREATE TABLE SCOTT.LMSC_T2 (A INTEGER)",
+                             "CALL NO_SUCH_PROCEDURE()", "COMMENT ON TABLE SCOTT.LMSC_T IS 'x'"}) {
+        prompter.messages.clear();
+        explain(text);
+        EXPECT_EQ(prompter.messages,
+                  QStringList{"実行計画を表示できるのは問い合わせ(SELECT)とデータ操作"
+                              "(INSERT・UPDATE・DELETE)のSQLだけです。"})
+            << text;
+        EXPECT_EQ(server.number("SELECT COUNT(*) FROM SCOTT.LMSC_T"), 1) << text;
+    }
+    EXPECT_EQ(server.number("SELECT COUNT(*) FROM pg_tables WHERE tablename = 'lmsc_t2'"), 0);
+    // Only the statement before the first semicolon is explained: the one after never runs.
+    prompter.messages.clear();
+    explain("SELECT A FROM SCOTT.LMSC_T; DELETE FROM SCOTT.LMSC_T");
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_EQ(form->ExplainFrame()->PlanStatement(), "SELECT A FROM SCOTT.LMSC_T ");
+    EXPECT_EQ(server.number("SELECT COUNT(*) FROM SCOTT.LMSC_T"), 1);
+    // A delete written with a tab is still a delete: rolled back.
+    prompter.messages.clear();
+    explain("DELETE\tFROM SCOTT.LMSC_T");
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    EXPECT_TRUE(form->ExplainFrame()->Note()->isVisibleTo(form));
+    EXPECT_EQ(server.number("SELECT COUNT(*) FROM SCOTT.LMSC_T"), 1);
+    EXPECT_EQ(server.openTransactions(), 0);
 }
 
 TEST_F(ExplainDb, withoutTheTraceFolderNothingRuns)

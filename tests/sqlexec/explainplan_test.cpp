@@ -2,6 +2,10 @@
 
 #include "session/compattrace.h"
 
+#include "sqltext/statementclass.h"
+
+#include "sqlrewritecheck.h"
+
 #include <QFile>
 #include <QTemporaryDir>
 #include <QThread>
@@ -22,6 +26,7 @@ TEST(PlanStatementText, putsTheStatementOnOneLineWithSingleBlanks)
         {"", ""},
         {"X", "X "},
         {"A\tB", "A\tB "},
+        {"SELECT '  a\n  b' AS \"X  Y\" -- note\nFROM T", "SELECT '  a\n  b' AS \"X  Y\" FROM T "},
     };
     for (const auto &c : cases)
         EXPECT_EQ(PlanStatementText(QString::fromUtf8(c.text)), c.expected) << c.text;
@@ -138,12 +143,41 @@ TEST(PlanTraceFiles, leavesOutOldFilesAndFolders)
     EXPECT_EQ(PlanTraceFiles(dir.path(), start), QStringList{dir.filePath("new.trc")});
 }
 
-TEST(PlanChangesData, isTrueForStatementsThatChangeRows)
+TEST(ExplainedStatement, isTheFirstStatementCutOnlyInStatementText)
 {
-    EXPECT_TRUE(PlanChangesData(" delete from t "));
-    EXPECT_TRUE(PlanChangesData("UPDATE T SET A = 1 "));
-    EXPECT_TRUE(PlanChangesData("INSERT INTO T VALUES (1) "));
-    EXPECT_FALSE(PlanChangesData("SELECT * FROM T "));
+    const struct
+    {
+        QStringList lines;
+        const char *expected;
+    } cases[] = {
+        {{"SELECT 'a;", ";", "b' AS X -- it's", "  FROM T;", ";", "DELETE FROM T"},
+         "SELECT 'a;\n;\nb' AS X FROM T "},
+        {{"REM don't", "DELETE\tFROM T", "WHERE A = '  x  '", ";", "SELECT 1"},
+         "DELETE\tFROM T WHERE A = '  x  ' "},
+        {{"SELECT 1 FROM T; DROP TABLE T"}, "SELECT 1 FROM T "},
+        {{";", "SELECT 1"}, ""},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ExplainedStatement(c.lines, ";"), QString::fromUtf8(c.expected))
+            << c.lines.join('|').toStdString();
+}
+
+TEST(ExplainedStatement, keepsLiteralsAndNamesAndTheClassOfTheFirstStatement)
+{
+    SqlRewriteGenerator gen(3620);
+    for (int i = 0; i < 400; ++i) {
+        const int pick = int(gen.next() % 3);
+        const QString first = pick == 0 ? gen.query() : pick == 1 ? gen.dataChange() : gen.other();
+        const QString second = gen.dataChange();
+        QStringList lines = first.split(u'\n');
+        lines << QStringLiteral(";") << second.split(u'\n');
+        const QString plan = ExplainedStatement(lines, QStringLiteral(";"));
+        ASSERT_EQ(protectedSqlTokens(plan, false), protectedSqlTokens(first, false))
+            << first.toStdString() << "\n" << plan.toStdString();
+        ASSERT_EQ(ClassifyStatement(plan), ClassifyStatement(first))
+            << first.toStdString() << "\n" << plan.toStdString();
+        ASSERT_EQ(PlanStatementText(plan), plan); // the frame reads it again unchanged
+    }
 }
 
 } // namespace

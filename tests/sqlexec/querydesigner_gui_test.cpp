@@ -255,6 +255,21 @@ TEST_F(QueryDesignerDb, wholeTextChangesRebuildTheDesignAndTextItCannotShowIsRef
     EXPECT_EQ(pane->Design().Tables[0].Name, "SCOTT.DEPT");
     EXPECT_EQ(w->Editor()->text(), "SELECT DNAME FROM SCOTT.DEPT")
         << "reading never rewrites the text";
+
+    // A separator line inside a literal is literal text: the design stands for the whole first
+    // statement, and an edit of it keeps the literal and the statement after the separator.
+    const QString literal = tempEnv.path() + "/literal.sql";
+    ASSERT_TRUE(platform::writeTextFile(
+        literal, "SELECT DNAME FROM SCOTT.DEPT WHERE LOC <> 'a\n;\nb'\n;\nSELECT 1 FROM X\n"));
+    prompter.messages.clear();
+    w->AppendFiles({literal}, true);
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    ASSERT_EQ(pane->Design().Tables.size(), 1);
+    pane->ToggleColumn(0, "LOC");
+    const QString edited = w->Editor()->text();
+    EXPECT_TRUE(edited.contains("'a\n;\nb'")) << edited.toStdString();
+    EXPECT_TRUE(edited.endsWith("\n;\nSELECT 1 FROM X\n")) << edited.toStdString();
+    EXPECT_EQ(edited.count("SELECT 1 FROM X"), 1) << edited.toStdString();
 }
 
 TEST_F(QueryDesignerDb, theDiagramJoinsByDraggingAndTablesComeFromTheObjectList)

@@ -191,3 +191,59 @@ TEST_F(TraceWindows, theAccessMatrixMarksHowTheChosenTablesAreUsed)
 }
 
 } // namespace
+
+// Explaining a statement of the trace changes nothing: a definition or call is refused, a
+// data change is rolled back, whatever blanks it is written with.
+TEST_F(TraceWindows, explainingATracedStatementChangesNothing)
+{
+    objects->Session().ExecSQL(QStringLiteral("CREATE TABLE SCOTT.LMTW_T (A INTEGER)"));
+    objects->Session().ExecSQL(QStringLiteral("INSERT INTO SCOTT.LMTW_T VALUES (1)"));
+    objects->Session().ExecSQL(QStringLiteral("COMMIT"));
+    struct Drop
+    {
+        TfrmObject *list;
+        ~Drop()
+        {
+            try {
+                list->Session().ExecSQL(QStringLiteral("DROP TABLE SCOTT.LMTW_T"));
+            } catch (const std::exception &) {
+            }
+            list->Session().ExecSQL(QStringLiteral("COMMIT"));
+        }
+    } drop{objects};
+    const QStringList statements{"DROP TABLE SCOTT.LMTW_T", "CALL SCOTT.LMTW_P()",
+                                 "DELETE\tFROM SCOTT.LMTW_T"};
+    QStringList lines;
+    for (const QString &s : statements)
+        lines << "*SQL* " + s << "" << "  Total Cost : 1" << "------";
+    writeTrace("client.trc", lines);
+    TfrmSQLCatch *catcher = open<TfrmSQLCatch>("ViewSQLCatch");
+    ASSERT_NE(catcher, nullptr);
+    catcher->ShowTrace();
+    auto count = [&] {
+        TluSQLQuery &q = objects->Session().OpenSQL("SELECT COUNT(*) FROM SCOTT.LMTW_T");
+        const int n = q.AsString(0).toInt();
+        q.Close();
+        return n;
+    };
+    for (const QString &statement : statements) {
+        QTreeWidgetItem *item = nullptr;
+        for (int r = 0; r < catcher->List()->topLevelItemCount(); ++r) {
+            QTreeWidgetItem *row = catcher->List()->topLevelItem(r);
+            if (row->text(catcher->List()->columnCount() - 1).startsWith(statement.left(4)))
+                item = row;
+        }
+        ASSERT_NE(item, nullptr) << statement.toStdString();
+        catcher->List()->setCurrentItem(item);
+        prompter.messages.clear();
+        catcher->ExplainSql();
+        if (statement.startsWith("DELETE"))
+            EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+        else
+            EXPECT_EQ(prompter.messages,
+                      QStringList{"実行計画を表示できるのは問い合わせ(SELECT)とデータ操作"
+                                  "(INSERT・UPDATE・DELETE)のSQLだけです。"})
+                << statement.toStdString();
+        EXPECT_EQ(count(), 1) << statement.toStdString();
+    }
+}
