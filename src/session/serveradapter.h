@@ -31,6 +31,10 @@ QStringList AdaptResultLabels(const QStringList &labels, const QString &sql);
 // precision, become CAST('...' AS TIME) and CAST('...' AS TIMESTAMP); DATE('...') it reads.
 QString MapTimeLiterals(const QString &sql);
 
+// NEXT VALUE FOR name, which PostgreSQL does not read, becomes nextval('name'); literals,
+// quoted names and comments are left alone.
+QString MapNextValue(const QString &sql);
+
 // Removes every WITHOUT LOCK clause (any case, any white space between the words, with a
 // following WAIT or NOWAIT) together with the white space before it; literals, quoted
 // names and comments are left alone.
