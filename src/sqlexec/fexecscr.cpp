@@ -301,8 +301,6 @@ void TfrmExecScript::actExecExecute()
     Option.ScriptErrStop = options[1].Checked;
     if (answer != mrYes)
         return;
-    if (!txtSeparater->text().isEmpty())
-        Option.Separator = txtSeparater->text();
 
     txtLog->clear();
     txtLog->markerDeleteAll(kErrorMarker);
@@ -314,7 +312,7 @@ void TfrmExecScript::actExecExecute()
         TluSQLQuery qryExec(&session->dmHiRDB->Connection);
         qryExec.SetParamCheck(false);
         ScriptRunner runner;
-        runner.Separator = txtSeparater->text();
+        runner.Separator = txtSeparater->text().isEmpty() ? Option.Separator : txtSeparater->text();
         runner.StopOnError = Option.ScriptErrStop;
         runner.ReadFile = [](const QString &path, QString &text, QString &error) {
             if (platform::readTextFile(path, text))
@@ -329,6 +327,7 @@ void TfrmExecScript::actExecExecute()
         };
         runner.Log = [this](const QString &line, bool mark) { appendLog(line, mark); };
         runner.EscapePressed = [] { return ::EscapePressed(); };
+        runner.Cancelled = [] { return LastRunCancelled(); };
         runner.Progress = [](int i, int n) {
             if (MainWindow())
                 MainWindow()->ShowProgress(i, n);

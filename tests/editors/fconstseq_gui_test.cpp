@@ -237,6 +237,40 @@ TEST_F(ConstSeqWindows, theSequenceWindowChecksTheIncrementAndReplacesTheSequenc
     EXPECT_TRUE(script->contains("  INCREMENT BY 3"));
 }
 
+TEST_F(ConstSeqWindows, aCompiledSequenceGoesOnFromItsNextValueAndAFailedOneComesBack)
+{
+    exec("CREATE SEQUENCE SCOTT.LU_CWIN_SEQ START WITH 5 INCREMENT BY 2 MAXVALUE 900");
+    exec("COMMIT");
+    const QString draw = "SELECT NEXT VALUE FOR SCOTT.LU_CWIN_SEQ FROM MASTER.SQL_SEQUENCES "
+                         "WHERE SEQUENCE_SCHEMA = 'SCOTT' AND SEQUENCE_NAME = 'LU_CWIN_SEQ'";
+    EXPECT_EQ(value(draw), "5");
+    EXPECT_EQ(value(draw), "7");
+    EXPECT_EQ(value(draw), "9");
+    OpenObjectWindow(list, okSequence, "SCOTT", "LU_CWIN_SEQ", 0);
+    ASSERT_EQ(childWindows<TfrmSeq>().size(), 1);
+    TfrmSeq *form = childWindows<TfrmSeq>().first();
+    form->txtInc->setText("3");
+    form->actCompile->trigger();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    const qlonglong afterCompile = value(draw).toLongLong();
+    EXPECT_GT(afterCompile, 9); // nothing issued before is issued again
+
+    // A CREATE that fails after the DROP: the sequence comes back, still beyond what it issued.
+    form->pagMain->setCurrentIndex(1);
+    QString text = form->txtSource->text();
+    ASSERT_TRUE(text.contains("INCREMENT BY 3")) << text.toStdString();
+    form->txtSource->setText(text.replace("INCREMENT BY 3", "INCREMENT BY X"));
+    prompter.messages.clear();
+    form->actCompile->trigger();
+    EXPECT_TRUE(prompter.messages.join('\n').contains(
+        "順序数生成子 SCOTT.LU_CWIN_SEQ を変更前の定義で作成し直しました。"))
+        << prompter.messages.join('\n').toStdString();
+    EXPECT_EQ(value("SELECT INCREMENT FROM MASTER.SQL_SEQUENCES WHERE SEQUENCE_SCHEMA = 'SCOTT' "
+                    "AND SEQUENCE_NAME = 'LU_CWIN_SEQ'"),
+              "3");
+    EXPECT_GT(value(draw).toLongLong(), afterCompile);
+}
+
 TEST_F(ConstSeqWindows, theNameTableWindowFromSettingsCreatesFillsAndNamesTheScripts)
 {
     Option.Script.NameTable.clear();

@@ -139,6 +139,24 @@ TEST_F(ExecWindowsDb, scriptRunStopsAtTheFirstErrorWhenAsked)
     EXPECT_TRUE(Option.ScriptErrStop);
 }
 
+TEST_F(ExecWindowsDb, theScriptWindowsSeparatorIsItsOwn)
+{
+    const QString script = writeFile(
+        "1_slash.sql", "CREATE TABLE SCOTT.LMSC_T (A INTEGER)\n/\nINSERT INTO SCOTT.LMSC_T VALUES (1)\n");
+    Option.Separator = ";";
+    auto *form = TluForm::Create<TfrmExecScript>(list.data());
+    main->AddChild(form);
+    auto *separator = form->findChild<QLineEdit *>("txtSeparater");
+    ASSERT_NE(separator, nullptr);
+    separator->setText("/");
+    form->AddFiles({script});
+    ticks = {false, true};
+    form->actExecExecute();
+    EXPECT_EQ(form->Log()->text().count("《正常終了》"), 2) << form->Log()->text().toStdString();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(Option.Separator, ";"); // the SQL window's separator is not this window's
+}
+
 TEST_F(ExecWindowsDb, functionRunShowsTheResultAndTypedValuesStay)
 {
     TfrmExecProc *form = OpenExecProcedure(list, 52, "SCOTT", "GET_DEPT_NAME");
