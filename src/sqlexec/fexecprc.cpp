@@ -7,6 +7,7 @@
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
+#include "session/assistcatalog.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
 #include "sqlexec/runworker.h"
@@ -331,6 +332,8 @@ void TfrmExecProc::btnExecClick()
             ShowCurrentException();
         }
     }
+    // The program may have created or dropped objects: code assist reads the names again.
+    InvalidateDictionaryNames();
     if (!ok) {
         m_runState = 2;
         txtOutput->appendPlainText(kFailed);

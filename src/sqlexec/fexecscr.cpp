@@ -8,6 +8,7 @@
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "platform/textfile.h"
+#include "session/assistcatalog.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
 #include "sqlexec/checkmessage.h"
@@ -23,6 +24,7 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -333,6 +335,8 @@ void TfrmExecScript::actExecExecute()
                 MainWindow()->ShowProgress(i, n);
         };
         ResetEscape();
+        // The scripts may have created or dropped objects: code assist reads the names again.
+        const auto names = qScopeGuard([] { InvalidateDictionaryNames(); });
         try {
             result = runner.Run(m_items);
         } catch (...) {

@@ -4,6 +4,7 @@
 #include "components/lumemo.h"
 #include "editors/ftable.h"
 #include "editors/fview.h"
+#include "session/assistcatalog.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/fexecprc.h"
 #include "sqlexec/fexecscr.h"
@@ -150,11 +151,17 @@ TEST_F(ExecWindowsDb, theScriptWindowsSeparatorIsItsOwn)
     ASSERT_NE(separator, nullptr);
     separator->setText("/");
     form->AddFiles({script});
+    // A name code assist read before the run.
+    DictionaryNameCache &names = list->Session().NameCache;
+    names.Store("names", {}, {{"OLD"}});
+    ASSERT_NE(names.Find("names", {}), nullptr);
     ticks = {false, true};
     form->actExecExecute();
     EXPECT_EQ(form->Log()->text().count("《正常終了》"), 2) << form->Log()->text().toStdString();
     EXPECT_EQ(rows(), 1);
     EXPECT_EQ(Option.Separator, ";"); // the SQL window's separator is not this window's
+    // The script made a table: code assist reads the names again.
+    EXPECT_EQ(names.Find("names", {}), nullptr);
 }
 
 TEST_F(ExecWindowsDb, functionRunShowsTheResultAndTypedValuesStay)
@@ -167,7 +174,10 @@ TEST_F(ExecWindowsDb, functionRunShowsTheResultAndTypedValuesStay)
     form->ParamList()->setCurrentItem(form->ParamList()->topLevelItem(1));
     ASSERT_TRUE(form->ParamEditor()->isVisible());
     QTest::keyClicks(form->ParamEditor(), "10");
+    DictionaryNameCache &names = list->Session().NameCache;
+    names.Store("names", {}, {{"OLD"}});
     form->btnExecClick();
+    EXPECT_EQ(names.Find("names", {}), nullptr); // the program may have made objects
     EXPECT_EQ(form->RunState(), 1);
     EXPECT_EQ(form->Output()->toPlainText(),
               "【 実行結果 】\n正常終了\n【 実行後パラメータ値 】\nRESULT : 経理部\nP_DEPTNO : 10");
