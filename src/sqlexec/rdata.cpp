@@ -825,6 +825,11 @@ QString TfraData::ExportToWorkbook()
     if (!IsOpen())
         return {};
     namespace x = platform::xlsx;
+    // The rows as the database holds them now; rows edited here and not yet written are
+    // what the user wants out, so they are not read over.
+    if (Option.ExcelRefresh && m_model->Cache().PendingRows().isEmpty() &&
+        m_model->Cache().PendingDeletes().isEmpty() && !OpenData())
+        return {};
     // Stopped with Escape, or failed: no workbook of part of the rows.
     if (!FetchAll())
         return {};

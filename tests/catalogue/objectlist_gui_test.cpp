@@ -13,9 +13,12 @@
 #include "mainwindowfixture.h"
 #include "qtprint.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QHeaderView>
+#include <QImage>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -426,6 +429,38 @@ TEST_F(ObjectListWindow, selectedRowsGoToTheWorkSpaceOnce)
     EXPECT_EQ(stored[0].Title, "DEPT (SCOTT)");
     EXPECT_EQ(stored[0].ObjectName, "DEPT");
     EXPECT_EQ(stored[0].Connect, w->SessionText());
+}
+
+TEST_F(ObjectListWindow, wholeRowSelectionFollowsTheSetting)
+{
+    TfrmObject *w = CreateObjectList(scott());
+    ASSERT_TRUE(w->SelectNode({"SCOTT", "TABLE"}));
+    w->cmbFind->setCurrentText("DEPT");
+    w->ReloadList(false);
+    ASSERT_EQ(w->lstObject->topLevelItemCount(), 1);
+    w->resize(900, 500);
+    w->show();
+    w->lstObject->topLevelItem(0)->setSelected(true);
+    w->lstObject->setFocus();
+    const QPalette palette = w->lstObject->palette();
+    // The colour near the right end of a cell of the selected row, away from its text.
+    auto drawnSelected = [&](int column) {
+        QApplication::processEvents();
+        const QImage image = w->lstObject->viewport()->grab().toImage();
+        const QRect cell = w->lstObject->visualItemRect(w->lstObject->topLevelItem(0));
+        const int right = w->lstObject->header()->sectionViewportPosition(column) +
+                          w->lstObject->header()->sectionSize(column) - 3;
+        const QColor drawn = image.pixelColor(right, cell.center().y());
+        return drawn == palette.color(QPalette::Active, QPalette::Highlight) ||
+               drawn == palette.color(QPalette::Inactive, QPalette::Highlight);
+    };
+    for (const bool rowSelect : {true, false}) {
+        Option.RowSelect = rowSelect;
+        w->ApplyListOptions(false);
+        EXPECT_TRUE(drawnSelected(0)) << rowSelect;
+        EXPECT_EQ(drawnSelected(2), rowSelect);
+    }
+    Option.RowSelect = false;
 }
 
 TEST_F(ObjectListWindow, copyKeepsTheSelectedObjectsAndPutsTheirNamesOnTheClipboard)
