@@ -165,6 +165,7 @@ TEST_F(BackupWindow, differentialBackupsRunOnceTheirManagementFileExists)
     EXPECT_TRUE(QFileInfo(base).size() > 0);
     window->txtKanriFile->setText(QString());
     window->txtKanriFile->setText(name);
+    emit window->txtKanriFile->editingFinished(); // leaving the field reads it
     EXPECT_EQ(window->cmbGroup->itemText(0), QStringLiteral("GRP1"));
 
     window->rdgKind->button(2)->click();
@@ -211,10 +212,19 @@ TEST_F(BackupWindow, theManagementFileDialogMakesTheFileOnceAndItsGroupsAreRead)
     }
     window->cmbGroup->addItem(QStringLiteral("OLD"));
     prompter.messages.clear();
-    window->txtKanriFile->setText(name);
+    // Typed, the name is not looked up per keystroke, but once the typing pauses.
+    window->txtKanriFile->clear();
+    QTest::keyClicks(window->txtKanriFile, name);
+    EXPECT_EQ(window->cmbGroup->count(), 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (window->cmbGroup->count() == 1 && waited.elapsed() < 5000)
+        QTest::qWait(50);
     ASSERT_EQ(window->cmbGroup->count(), 2);
     EXPECT_EQ(window->cmbGroup->itemText(1), QStringLiteral("GRP9"));
+    // Leaving the field looks it up at once.
     window->txtKanriFile->setText(QStringLiteral("/lumara/diff/none.mng"));
+    emit window->txtKanriFile->editingFinished();
     EXPECT_EQ(window->cmbGroup->count(), 0);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
     QFile::remove(made);
