@@ -22,6 +22,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QTest>
 
 // The backup window and its management file dialog on the demo database, as the DBA.
 
