@@ -5,6 +5,7 @@
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "editors/fconst.h"
+#include "editors/fddlexec.h"
 #include "editors/fnametable.h"
 #include "editors/fscriptoption.h"
 #include "editors/fseq.h"
@@ -249,9 +250,13 @@ TEST_F(ConstSeqWindows, aCompiledSequenceGoesOnFromItsNextValueAndAFailedOneCome
     OpenObjectWindow(list, okSequence, "SCOTT", "LU_CWIN_SEQ", 0);
     ASSERT_EQ(childWindows<TfrmSeq>().size(), 1);
     TfrmSeq *form = childWindows<TfrmSeq>().first();
-    form->txtInc->setText("3");
+    form->txtInc->clear();
+    QTest::keyClicks(form->txtInc, "3");
     form->actCompile->trigger();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    ASSERT_EQ(value("SELECT INCREMENT FROM MASTER.SQL_SEQUENCES WHERE SEQUENCE_SCHEMA = 'SCOTT' "
+                    "AND SEQUENCE_NAME = 'LU_CWIN_SEQ'"),
+              "3"); // re-created
     const qlonglong afterCompile = value(draw).toLongLong();
     EXPECT_GT(afterCompile, 9); // nothing issued before is issued again
 
@@ -261,6 +266,10 @@ TEST_F(ConstSeqWindows, aCompiledSequenceGoesOnFromItsNextValueAndAFailedOneCome
     ASSERT_TRUE(text.contains("INCREMENT BY 3")) << text.toStdString();
     form->txtSource->setText(text.replace("INCREMENT BY 3", "INCREMENT BY X"));
     prompter.messages.clear();
+    // The execution dialog stops at the error and is ended there.
+    whenShown<TfrmDDLExec>(
+        main, [](TfrmDDLExec *dialog) { return dialog->btnContinue->isEnabled(); },
+        [](TfrmDDLExec *dialog) { dialog->btnCancel->click(); });
     form->actCompile->trigger();
     EXPECT_TRUE(prompter.messages.join('\n').contains(
         "順序数生成子 SCOTT.LU_CWIN_SEQ を変更前の定義で作成し直しました。"))
