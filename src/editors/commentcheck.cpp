@@ -1,5 +1,7 @@
 #include "editors/commentcheck.h"
 
+#include <algorithm>
+
 #include "base/csvtext.h"
 #include "catalogue/objectkinds.h"
 #include "editors/dictrows.h"
@@ -154,7 +156,17 @@ QList<CommentObject> CommentObjectsOf(HiRDBSession &session, const QList<Comment
                 one.Shown = object.Name + o.Signature;
             each << one;
         }
-        objects << (each.isEmpty() ? QList<CommentObject>{object} : each);
+        if (each.isEmpty())
+            each << object;
+        for (const CommentObject &one : each) {
+            // A name's overloads may be chosen as one row or as a row each: each is checked once.
+            const bool seen = std::any_of(objects.cbegin(), objects.cend(), [&](const CommentObject &o) {
+                return o.Kind == one.Kind && o.Schema == one.Schema && o.Name == one.Name &&
+                       o.Specific == one.Specific;
+            });
+            if (!seen)
+                objects << one;
+        }
     }
     return objects;
 }

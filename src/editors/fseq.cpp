@@ -28,7 +28,8 @@ namespace {
 
 const QString kKindWord = QStringLiteral("SEQUENCE");
 const QString kRegistryKey = QStringLiteral("GUI\\SEQ");
-const QString kNotAvailable = QStringLiteral("この画面はまだ利用できません。");
+const QString kOldServer =
+    QStringLiteral("このサーバーのバージョンでは順序数生成子を扱えません。");
 // The version from which the dictionary holds sequences.
 constexpr int kSequenceVersion = 90002;
 const QString kSequenceWord = QStringLiteral("順序数生成子");
@@ -342,8 +343,9 @@ void InstallSequenceWindow()
 {
     RegisterObjectWindow(okSequence, [](TfrmObject *list, const QString &schema,
                                         const QString &name, int tab, int) {
+        // The dictionary of an older server holds no sequences: say so, not "not built".
         if (list->Session().ServerVersion < kSequenceVersion) {
-            ShowMsg(kNotAvailable, mfOk | mfIconInformation);
+            ShowMsg(kOldServer, mfOk | mfIconInformation);
             return;
         }
         if (!name.isEmpty() &&

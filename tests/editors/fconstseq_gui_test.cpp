@@ -280,6 +280,16 @@ TEST_F(ConstSeqWindows, aCompiledSequenceGoesOnFromItsNextValueAndAFailedOneCome
     EXPECT_GT(value(draw).toLongLong(), afterCompile);
 }
 
+TEST_F(ConstSeqWindows, anOlderServerSaysItHoldsNoSequences)
+{
+    list->Session().ServerVersion = 80004;
+    OpenObjectWindow(list, okSequence, "SCOTT", "ANY_SEQ", 0);
+    list->Session().ServerVersion = 90002;
+    EXPECT_TRUE(childWindows<TfrmSeq>().isEmpty());
+    EXPECT_EQ(prompter.messages,
+              QStringList{"このサーバーのバージョンでは順序数生成子を扱えません。"});
+}
+
 TEST_F(ConstSeqWindows, theNameTableWindowFromSettingsCreatesFillsAndNamesTheScripts)
 {
     Option.Script.NameTable.clear();

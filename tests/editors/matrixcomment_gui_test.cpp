@@ -203,7 +203,16 @@ TEST_F(MatrixAndComment, eachOverloadIsCheckedAndOpenedOnItsOwn)
     list->Session().ExecSQL("CREATE FUNCTION SCOTT.LU_CMT_H(A INTEGER, B VARCHAR) RETURNS INTEGER "
                             "LANGUAGE plpgsql AS $$\nBEGIN\n\n  RETURN A + 1; -- two\nEND $$");
     list->Session().ExecSQL("COMMIT");
-    SelectListRows(list, {"SCOTT"}, {"LU_CMT_H"});
+    // The list shows the overloads as rows of one name: both are chosen.
+    ASSERT_TRUE(list->SelectNode({"SCOTT"}));
+    list->cmbFind->setCurrentText(QString());
+    list->ReloadList(false);
+    list->lstObject->clearSelection();
+    for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = list->lstObject->topLevelItem(i);
+        row->setSelected(row->text(0) == "LU_CMT_H");
+    }
+    ASSERT_FALSE(list->lstObject->selectedItems().isEmpty());
     list->RunObjectAction("ObjectComment");
     TfrmComment *form = FindChildWindow<TfrmComment>();
     ASSERT_NE(form, nullptr);

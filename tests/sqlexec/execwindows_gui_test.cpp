@@ -185,6 +185,28 @@ TEST_F(ExecWindowsDb, functionRunShowsTheResultAndTypedValuesStay)
     EXPECT_EQ(prompter.messages.value(0), "プログラムを実行しました。");
 }
 
+TEST_F(ExecWindowsDb, runOpensEverySelectedProcedureAndFunctionAndPassesOverOtherRows)
+{
+    InstallSqlWindows(); // registers 実行(&E) of the object list
+    ASSERT_TRUE(list->SelectNode({"SCOTT"}));
+    list->cmbFind->setCurrentText(QString());
+    list->ReloadList(false);
+    list->lstObject->clearSelection();
+    const QStringList names{"ADD_ORDER", "GET_DEPT_NAME", "DEPT"};
+    for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = list->lstObject->topLevelItem(i);
+        row->setSelected(names.contains(row->text(0)));
+    }
+    ASSERT_EQ(list->lstObject->selectedItems().size(), 3);
+    list->RunObjectAction("ObjectExec");
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    QStringList opened;
+    for (QWidget *w : main->ChildWindows())
+        if (auto *f = qobject_cast<TfrmExecProc *>(w))
+            opened << f->ParamList()->topLevelItem(0)->text(0);
+    EXPECT_EQ(opened.size(), 2);
+}
+
 TEST_F(ExecWindowsDb, tabMovesTheEditorAndTheWorkSpaceOpensTheWindow)
 {
     InstallSqlWindows();
