@@ -459,7 +459,8 @@ void TfrmBackupWindow::groupFileSettled()
 
 void TfrmBackupWindow::ReadGroups()
 {
-    m_groupPause->stop();
+    if (m_groupPause)
+        m_groupPause->stop();
     m_groupFileChanged = false;
     const QString file = txtKanriFile->text().trimmed();
     HiRDBSession *s = session();
