@@ -22,6 +22,7 @@
 #include <QTreeWidget>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QStringDecoder>
 #include <QTabWidget>
