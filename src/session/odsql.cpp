@@ -712,10 +712,11 @@ void TluSQLQuery::execute(bool wantResult)
     std::vector<SQL_TIMESTAMP_STRUCT> stamps(size_t(m_params.size()));
     std::vector<SQL_DATE_STRUCT> dates(size_t(m_params.size()));
     std::vector<SQL_TIME_STRUCT> times(size_t(m_params.size()));
-    // Output buffers; the length starts at a value no driver writes, so an output the driver
-    // left alone is told from a NULL.
+    // Output buffers. An output-only length starts at an odd byte count, which no driver
+    // writes for wide text, so an output the driver left alone is told from a NULL; a
+    // negative one would read as data at execution.
     constexpr SQLLEN kOutputChars = 4000;
-    constexpr SQLLEN kNotWritten = -4242;
+    constexpr SQLLEN kNotWritten = SQLLEN((kOutputChars + 1) * sizeof(SQLWCHAR) + 1);
     std::vector<std::vector<SQLWCHAR>> outputs(size_t(m_params.size()));
     if (withParams) {
         for (qsizetype i = 0; i < m_params.size(); ++i) {
