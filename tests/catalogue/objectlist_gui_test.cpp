@@ -19,6 +19,9 @@
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -438,27 +441,29 @@ TEST_F(ObjectListWindow, wholeRowSelectionFollowsTheSetting)
     w->cmbFind->setCurrentText("DEPT");
     w->ReloadList(false);
     ASSERT_EQ(w->lstObject->topLevelItemCount(), 1);
-    w->resize(900, 500);
-    w->show();
-    w->lstObject->topLevelItem(0)->setSelected(true);
-    w->lstObject->setFocus();
-    const QPalette palette = w->lstObject->palette();
-    // The colour near the right end of a cell of the selected row, away from its text.
+    const QColor highlight = w->lstObject->palette().color(QPalette::Highlight);
+    // A selected cell of the list as its delegate draws it: the colour at its right end,
+    // away from the text.
     auto drawnSelected = [&](int column) {
-        QApplication::processEvents();
-        const QImage image = w->lstObject->viewport()->grab().toImage();
-        const QRect cell = w->lstObject->visualItemRect(w->lstObject->topLevelItem(0));
-        const int right = w->lstObject->header()->sectionViewportPosition(column) +
-                          w->lstObject->header()->sectionSize(column) - 3;
-        const QColor drawn = image.pixelColor(right, cell.center().y());
-        return drawn == palette.color(QPalette::Active, QPalette::Highlight) ||
-               drawn == palette.color(QPalette::Inactive, QPalette::Highlight);
+        QImage image(80, 18, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.initFrom(w->lstObject);
+        option.rect = image.rect();
+        option.state |= QStyle::State_Selected | QStyle::State_Enabled | QStyle::State_Active;
+        option.palette.setCurrentColorGroup(QPalette::Active);
+        QPainter painter(&image);
+        w->lstObject->itemDelegate()->paint(
+            &painter, option, w->lstObject->model()->index(0, column));
+        painter.end();
+        return image.pixelColor(77, 9) == highlight;
     };
     for (const bool rowSelect : {true, false}) {
         Option.RowSelect = rowSelect;
         w->ApplyListOptions(false);
         EXPECT_TRUE(drawnSelected(0)) << rowSelect;
         EXPECT_EQ(drawnSelected(2), rowSelect);
+        EXPECT_EQ(w->lstObject->allColumnsShowFocus(), rowSelect);
     }
     Option.RowSelect = false;
 }
