@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -23,7 +24,7 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QElapsedTimer>
-#include <QTest>
+#include <QThread>
 
 // The backup window and its management file dialog on the demo database, as the DBA.
 
@@ -216,12 +217,15 @@ TEST_F(BackupWindow, theManagementFileDialogMakesTheFileOnceAndItsGroupsAreRead)
     prompter.messages.clear();
     // Typed, the name is not looked up per keystroke, but once the typing pauses.
     window->txtKanriFile->clear();
-    QTest::keyClicks(window->txtKanriFile, name);
+    for (const QChar c : name)
+        window->txtKanriFile->insert(QString(c)); // one change per keystroke
     EXPECT_EQ(window->cmbGroup->count(), 1);
     QElapsedTimer waited;
     waited.start();
-    while (window->cmbGroup->count() == 1 && waited.elapsed() < 5000)
-        QTest::qWait(50);
+    while (window->cmbGroup->count() == 1 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
     ASSERT_EQ(window->cmbGroup->count(), 2);
     EXPECT_EQ(window->cmbGroup->itemText(1), QStringLiteral("GRP9"));
     // Leaving the field looks it up at once.
