@@ -217,14 +217,20 @@ TEST_F(MatrixAndComment, eachOverloadIsCheckedAndOpenedOnItsOwn)
     TfrmComment *form = FindChildWindow<TfrmComment>();
     ASSERT_NE(form, nullptr);
     QStringList texts;
-    for (const CommentRow &r : form->Rows())
+    int second = -1; // the row of the two-parameter overload
+    for (const CommentRow &r : form->Rows()) {
+        if (r.Name == "LU_CMT_H(INTEGER,VARCHAR)")
+            second = int(texts.size());
         texts << r.Name + "|" + r.Text.trimmed();
+    }
+    texts.sort(); // the overloads come in the order of their specific names
     EXPECT_EQ(texts, QStringList({"LU_CMT_H(INTEGER)|RETURN A; -- one",
                                   "LU_CMT_H(INTEGER,VARCHAR)|RETURN A + 1; -- two"}));
     ASSERT_EQ(form->Rows().size(), 2);
+    ASSERT_GE(second, 0);
 
     // Only that overload opens, at its line.
-    form->grdComment->setCurrentCell(1, 0);
+    form->grdComment->setCurrentCell(second, 0);
     form->actSourceExecute();
     QList<QWidget *> opened;
     for (QWidget *w : main->ChildWindows())
