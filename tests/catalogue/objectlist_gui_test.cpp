@@ -452,6 +452,8 @@ TEST_F(ObjectListWindow, wholeRowSelectionFollowsTheSetting)
         option.rect = image.rect();
         option.state |= QStyle::State_Selected | QStyle::State_Enabled | QStyle::State_Active;
         option.palette.setCurrentColorGroup(QPalette::Active);
+        option.showDecorationSelected = true; // as the list's rows are selected whole
+        option.widget = w->lstObject;
         QPainter painter(&image);
         w->lstObject->itemDelegate()->paint(
             &painter, option, w->lstObject->model()->index(0, column));
