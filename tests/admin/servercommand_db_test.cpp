@@ -322,7 +322,10 @@ TEST_F(ServerCommands, failureLeavesTheOutputFileAndNoPasswordIsWrittenAnywhere)
     EXPECT_EQ(run(user, password, QStringLiteral("pdls"), QStringLiteral("-d;ust"), output,
                   QStringLiteral("PDUSER=%1/%2").arg(user, password)),
               0);
-    EXPECT_TRUE(read(CommandLogPath()).contains("-p;****"));
+    // The log names both with the password masked; pdgetcst has no password argument now.
+    const QByteArray log = read(CommandLogPath());
+    EXPECT_EQ(log.count(QStringLiteral("PDUSER=%1/****").arg(user).toUtf8()), 2) << log.toStdString();
+    EXPECT_FALSE(log.contains("-p;"));
 
     Registry->Flush();
     QStringList files;
