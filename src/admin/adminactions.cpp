@@ -16,11 +16,20 @@
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "components/lusub.h"
+#include "lucmd/lucmd.h"
+
+#include <QMessageBox>
 
 void InstallAdminActions()
 {
     // Escape ends a server command that runs on (a lock, a long backup).
     SetServerCommandEscapeCheck([] { return EscapePressed(); }, [] { ResetEscape(); });
+    // The command bridge's diagnostics (its key's Disp "1") are message boxes of the program.
+    SetCommandMessageBox([](const char *caption, const char *text) {
+        QMessageBox box(QMessageBox::NoIcon, QString::fromUtf8(caption), QString::fromUtf8(text),
+                        QMessageBox::Ok, MainWidget());
+        box.exec();
+    });
     RegisterObjectAction(QStringLiteral("ObjectAnalyze"), [](TfrmObject *list) {
         TfrmAnalyze dialog(list, MainWidget());
         dialog.exec();

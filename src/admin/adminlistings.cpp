@@ -110,12 +110,8 @@ QStringList LockColumns()
 QList<QStringList> ReadLockList(const QStringList &lockLines)
 {
     QList<QStringList> rows;
-    QList<QPair<QString, QString>> seen;
+    // One row per lock: a process holds several and may wait for one of the same kind.
     for (const HostLine &lock : readHostSections(lockLines)) {
-        const QPair<QString, QString> key(lock.fields.value(1), lock.fields.value(3));
-        if (seen.contains(key))
-            continue;
-        seen.append(key);
         QStringList row{lock.host};
         for (int k = 0; k < 10; ++k)
             row << lock.fields.value(k);

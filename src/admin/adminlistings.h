@@ -21,8 +21,7 @@ QString ProcessStatusText(const QString &letter);
 
 // The lock window's columns: the host, then the ten fields of a lock line.
 QStringList LockColumns();
-// One row per lock of the "-d;lck" listing, host first; a line whose process and resource
-// (second and fourth fields) match an earlier line is shown once.
+// One row per lock line of the "-d;lck" listing, host first.
 QList<QStringList> ReadLockList(const QStringList &lockLines);
 
 // The database window's page "一般": (item, value) from the "-d;ust" listing.

@@ -31,6 +31,7 @@
 #include <QRadioButton>
 #include <QScopeGuard>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -288,8 +289,16 @@ void TfrmBackupWindow::addGroupRows(QGridLayout *grid)
     cmbGroup->setEditable(true);
     grid->addWidget(cmbGroup, 1, 1);
     connect(btnKanriFile, &QPushButton::clicked, this, [this] { browseFile(txtKanriFile, false); });
-    connect(txtKanriFile, &QLineEdit::textChanged, this,
-            [this] { RunGuarded([this] { ReadGroups(); }); });
+    // pdfls runs once the name is complete: on leaving the field or after a pause in typing.
+    m_groupPause = new QTimer(this);
+    m_groupPause->setSingleShot(true);
+    m_groupPause->setInterval(800);
+    connect(m_groupPause, &QTimer::timeout, this, [this] { groupFileSettled(); });
+    connect(txtKanriFile, &QLineEdit::textChanged, this, [this] {
+        m_groupFileChanged = true;
+        m_groupPause->start();
+    });
+    connect(txtKanriFile, &QLineEdit::editingFinished, this, [this] { groupFileSettled(); });
 }
 
 void TfrmBackupWindow::addLogRow(QBoxLayout *page)
@@ -442,8 +451,17 @@ QStringList TfrmBackupWindow::ChosenNames() const
     return names;
 }
 
+void TfrmBackupWindow::groupFileSettled()
+{
+    if (m_groupFileChanged)
+        RunGuarded([this] { ReadGroups(); });
+}
+
 void TfrmBackupWindow::ReadGroups()
 {
+    if (m_groupPause)
+        m_groupPause->stop();
+    m_groupFileChanged = false;
     const QString file = txtKanriFile->text().trimmed();
     HiRDBSession *s = session();
     if (file.isEmpty() || !s)

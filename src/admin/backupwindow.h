@@ -18,6 +18,7 @@ class QListWidget;
 class QPlainTextEdit;
 class QPushButton;
 class QTabWidget;
+class QTimer;
 class QToolButton;
 class HiRDBSession;
 class TluSQLConnection;
@@ -62,7 +63,8 @@ public:
     // Moves the selected (or all) names between the lists.
     void AddNames(bool all);
     void RemoveNames(bool all);
-    // Refills the group drop-down from the management file (silent on failure).
+    // Refills the group drop-down from the management file (silent on failure). A change of
+    // the field reads it once the field is left or the typing has paused, not per keystroke.
     void ReadGroups();
     // The names of the chosen list.
     QStringList ChosenNames() const;
@@ -139,6 +141,7 @@ protected:
 
 private:
     void pageChanged(int index);
+    void groupFileSettled();
 
     QString m_title;
     QString m_settingsKey;
@@ -146,4 +149,6 @@ private:
     BackupLists m_lists;
     QSize m_openedSize;
     int m_forcedWidth = 0;
+    QTimer *m_groupPause = nullptr;
+    bool m_groupFileChanged = false; // the field changed since its groups were read
 };

@@ -103,10 +103,10 @@ void TfrmAnalyze::btnStartClick()
         const TfrmObject::Selected object = m_list->RowObject(item);
         if (object.kind != okTable)
             continue;
-        const QString arguments =
+        const AnalyzeCommand command =
             AnalyzeArguments(c.UserID, c.Password, object.schema, object.name, deleting, level);
         if (RunServerCommand(c.UserID, c.Password, c.Server, c.Port, QStringLiteral("pdgetcst"),
-                             arguments, QString(), QString()) != 0) {
+                             command.Arguments, QString(), command.Environment) != 0) {
             ShowMsg(kCommandFailedMessage, mfOk | mfIconError);
             return;
         }

@@ -152,10 +152,10 @@ QPushButton *browseButton(QWidget *parent)
 
 } // namespace
 
-TfrmLoad::TfrmLoad(QWidget *owner)
+TfrmLoader::TfrmLoader(QWidget *owner)
     : TluForm(owner)
 {
-    setObjectName(QStringLiteral("frmLoad"));
+    setObjectName(QStringLiteral("frmLoader"));
     auto *layout = new QVBoxLayout(this);
     auto *bar = new QToolBar(this);
     btnExec = AddTextButton(bar, QStringLiteral("btnExec"), QStringLiteral("実行(&E)"));
@@ -356,13 +356,13 @@ TfrmLoad::TfrmLoad(QWidget *owner)
     ObjectListChanged();
 }
 
-HiRDBSession *TfrmLoad::session() const
+HiRDBSession *TfrmLoader::session() const
 {
     auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
     return list ? &list->Session() : nullptr;
 }
 
-void TfrmLoad::ObjectListChanged()
+void TfrmLoader::ObjectListChanged()
 {
     SessionWindow *s = ObjectList();
     const QString text = s ? s->SessionText() : QString();
@@ -370,7 +370,7 @@ void TfrmLoad::ObjectListChanged()
     SetTaskCaption(text);
 }
 
-void TfrmLoad::AfterCreate()
+void TfrmLoader::AfterCreate()
 {
     HiRDBSession *s = session();
     if (!s)
@@ -383,13 +383,13 @@ void TfrmLoad::AfterCreate()
     }
 }
 
-void TfrmLoad::DBChange()
+void TfrmLoader::DBChange()
 {
     if (!RefreshSessionCombo(cmbDBName, this))
         close();
 }
 
-void TfrmLoad::BeforeClose()
+void TfrmLoader::BeforeClose()
 {
     if (Registry && windowState() == Qt::WindowNoState &&
         Registry->OpenKey(QStringLiteral("GUI\\LOADER"), true)) {
@@ -399,13 +399,13 @@ void TfrmLoad::BeforeClose()
     }
 }
 
-void TfrmLoad::updateParallel()
+void TfrmLoader::updateParallel()
 {
     cmbUnldServer->setEnabled(chkUnldPla->isChecked());
     cmbLoadServer->setEnabled(chkLoadPla->isChecked());
 }
 
-void TfrmLoad::FillServers(QComboBox *combo)
+void TfrmLoader::FillServers(QComboBox *combo)
 {
     QStringList servers;
     if (HiRDBSession *s = session()) {
@@ -417,7 +417,7 @@ void TfrmLoad::FillServers(QComboBox *combo)
     setItems(combo, servers);
 }
 
-void TfrmLoad::FillUsers(QComboBox *combo)
+void TfrmLoader::FillUsers(QComboBox *combo)
 {
     QStringList users;
     if (HiRDBSession *s = session())
@@ -425,7 +425,7 @@ void TfrmLoad::FillUsers(QComboBox *combo)
     setItems(combo, users);
 }
 
-void TfrmLoad::FillTables(QComboBox *combo, const QString &user)
+void TfrmLoader::FillTables(QComboBox *combo, const QString &user)
 {
     QStringList tables;
     HiRDBSession *s = session();
@@ -438,7 +438,7 @@ void TfrmLoad::FillTables(QComboBox *combo, const QString &user)
     setItems(combo, tables);
 }
 
-ControlFileSettings TfrmLoad::controlSettings(bool load) const
+ControlFileSettings TfrmLoader::controlSettings(bool load) const
 {
     ControlFileSettings s;
     s.SavePath = (load ? txtLoadCtrlSave : txtUnldCtrlSave)->text();
@@ -448,7 +448,7 @@ ControlFileSettings TfrmLoad::controlSettings(bool load) const
     return s;
 }
 
-UtilitySettings TfrmLoad::utilitySettings(bool load) const
+UtilitySettings TfrmLoader::utilitySettings(bool load) const
 {
     UtilitySettings s;
     s.ControlFile = (load ? txtLoadCtrl : txtUnldCtrl)->text();
@@ -465,7 +465,7 @@ UtilitySettings TfrmLoad::utilitySettings(bool load) const
     return s;
 }
 
-void TfrmLoad::warn(const QString &text, int page, LoaderField field)
+void TfrmLoader::warn(const QString &text, int page, LoaderField field)
 {
     ShowMsg(text, mfOk | mfIconWarning);
     pagLoad->setCurrentIndex(page);
@@ -500,7 +500,7 @@ void TfrmLoad::warn(const QString &text, int page, LoaderField field)
         focus->setFocus();
 }
 
-void TfrmLoad::Execute()
+void TfrmLoader::Execute()
 {
     switch (pagLoad->currentIndex()) {
     case pgUnloadControl:
@@ -518,7 +518,7 @@ void TfrmLoad::Execute()
     }
 }
 
-void TfrmLoad::writeControlFile(bool load)
+void TfrmLoader::writeControlFile(bool load)
 {
     const ControlFileSettings s = controlSettings(load);
     const int page = load ? pgLoadControl : pgUnloadControl;
@@ -542,7 +542,7 @@ void TfrmLoad::writeControlFile(bool load)
     ShowMsg(kControlWritten, mfOk | mfIconInformation);
 }
 
-void TfrmLoad::rememberControlPage(bool load)
+void TfrmLoader::rememberControlPage(bool load)
 {
     TLoadOption &o = Option.Load;
     const ControlFileSettings s = controlSettings(load);
@@ -552,7 +552,7 @@ void TfrmLoad::rememberControlPage(bool load)
     (load ? o.LoadServer : o.UnldServer) = s.Server;
 }
 
-void TfrmLoad::rememberUtilityPage(bool load)
+void TfrmLoader::rememberUtilityPage(bool load)
 {
     TLoadOption &o = Option.Load;
     const UtilitySettings s = utilitySettings(load);
@@ -573,7 +573,7 @@ void TfrmLoad::rememberUtilityPage(bool load)
         o.BeginRow = row;
 }
 
-void TfrmLoad::runUtility(bool load)
+void TfrmLoader::runUtility(bool load)
 {
     const UtilitySettings s = utilitySettings(load);
     LoaderField field = LoaderField::None;
@@ -632,8 +632,8 @@ void InstallLoadWindow()
 {
     const auto show = [] {
         RunGuarded([] {
-            ShowSessionWindow(TfrmLoad::staticMetaObject, [](QWidget *session) -> TluForm * {
-                return TluForm::Create<TfrmLoad>(session);
+            ShowSessionWindow(TfrmLoader::staticMetaObject, [](QWidget *session) -> TluForm * {
+                return TluForm::Create<TfrmLoader>(session);
             });
         });
     };

@@ -16,13 +16,13 @@ struct UtilitySettings;
 // The load window: writes the control files of pdrorg and pdload, and unloads a table to a
 // file or loads a file into a table with the table's RD areas held. One page each; "実行(&E)"
 // acts on the page shown.
-class TfrmLoad : public TluForm
+class TfrmLoader : public TluForm
 {
     Q_OBJECT
 public:
     enum Page { pgUnloadControl = 0, pgUnload = 1, pgLoadControl = 2, pgLoad = 3 };
 
-    explicit TfrmLoad(QWidget *owner);
+    explicit TfrmLoader(QWidget *owner);
 
     // "実行(&E)": checks, asks and runs what the page shown does.
     void Execute();

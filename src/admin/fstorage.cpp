@@ -9,12 +9,16 @@
 #include "components/luimages.h"
 #include "components/lusub.h"
 #include "session/sessionwork.h"
+#include "sqlexec/sessioncombo.h"
 
+#include <QComboBox>
 #include <QHeaderView>
+#include <QLabel>
 #include <QMenu>
 #include <QScopeGuard>
 #include <QStyle>
 #include <QTabWidget>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -41,6 +45,12 @@ TfrmStorage::TfrmStorage(QWidget *owner)
     btnColumns->setPopupMode(QToolButton::InstantPopup);
     btnColumns->setMenu(new QMenu(btnColumns));
     QToolButton *btnExit = addButton(QStringLiteral("btnExit"), QStringLiteral("終了(&X)"));
+    toolBar()->addSeparator();
+    toolBar()->addWidget(new QLabel(QStringLiteral("データベース "), this));
+    cmbDBName = new QComboBox(this);
+    cmbDBName->setObjectName(QStringLiteral("cmbDBName"));
+    cmbDBName->setMinimumContentsLength(16);
+    toolBar()->addWidget(cmbDBName);
 
     pagMain = new QTabWidget(this);
     pagMain->setObjectName(QStringLiteral("pagMain"));
@@ -64,7 +74,26 @@ TfrmStorage::TfrmStorage(QWidget *owner)
     connect(btnRefresh, &QToolButton::clicked, this, [this] { RunGuarded([this] { Refresh(); }); });
     connect(btnExit, &QToolButton::clicked, this, &QWidget::close);
     connect(btnColumns->menu(), &QMenu::aboutToShow, this, [this] { fillColumnMenu(); });
+    connect(cmbDBName, &QComboBox::activated, this, [this](int index) {
+        RunGuarded([this, index] {
+            if (!ChooseComboSession(cmbDBName, index, this))
+                return;
+            ObjectListChanged();
+            Refresh();
+        });
+    });
     ObjectListChanged();
+}
+
+void TfrmStorage::AfterCreate()
+{
+    FillSessionCombo(cmbDBName, this);
+}
+
+void TfrmStorage::DBChange()
+{
+    if (!RefreshSessionCombo(cmbDBName, this))
+        close();
 }
 
 void TfrmStorage::fillColumnMenu()

@@ -2,6 +2,7 @@
 
 #include "admin/listingwindow.h"
 
+class QComboBox;
 class QTabWidget;
 class QTreeWidget;
 class QToolButton;
@@ -17,6 +18,8 @@ public:
     // "最新(&R)": the RD areas and the HiRDB files again.
     void Refresh() override;
     void BeforeClose() override;
+    void AfterCreate() override;
+    void DBChange() override;
     // "開く(&O)": each selected RD area in its definition window.
     void actOpenExecute();
     // "新規(&N)": the definition window of a new RD area.
@@ -26,6 +29,7 @@ public:
     QTreeWidget *lstTBS = nullptr;
     QTreeWidget *lstFile = nullptr;
     QToolButton *btnColumns = nullptr; // "列表示"
+    QComboBox *cmbDBName = nullptr;     // "データベース": the session shown
 
 private:
     void fillColumnMenu();

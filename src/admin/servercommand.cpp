@@ -1,5 +1,7 @@
 #include "admin/servercommand.h"
 
+#include "admin/commandarguments.h"
+
 #include "base/globals.h"
 #include "base/luerror.h"
 #include "base/luregistry.h"
@@ -186,7 +188,8 @@ int RunServerCommand(const QString &userId, const QString &password, const QStri
         char message[512];
         LastCommandMessage(message, sizeof message);
         g_lastMessage = QString::fromUtf8(message);
-        if (!outputPath.isEmpty()) {
+        // A failed command that wrote no output will not write it later: no wait for it.
+        if (!outputPath.isEmpty() && (result == 0 || QFileInfo::exists(outputPath))) {
             QThread::msleep(500);
             WaitForFileToSettle(outputPath, 3000);
             if (result == 0 && QFileInfo::exists(outputPath))
@@ -303,25 +306,25 @@ QList<QStringList> SplitFields(const QStringList &lines, const QString &separato
     return rows;
 }
 
-QString AnalyzeArguments(const QString &userId, const QString &password, const QString &owner,
-                         const QString &table, bool deleting, int level)
+AnalyzeCommand AnalyzeArguments(const QString &userId, const QString &password,
+                                const QString &owner, const QString &table, bool deleting,
+                                int level)
 {
-    // The command cuts its arguments at every ";": a value holding one would add options.
-    for (const QString &value : {userId, password, owner, table})
-        if (value.contains(u';'))
-            throw ELuError(QStringLiteral("「;」を含む名前やパスワードはコマンドに渡せません。"));
-    QString text = QStringLiteral("-u;") + QuoteName(userId) + QStringLiteral(";-p;") +
-                   QuoteName(password) + QStringLiteral(";-a;") + QuoteName(owner) +
-                   QStringLiteral(";-t;") + QuoteName(table) + u';';
+    CommandArguments args;
+    args.option(QStringLiteral("-a"))
+        .value(QStringLiteral("所有者"), QuoteName(owner))
+        .option(QStringLiteral("-t"))
+        .value(QStringLiteral("ﾃｰﾌﾞﾙ"), QuoteName(table));
     if (deleting)
-        text += QStringLiteral("-d;");
-    if (level == 1)
-        text += QStringLiteral("-c;lvl1;");
-    else if (level == 2)
-        text += QStringLiteral("-c;lvl2;");
-    if (text.endsWith(u';'))
-        text.chop(1);
-    return text;
+        args.option(QStringLiteral("-d"));
+    if (level == 1 || level == 2)
+        args.option(QStringLiteral("-c")).option(QStringLiteral("lvl") + QString::number(level));
+    const QString user = QuoteName(userId);
+    const QString quotedPassword = QuoteName(password);
+    CommandArguments()
+        .value(QStringLiteral("ﾕｰｻﾞｰID"), user)
+        .value(QStringLiteral("ﾊﾟｽﾜｰﾄﾞ"), quotedPassword);
+    return {args.text(), QStringLiteral("PDUSER=") + user + u'/' + quotedPassword};
 }
 
 std::optional<bool> ProbeParallelServer(const QString &userId, const QString &password,

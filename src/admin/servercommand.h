@@ -56,11 +56,18 @@ QString CommandLogPath();
 // "yyyyMMddHHmmss" with milliseconds when withMs.
 QString StampedTempFile(const QString &prefix, bool withMs);
 
-// pdgetcst's argument text for one table: collect (level 1 or 2; 0 when the level group is
-// off) or delete the optimizer information. Throws ELuError when a value holds a ";", which
-// the command would read as the start of another argument.
-QString AnalyzeArguments(const QString &userId, const QString &password, const QString &owner,
-                         const QString &table, bool deleting, int level);
+// pdgetcst for one table: collect (level 1 or 2; 0 when the level group is off) or delete the
+// optimizer information. The user and password go in the ENVIRONMENT operand's PDUSER, as
+// for the utilities, never among the arguments. Throws ELuError naming the field when a value
+// cannot be passed (a ";" or "'" would add arguments).
+struct AnalyzeCommand
+{
+    QString Arguments;
+    QString Environment;
+};
+AnalyzeCommand AnalyzeArguments(const QString &userId, const QString &password,
+                                const QString &owner, const QString &table, bool deleting,
+                                int level);
 
 // Whether the server is a parallel server, from pdadmvr; nullopt when the command failed.
 std::optional<bool> ProbeParallelServer(const QString &userId, const QString &password,

@@ -516,13 +516,21 @@ void TfrmOption::buildOutputPage()
     labelled(forms, QStringLiteral("桁数"), number(forms, "ExcelMatrixCol", &TluOption::ExcelMatrixCol));
     fileField("ＳＱＬ結果", &TluOption::ExcelForm);
     auto *left = new QComboBox;
+    left->setObjectName(QStringLiteral("ExcelLeft"));
     for (int i = 0; i < 256; ++i) {
         const QString letters = i < 26 ? QString(QChar(u'A' + i))
                                        : QString(QChar(u'A' + i / 26 - 1)) + QChar(u'A' + i % 26);
         left->addItem(letters);
     }
+    // The start column, captioned as its own field after the start row.
+    auto *column = new QWidget;
+    auto *columnRow = new QHBoxLayout(column);
+    columnRow->setContentsMargins(0, 0, 0, 0);
+    columnRow->addWidget(new QLabel(QStringLiteral("桁"), column));
+    left->setParent(column);
+    columnRow->addWidget(left);
     labelled(forms, QStringLiteral("開始行"), number(forms, "ExcelTop", &TluOption::ExcelTop, 1),
-             left);
+             column);
     m_fill.push_back([left] { left->setCurrentIndex(qBound(0, Option.ExcelLeft, 255)); });
     m_apply.push_back([left] { Option.ExcelLeft = left->currentIndex(); });
     excel->layout()->addWidget(forms);

@@ -18,7 +18,7 @@ struct IntRange
 {
     int low, high;
 };
-constexpr IntRange kFontSize{4, 96};
+constexpr IntRange kFontSize{1, 1000};
 constexpr IntRange kColumnChars{1, 1000};
 constexpr IntRange kRowCount{0, 100'000'000};
 constexpr IntRange kHistory{0, 9999};
@@ -26,7 +26,7 @@ constexpr IntRange kSheetRowOffset{0, 1'048'575};
 constexpr IntRange kSheetColumnOffset{0, 16'383};
 constexpr IntRange kBlockRows{1, 1'048'576};
 constexpr IntRange kBlockColumns{1, 16'384};
-constexpr IntRange kDepth{1, 100};
+constexpr IntRange kDepth{0, 100};
 constexpr IntRange kCommitRows{1, 100'000'000};
 constexpr IntRange kMargin{0, 500};
 constexpr IntRange kTabSize{1, 32};

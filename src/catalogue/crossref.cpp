@@ -192,11 +192,11 @@ void fillCross(CrossSource &source, CrossDirection direction, CrossNode &parent,
         const int k = KindOfName(row.KindName);
         if (!filter.Shows(k))
             continue;
-        CrossNode child{row.Schema + u'.' + row.Name, k, {}};
+        // In place before going deeper: a query that fails below leaves what was read.
+        parent.Children.append(CrossNode{row.Schema + u'.' + row.Name, k, {}});
         if (deeper)
-            fillCross(source, direction, child, childDepth, row.Schema, row.Name, k, filter,
-                      crossLevel);
-        parent.Children.append(std::move(child));
+            fillCross(source, direction, parent.Children.last(), childDepth, row.Schema, row.Name,
+                      k, filter, crossLevel);
     }
 }
 
@@ -212,9 +212,17 @@ void treeText(const CrossNode &node, int depth, QStringList &lines)
 CrossNode BuildCrossTree(CrossSource &source, CrossDirection direction, const QString &schema,
                          const QString &name, int kind, const CrossFilter &filter, int crossLevel)
 {
-    CrossNode root{schema + u'.' + name, kind, {}};
-    fillCross(source, direction, root, 0, schema, name, kind, filter, crossLevel);
+    CrossNode root;
+    FillCrossTree(root, source, direction, schema, name, kind, filter, crossLevel);
     return root;
+}
+
+void FillCrossTree(CrossNode &root, CrossSource &source, CrossDirection direction,
+                   const QString &schema, const QString &name, int kind,
+                   const CrossFilter &filter, int crossLevel)
+{
+    root = CrossNode{schema + u'.' + name, kind, {}};
+    fillCross(source, direction, root, 0, schema, name, kind, filter, crossLevel);
 }
 
 QString CrossTreeText(const CrossNode &root)

@@ -92,6 +92,10 @@ enum class CrossDirection { Uses, UsedBy };
 // (the root being 0) its own while d < crossLevel (uses) or d <= crossLevel (used by).
 CrossNode BuildCrossTree(CrossSource &source, CrossDirection direction, const QString &schema,
                          const QString &name, int kind, const CrossFilter &filter, int crossLevel);
+// The same into root, which keeps what was read when a query throws.
+void FillCrossTree(CrossNode &root, CrossSource &source, CrossDirection direction,
+                   const QString &schema, const QString &name, int kind,
+                   const CrossFilter &filter, int crossLevel);
 
 // One line per node in tree order: one tab per level below the root, then the node text.
 QString CrossTreeText(const CrossNode &root);

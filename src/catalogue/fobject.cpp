@@ -35,6 +35,7 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScopeGuard>
+#include <QStyledItemDelegate>
 #include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
@@ -43,6 +44,21 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// Without whole-row selection only the name is drawn selected, as the list's first column.
+class ListSelectionDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override
+    {
+        QStyleOptionViewItem shown(option);
+        if (!Option.RowSelect && index.column() > 0)
+            shown.state &= ~QStyle::State_Selected;
+        QStyledItemDelegate::paint(painter, shown, index);
+    }
+};
 
 const QString kCaptionPrefix = QStringLiteral("オブジェクトリスト - ");
 const QString kConnecting = QStringLiteral("データベースに接続中です．．．");
@@ -307,6 +323,7 @@ void TfrmObject::buildUi()
                                QAbstractItemView::SelectedClicked);
     lstObject->setContextMenuPolicy(Qt::CustomContextMenu);
     lstObject->setAllColumnsShowFocus(Option.RowSelect);
+    lstObject->setItemDelegate(new ListSelectionDelegate(lstObject));
     lstObject->installEventFilter(this);
     rightLayout->addWidget(lstObject);
     m_split->addWidget(lstTree);
@@ -473,6 +490,7 @@ void TfrmObject::ApplyListOptions(bool orderChanged)
 {
     cmbFind->parentWidget()->setVisible(Option.Find);
     lstObject->setAllColumnsShowFocus(Option.RowSelect);
+    lstObject->viewport()->update();
     if (orderChanged)
         (Option.TreeSort == 1 ? btnTree2 : btnTree1)->click();
 }

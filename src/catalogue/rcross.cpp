@@ -125,10 +125,23 @@ void TfraCross::ShowCrossReference(const QString &schema, const QString &name)
     lstTree2->clear();
     SessionCrossSource source(list->Session());
     const CrossFilter filter = Filter();
-    showTree(lstTree1, BuildCrossTree(source, CrossDirection::Uses, schema, name, kind, filter,
-                                      Option.CrossLevel));
-    showTree(lstTree2, BuildCrossTree(source, CrossDirection::UsedBy, schema, name, kind, filter,
-                                      Option.CrossLevel));
+    // A dictionary error stops the fill; what was read up to it is shown all the same.
+    CrossNode uses;
+    CrossNode usedBy;
+    try {
+        FillCrossTree(uses, source, CrossDirection::Uses, schema, name, kind, filter,
+                      Option.CrossLevel);
+        FillCrossTree(usedBy, source, CrossDirection::UsedBy, schema, name, kind, filter,
+                      Option.CrossLevel);
+    } catch (...) {
+        if (!uses.Text.isEmpty())
+            showTree(lstTree1, uses);
+        if (!usedBy.Text.isEmpty())
+            showTree(lstTree2, usedBy);
+        throw;
+    }
+    showTree(lstTree1, uses);
+    showTree(lstTree2, usedBy);
 }
 
 QString TfraCross::TreeText(const QTreeWidget *tree)

@@ -238,12 +238,14 @@ void TluMemo::ApplyEditorOptions(const TluEditorOption &e, const QStringList &re
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
-    // Blanks and tabs are drawn by the editor itself; the other marks in paintMarks.
+    // Half-width blanks and tabs are drawn by the editor itself, the blank's dot only when
+    // its colour is set; full-width blanks and the other marks in paintMarks.
     const QColor tab = WinColorToQColor(e.TABColor);
-    const QColor space = WinColorToQColor(e.SpaceColor);
+    const QColor space = WinColorToQColor(e.SemiSpaceColor);
     if (tab.isValid() || space.isValid()) {
         setWhitespaceVisibility(QsciScintilla::WsVisible);
         setWhitespaceForegroundColor(tab.isValid() ? tab : space);
+        setWhitespaceSize(space.isValid() ? 1 : 0);
     } else {
         setWhitespaceVisibility(QsciScintilla::WsInvisible);
     }
@@ -267,7 +269,7 @@ void TluMemo::ApplyEditorOptions(const TluEditorOption &e, const QStringList &re
     m_crColor = WinColorToQColor(e.CRColor);
     m_eofColor = WinColorToQColor(e.EOFColor);
     m_ulColor = WinColorToQColor(e.ULColor);
-    m_semiSpaceColor = WinColorToQColor(e.SemiSpaceColor);
+    m_fullSpaceColor = WinColorToQColor(e.SpaceColor);
 
     const QColor searchBk = WinColorToQColor(e.SearchBkColor);
     const QColor searchFg = WinColorToQColor(e.SearchColor);
@@ -303,8 +305,8 @@ QColor TluMemo::MarkColor(const char *mark) const
         return m_eofColor;
     if (m == "UL")
         return m_ulColor;
-    if (m == "SemiSpace")
-        return m_semiSpaceColor;
+    if (m == "Space")
+        return m_fullSpaceColor;
     return {};
 }
 
@@ -803,7 +805,7 @@ void TluMemo::paintEvent(QPaintEvent *event)
 void TluMemo::paintMarks()
 {
     if (!m_crColor.isValid() && !m_eofColor.isValid() && !m_ulColor.isValid() &&
-        !m_semiSpaceColor.isValid())
+        !m_fullSpaceColor.isValid())
         return;
     QPainter p(viewport());
     const int lineHeight = int(SendScintilla(SB::SCI_TEXTHEIGHT, 0UL));
@@ -835,7 +837,7 @@ void TluMemo::paintMarks()
             p.drawText(QRect(x + 2, y, charWidth * 6, lineHeight), Qt::AlignVCenter,
                        QStringLiteral("[EOF]"));
         }
-        if (m_semiSpaceColor.isValid()) {
+        if (m_fullSpaceColor.isValid()) {
             const QString lineText = text(int(line));
             const long start = SendScintilla(SB::SCI_POSITIONFROMLINE, line);
             qsizetype at = lineText.indexOf(QChar(0x3000));
@@ -843,7 +845,7 @@ void TluMemo::paintMarks()
                 const long pos = start + long(lineText.left(at).toUtf8().size());
                 const int sx = int(SendScintilla(SB::SCI_POINTXFROMPOSITION, 0, pos));
                 const int ex = int(SendScintilla(SB::SCI_POINTXFROMPOSITION, 0, pos + 3));
-                p.setPen(m_semiSpaceColor);
+                p.setPen(m_fullSpaceColor);
                 p.drawRect(sx + 1, y + 2, qMax(2, ex - sx - 3), lineHeight - 5);
                 at = lineText.indexOf(QChar(0x3000), at + 1);
             }

@@ -104,7 +104,8 @@ public:
     // Widens the selection to whole lines; with no selection, selects all.
     void SelectWholeLines();
 
-    // The settings' colour marks as the editor shows them (tests read them back).
+    // The settings' colour marks as the editor shows them (tests read them back): "CR",
+    // "EOF", "UL" and "Space" (the full-width blank).
     QColor MarkColor(const char *mark) const;
     // The column ruler above the text, or null while the setting hides it.
     QWidget *Ruler() const;
@@ -152,5 +153,5 @@ private:
     int m_tabCell = 0;
     long m_tabPos = -1;
     long m_caretStyle = 1;
-    QColor m_crColor, m_eofColor, m_ulColor, m_semiSpaceColor;
+    QColor m_crColor, m_eofColor, m_ulColor, m_fullSpaceColor;
 };

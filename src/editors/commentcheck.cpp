@@ -1,7 +1,11 @@
 #include "editors/commentcheck.h"
 
+#include <algorithm>
+
 #include "base/csvtext.h"
+#include "catalogue/objectkinds.h"
 #include "editors/dictrows.h"
+#include "editors/routineddl.h"
 #include "editors/sourcelines.h"
 #include "platform/xlsx/workbook.h"
 #include "session/dhirdb.h"
@@ -114,9 +118,57 @@ QList<CommentRow> CommentRows(const CommentObject &object, const QString &source
     if (rows.isEmpty())
         rows.append({{}, {}, QStringLiteral("-"), NoCommentText(), object.Name, object.Schema,
                      object.KindWord, object.Kind, false});
-    rows.first().Name = object.Name;
+    const QString shown = object.Shown.isEmpty() ? object.Name : object.Shown;
+    for (CommentRow &row : rows) {
+        row.Specific = object.Specific;
+        row.ShownName = shown;
+    }
+    rows.first().Name = shown;
     rows.first().KindWord = object.KindWord;
     return rows;
+}
+
+QString CommentSourceCaption(const CommentRow &row, const QString &dataSource)
+{
+    return row.ObjectKindWord + QStringLiteral(" - ") + row.Schema + u'.' +
+           (row.ShownName.isEmpty() ? row.ObjectName : row.ShownName) + QStringLiteral(" @ ") +
+           dataSource;
+}
+
+QList<CommentObject> CommentObjectsOf(HiRDBSession &session, const QList<CommentObject> &selected)
+{
+    QList<CommentObject> objects;
+    for (const CommentObject &object : selected) {
+        if ((object.Kind != okProcedure && object.Kind != okFunction) || object.Name.isEmpty()) {
+            objects << object;
+            continue;
+        }
+        const std::vector<RoutineOverload> overloads =
+            LoadRoutineOverloads(session, object.Kind, object.Schema, object.Name);
+        const bool several = overloads.size() > 1;
+        QList<CommentObject> each;
+        for (const RoutineOverload &o : overloads) {
+            if (!object.Specific.isEmpty() && o.Specific != object.Specific)
+                continue;
+            CommentObject one = object;
+            one.Specific = o.Specific;
+            if (several)
+                one.Shown = object.Name + o.Signature;
+            each << one;
+        }
+        if (each.isEmpty())
+            each << object;
+        for (const CommentObject &one : each) {
+            // A name's overloads may be chosen as one row or as a row each: each is checked once.
+            const bool seen = std::any_of(objects.cbegin(), objects.cend(), [&](const CommentObject &o) {
+                return o.Kind == one.Kind && o.Schema == one.Schema && o.Name == one.Name &&
+                       o.Specific == one.Specific;
+            });
+            if (!seen)
+                objects << one;
+        }
+    }
+    return objects;
 }
 
 QString RoutineTypeOf(const QString &kindWord)
@@ -130,18 +182,30 @@ QString RoutineTypeOf(const QString &kindWord)
 
 QString LoadRoutineSource(HiRDBSession &session, const CommentObject &object, bool kaigyo)
 {
-    QString source;
-    bool first = true;
-    ForEachDictionaryRow(session,
-                         "SELECT DEF_SOURCE FROM MASTER.SQL_ROUTINES WHERE ROUTINE_SCHEMA = :OWNER "
-                         "AND ROUTINE_NAME = :NAME AND ROUTINE_TYPE = :TYPE WITHOUT LOCK ",
-                         {object.Schema, object.Name, RoutineTypeOf(object.KindWord)},
-                         [&](TluSQLQuery &q) {
-                             if (first)
-                                 source = q.AsString(0);
-                             first = false;
-                         });
-    return BreakSourceLines(source, kaigyo);
+    if (RoutineTypeOf(object.KindWord) == QLatin1StringView("X"))
+        return QString();
+    // As the source window reads it: the same overload, the same lines.
+    const RoutineId id{object.KindWord == QLatin1StringView("PROCEDURE") ? int(okProcedure)
+                                                                        : int(okFunction),
+                       object.Schema, object.Name, object.Specific};
+    std::optional<QStringList> lines = ::LoadRoutineSource(session, id, QString(), kaigyo, QString());
+    if (!lines)
+        return QString();
+    lines->removeLast(); // the separator line
+    if (object.Specific.isEmpty()) {
+        // Without its overload only the first of the name is read.
+        const std::vector<RoutineOverload> overloads =
+            LoadRoutineOverloads(session, id.Kind, object.Schema, object.Name);
+        if (overloads.size() > 1) {
+            RoutineId first = id;
+            first.Specific = overloads.front().Specific;
+            lines = ::LoadRoutineSource(session, first, QString(), kaigyo, QString());
+            if (!lines)
+                return QString();
+            lines->removeLast();
+        }
+    }
+    return lines->join(u'\n');
 }
 
 QString CommentClipboardText(const QList<QStringList> &rows, QChar separator)

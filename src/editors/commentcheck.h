@@ -39,7 +39,13 @@ struct CommentObject
     QString Name;
     QString KindWord; // "PROCEDURE", "FUNCTION", ...
     int Kind = 0;
+    QString Specific; // the overload; empty: the first of the name
+    QString Shown;    // the name as the source window's caption shows it; empty: Name
 };
+
+// The objects of a selection: a routine without its specific name stands for every overload,
+// each shown with its parameter types when the name has more than one.
+QList<CommentObject> CommentObjectsOf(HiRDBSession &session, const QList<CommentObject> &selected);
 
 // One row of the check's grid.
 struct CommentRow
@@ -54,8 +60,13 @@ struct CommentRow
     QString ObjectKindWord;
     int Kind = 0;
     bool StartsInBlock = false;
+    QString Specific;
+    QString ShownName; // in the source window's caption
     bool operator==(const CommentRow &) const = default;
 };
+
+// The caption of the source window that shows the row's object.
+QString CommentSourceCaption(const CommentRow &row, const QString &dataSource);
 
 // The text of the row of an object without comments.
 QString NoCommentText();
@@ -65,8 +76,8 @@ QList<CommentRow> CommentRows(const CommentObject &object, const QString &source
 
 // The routine type letter of a kind word: "P", "F", else "X".
 QString RoutineTypeOf(const QString &kindWord);
-// The routine's stored source (empty when the dictionary has none), broken into lines as
-// the source window shows it when kaigyo is on.
+// The routine's stored source (empty when the dictionary has none): the object's overload,
+// in the lines the source window shows (broken when kaigyo is on, trimmed at both ends).
 QString LoadRoutineSource(HiRDBSession &session, const CommentObject &object, bool kaigyo);
 
 // The clipboard text of the rows (without the header): fields as CSV quotes them, a line

@@ -7,7 +7,7 @@ const QString kDone = QStringLiteral("スクリプト実行が完了しました
 } // namespace
 
 DdlScriptRun::DdlScriptRun(const QStringList &lines, const QString &separator, Executor exec)
-    : m_statements(SplitSqlLines(lines, separator, SeparatorRule::Exact))
+    : m_statements(SplitSqlLines(lines, separator, SeparatorRule::Trimmed))
     , m_exec(std::move(exec))
 {}
 
@@ -35,6 +35,7 @@ bool DdlScriptRun::Run(bool stopOnError)
                 Around([this, &text] { m_exec(text); });
             else
                 m_exec(text);
+            m_succeeded.append(text);
             log(kOk);
             log(QString());
         } catch (const std::exception &e) {

@@ -18,7 +18,7 @@ public:
 
     DdlScriptRun(const QStringList &lines, const QString &separator, Executor exec);
 
-    // Statements end at lines that equal the separator exactly, outside literals, comments and
+    // Statements end at lines that equal the separator once trimmed, outside literals, comments and
     // routine bodies. Runs statements until the list ends or, with stopOnError, after the first failure.
     // Returns true when the list is done. Calling it again after a stop resumes with the
     // statement after the failed one.
@@ -31,6 +31,8 @@ public:
     // The message of the most recent failed statement and the statement itself.
     const QString &LastError() const { return m_lastError; }
     const QString &LastFailedStatement() const { return m_lastFailed; }
+    // The statements that ran without error, in order.
+    const QStringList &Succeeded() const { return m_succeeded; }
 
     // Called with each line appended to the log.
     std::function<void(const QString &line)> LogLine;
@@ -52,6 +54,7 @@ private:
     QStringList m_log;
     QString m_lastError;
     QString m_lastFailed;
+    QStringList m_succeeded;
 };
 
 // "エラー: n 件", with 0 written as "0".

@@ -230,8 +230,7 @@ void TfrmComment::actSourceExecute()
     if (!owner || at < 0 || at >= m_rows.size())
         return;
     const CommentRow &row = m_rows[at];
-    const QString caption = row.ObjectKindWord + QStringLiteral(" - ") + row.Schema + u'.' +
-                            row.ObjectName + QStringLiteral(" @ ") + owner->Session().Database();
+    const QString caption = CommentSourceCaption(row, owner->Session().Database());
     auto findOpen = [&]() -> QWidget * {
         if (MainWindow())
             for (QWidget *w : MainWindow()->ChildWindows())
@@ -245,7 +244,7 @@ void TfrmComment::actSourceExecute()
             qobject_cast<TluForm *>(window)->SubWindow())
             ActivateOpenDefinition("TluForm", caption);
         else if (!window)
-            OpenObjectWindow(owner, row.Kind, row.Schema, row.ObjectName, 1);
+            OpenObjectWindow(owner, row.Kind, row.Schema, row.ObjectName, 1, 0, row.Specific);
     } catch (const std::exception &) {
         // Finding or opening the window is best effort: the list stays as it is.
     }
@@ -287,9 +286,10 @@ void OpenCommentCheck(TfrmObject *list)
 {
     QList<CommentObject> objects;
     for (const TfrmObject::Selected &s : list->SelectedObjects())
-        objects.append({s.schema, s.name, NameOfKind(s.kind), s.kind});
+        objects.append({s.schema, s.name, NameOfKind(s.kind), s.kind, s.specific, {}});
     if (objects.isEmpty())
         return;
+    objects = CommentObjectsOf(list->Session(), objects);
     auto *window = TluForm::Create<TfrmComment>(list, objects);
     if (MainWindow())
         MainWindow()->AddChild(window);

@@ -11,6 +11,7 @@
 #include "editors/tablecompile.h"
 #include "editors/viewddl.h"
 #include "session/dhirdb.h"
+#include "platform/folders.h"
 #include "session/quoting.h"
 
 #include <QApplication>
@@ -27,9 +28,13 @@ namespace {
 
 const QString kKindWord = QStringLiteral("SEQUENCE");
 const QString kRegistryKey = QStringLiteral("GUI\\SEQ");
-const QString kNotAvailable = QStringLiteral("この画面はまだ利用できません。");
+const QString kOldServer =
+    QStringLiteral("このサーバーのバージョンでは順序数生成子を扱えません。");
 // The version from which the dictionary holds sequences.
 constexpr int kSequenceVersion = 90002;
+const QString kSequenceWord = QStringLiteral("順序数生成子");
+const QString kNoNextValue =
+    QStringLiteral("順序数生成子の次の値を取得できないため、定義を変更できません。");
 enum { pageDefine, pageSource };
 
 } // namespace
@@ -282,6 +287,21 @@ void TfrmSeq::Compile()
         compileFinished(result, current.Schema, current.Name);
         return;
     }
+    // Re-created, the sequence must not issue again what it has issued: it goes on from its
+    // next value, and so does the old definition should it have to come back.
+    SequenceDefinition restore = m_loaded;
+    if (!IsNew()) {
+        QString error;
+        const std::optional<QString> next =
+            DrawSequenceNextValue(*s, current.Schema, current.Name, &error);
+        if (!next) {
+            ShowMsg(kNoNextValue + (error.isEmpty() ? QString() : u'\n' + error),
+                    mfOk | mfIconError);
+            return;
+        }
+        lines = KeepSequencePosition(lines, m_loaded.StartValue, *next);
+        restore.StartValue = *next;
+    }
     DialogCompileHost host;
     host.Session = s;
     host.Owner = this;
@@ -295,7 +315,7 @@ void TfrmSeq::Compile()
         auto script = [](const SequenceDefinition &def) {
             return ::MakeSequenceDDL(def, QuoteName(def.Schema) + u'.', Option.Separator);
         };
-        const SequenceDefinition loaded = m_loaded;
+        const SequenceDefinition loaded = restore;
         snapshot = ObjectSnapshot(
             list, okSequence, current.Schema, current.Name,
             [script, loaded] { return script(loaded); },
@@ -307,8 +327,15 @@ void TfrmSeq::Compile()
     }
     QStringList message;
     if (!RunCompileStatements(*s, lines, Option.Separator, host, snapshot, !IsNew(), result,
-                              message))
+                              message)) {
+        if (!IsNew() && !SequenceExists(*s, current.Schema, current.Name))
+            message << BringBack(
+                *s, kSequenceWord, current.Schema, current.Name,
+                ::MakeSequenceDDL(restore, QuoteName(restore.Schema) + u'.', Option.Separator),
+                Option.Separator, platform::privateTempDir(),
+                [&] { return SequenceExists(*s, current.Schema, current.Name); });
         result.Message = message.join(u'\n');
+    }
     compileFinished(result, current.Schema, current.Name);
 }
 
@@ -316,8 +343,9 @@ void InstallSequenceWindow()
 {
     RegisterObjectWindow(okSequence, [](TfrmObject *list, const QString &schema,
                                         const QString &name, int tab, int) {
+        // The dictionary of an older server holds no sequences: say so, not "not built".
         if (list->Session().ServerVersion < kSequenceVersion) {
-            ShowMsg(kNotAvailable, mfOk | mfIconInformation);
+            ShowMsg(kOldServer, mfOk | mfIconInformation);
             return;
         }
         if (!name.isEmpty() &&

@@ -15,6 +15,7 @@
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/findex.h"
+#include "editors/ftrigger.h"
 #include "editors/fconst.h"
 #include "editors/objectactions.h"
 #include "catalogue/rcross.h"
@@ -935,7 +936,7 @@ void TfrmTable::constNew()
         OpenNewConstraintWindow(list, m_schema, m_name); // starts with this table
         return;
     }
-    OpenObjectWindow(list, okTrigger, m_schema, QString(), 0);
+    OpenNewTriggerWindow(list, m_schema, m_name); // starts with this table
 }
 
 void TfrmTable::constDelete()

@@ -61,9 +61,13 @@ void TfrmTrigger::buildUi()
     tabCross = pagMain->widget(pagMain->count() - 1);
     connect(pagMain, &QTabWidget::currentChanged, this,
             [this](int index) { RunGuarded([this, index] { pageChanged(index); }); });
-    keepHeaderInStep([](const QStringList &lines, const QString &oldSchema, const QString &oldName,
-                        const QString &schema, const QString &name) {
-        return SyncTriggerHeader(lines, oldSchema, oldName, schema, name, Option.Separator);
+    // A new trigger opened for a table names it from the start.
+    const QString onTable =
+        m_table.isEmpty() ? QString() : QuoteName(m_schema) + u'.' + QuoteName(m_table);
+    keepHeaderInStep([onTable](const QStringList &lines, const QString &oldSchema,
+                               const QString &oldName, const QString &schema, const QString &name) {
+        return SyncTriggerHeader(lines, oldSchema, oldName, schema, name, Option.Separator,
+                                 onTable);
     });
 }
 
@@ -207,4 +211,11 @@ void InstallTriggerWindow()
             MainWindow()->AddChild(window);
     });
     RegisterObjectScript(okTrigger, WriteTriggerScript);
+}
+
+void OpenNewTriggerWindow(TfrmObject *list, const QString &schema, const QString &table)
+{
+    auto *window = TluForm::Create<TfrmTrigger>(list, schema, QString(), table, 0);
+    if (MainWindow())
+        MainWindow()->AddChild(window);
 }

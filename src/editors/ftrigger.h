@@ -42,3 +42,6 @@ void InstallTriggerWindow();
 
 // The trigger's script as script output, paste and full-text search write it.
 QStringList WriteTriggerScript(TfrmObject *list, const QString &schema, const QString &name);
+
+// Opens a new trigger window for schema.table (the table window's "新規作成(&N)").
+void OpenNewTriggerWindow(TfrmObject *list, const QString &schema, const QString &table);

@@ -113,11 +113,12 @@ QStringList MakeIndexDDL(const IndexDefinition &index, bool existing, const Inde
             if (!known)
                 throw ELuError(kIndexDivisionText);
             QStringList areas;
+            // RD area names are written as the table's are: through the quoting rule.
             for (const QString &area : index.DivRdAreas)
-                areas << u'(' + area + u')';
+                areas << u'(' + QuoteName(area.trimmed()) + u')';
             lines << QStringLiteral(" IN (") + areas.join(u',') + u')';
         } else if (!isBlank(index.RdArea)) {
-            lines << QStringLiteral(" IN ") + index.RdArea;
+            lines << QStringLiteral(" IN ") + QuoteName(index.RdArea.trimmed());
         }
         if (!index.PctFree.isEmpty() && index.PctFree != QLatin1StringView("30"))
             lines << QStringLiteral(" PCTFREE = ") + index.PctFree;

@@ -301,7 +301,27 @@ SourceCompileResult CompileRoutine(HiRDBSession &session, const RoutineCompileRe
                               request.Separator);
         return lines ? *lines : QStringList();
     };
-    steps.Drop = [&] { session.ExecSQL(RoutineDropSQL(target, signature)); };
+    // The overloads left after the drop: one more after a failure is the new routine.
+    std::vector<RoutineOverload> left;
+    steps.Drop = [&] {
+        session.ExecSQL(RoutineDropSQL(target, signature));
+        if (target.Kind == okFunction)
+            left = LoadRoutineOverloads(session, target.Kind, target.Schema, target.Name);
+    };
+    auto created = [&] {
+        if (RoutineExists(session, target, signature))
+            return true;
+        if (target.Kind != okFunction)
+            return false;
+        for (const RoutineOverload &o :
+             LoadRoutineOverloads(session, target.Kind, target.Schema, target.Name)) {
+            if (std::none_of(left.begin(), left.end(), [&](const RoutineOverload &l) {
+                    return l.Specific == o.Specific;
+                }))
+                return true;
+        }
+        return false;
+    };
     steps.Run = [&](const QStringList &lines) { session.ExecLines(lines, false); };
     steps.Restore = [&](const QStringList &spare) {
         static const QString words[] = {QStringLiteral("プロシージャ"),
@@ -311,7 +331,7 @@ SourceCompileResult CompileRoutine(HiRDBSession &session, const RoutineCompileRe
                                                           : words[2];
         return BringBack(session, word, target.Schema, target.Name, spare, request.Separator,
                          request.RescueDir,
-                         [&] { return RoutineExists(session, target, signature); });
+                         [&] { return RoutineExists(session, target, signature); }, created);
     };
     return CompileSource(request.Existing, request.Lines, steps);
 }

@@ -1,7 +1,10 @@
 #include "editors/seqddl.h"
 
 #include "editors/dictrows.h"
+#include "session/dhirdb.h"
 #include "session/quoting.h"
+
+#include <QRegularExpression>
 
 namespace {
 
@@ -96,6 +99,65 @@ QStringList MakeSequenceDDL(const SequenceDefinition &s, const QString &schemaPr
 QString SequenceDropSQL(const QString &schema, const QString &name)
 {
     return QStringLiteral("DROP SEQUENCE ") + QuoteName(schema) + u'.' + QuoteName(name);
+}
+
+QString SequenceNextValueSQL(const QString &schema, const QString &name)
+{
+    return QStringLiteral("SELECT NEXT VALUE FOR ") + QuoteName(schema) + u'.' + QuoteName(name) +
+           QStringLiteral(" FROM MASTER.SQL_SEQUENCES WHERE SEQUENCE_SCHEMA = :OWNER AND "
+                          "SEQUENCE_NAME = :NAME");
+}
+
+std::optional<QString> DrawSequenceNextValue(HiRDBSession &session, const QString &schema,
+                                             const QString &name, QString *error)
+{
+    std::optional<QString> next;
+    try {
+        ForEachDictionaryRow(session, SequenceNextValueSQL(schema, name),
+                             {schema, name}, [&](TluSQLQuery &q) {
+                                 if (!q.IsNull(0))
+                                     next = q.AsString(0).trimmed();
+                             });
+    } catch (const std::exception &e) {
+        if (error)
+            *error = QString::fromUtf8(e.what());
+        return std::nullopt;
+    }
+    return next;
+}
+
+QStringList KeepSequencePosition(const QStringList &lines, const QString &loadedStart,
+                                 const QString &next)
+{
+    static const QRegularExpression start(QStringLiteral(R"(\bSTART\s+WITH\s+([+-]?\d+))"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression create(QStringLiteral(R"(\bCREATE\s+SEQUENCE\b)"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QStringList out = lines;
+    for (QString &line : out) {
+        const QRegularExpressionMatch m = start.match(line);
+        if (!m.hasMatch())
+            continue;
+        bool a = false;
+        bool b = false;
+        const qlonglong written = m.captured(1).toLongLong(&a);
+        const qlonglong loaded = loadedStart.trimmed().toLongLong(&b);
+        if (m.captured(1) == loadedStart.trimmed() || (a && b && written == loaded))
+            line.replace(m.capturedStart(1), m.capturedLength(1), next);
+        return out;
+    }
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (create.match(out[i]).hasMatch()) {
+            out.insert(i + 1, QStringLiteral("  START WITH ") + next);
+            break;
+        }
+    }
+    return out;
+}
+
+bool SequenceExists(HiRDBSession &session, const QString &schema, const QString &name)
+{
+    return LoadSequenceDefinition(session, schema, name).has_value();
 }
 
 std::optional<SequenceCheckFailure> CheckSequence(const SequenceDefinition &s)

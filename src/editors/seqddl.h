@@ -39,6 +39,21 @@ QStringList MakeSequenceDDL(const SequenceDefinition &s, const QString &schemaPr
 
 QString SequenceDropSQL(const QString &schema, const QString &name);
 
+// The query that draws the sequence's next value; one row while the sequence exists.
+QString SequenceNextValueSQL(const QString &schema, const QString &name);
+
+// The next value of the sequence, drawn from it; nothing when none can be drawn (an
+// exhausted sequence without CYCLE), with the server's message in error.
+std::optional<QString> DrawSequenceNextValue(HiRDBSession &session, const QString &schema,
+                                             const QString &name, QString *error = nullptr);
+
+// A re-created sequence goes on where the old one stopped: a START WITH still showing the
+// loaded start value (or none at all) becomes next. A start value the user changed is kept.
+QStringList KeepSequencePosition(const QStringList &lines, const QString &loadedStart,
+                                 const QString &next);
+
+bool SequenceExists(HiRDBSession &session, const QString &schema, const QString &name);
+
 // Which field a failed check points at.
 enum class SequenceField { Name, Schema, Increment };
 struct SequenceCheckFailure

@@ -159,7 +159,7 @@ QString RestoreFromBackup(HiRDBSession &session, const TableDefinition &loaded,
     try {
         for (const QString &statement :
              SplitSqlStatements(MakeCreateDDL(loaded, loaded, options), options.Separator,
-                                SeparatorRule::Exact))
+                                SeparatorRule::Trimmed))
             session.ExecSQL(statement);
         created = true;
     } catch (const std::exception &) {
@@ -171,7 +171,7 @@ QString RestoreFromBackup(HiRDBSession &session, const TableDefinition &loaded,
     }
     insertCommonColumns(session, schema, loaded.Name, backupTable);
     session.ExecSQL(QStringLiteral("COMMIT"));
-    for (const QString &statement : SplitSqlStatements(afterLines, options.Separator, SeparatorRule::Exact)) {
+    for (const QString &statement : SplitSqlStatements(afterLines, options.Separator, SeparatorRule::Trimmed)) {
         try {
             session.ExecSQL(statement);
         } catch (const std::exception &) {

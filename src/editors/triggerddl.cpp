@@ -66,13 +66,17 @@ QString TriggerDropSQL(const QString &schema, const QString &name)
 
 QStringList SyncTriggerHeader(const QStringList &lines, const QString &oldSchema,
                               const QString &oldName, const QString &newSchema,
-                              const QString &newName, const QString &separator)
+                              const QString &newName, const QString &separator,
+                              const QString &onTable)
 {
     if (newSchema.trimmed().isEmpty())
         return lines;
     if (OnlyBlankLines(lines, QString()))
         return {QStringLiteral("CREATE TRIGGER ") + QuoteName(newSchema) + u'.' + QuoteName(newName),
-                QString(), separator};
+                onTable.isEmpty()
+                    ? QString()
+                    : QStringLiteral("  /*｛BEFORE｜AFTER｝｛INSERT｜UPDATE｜DELETE｝*/ ON ") + onTable,
+                separator};
     return SyncCreateHeader(lines, QStringLiteral("TRIGGER"), oldSchema, oldName, newSchema,
                             newName);
 }

@@ -27,10 +27,12 @@ QString TriggerDropSQL(const QString &schema, const QString &name);
 
 // A new trigger's source kept in step with its schema and name: an empty source gets
 // "CREATE TRIGGER S.NAME", an empty line and a separator line; any other the head is changed
-// in place.
+// in place. A trigger made for a table (onTable: its written qualified name) gets, in place
+// of the empty line, the ON clause of that table after a hint of the trigger's timing.
 QStringList SyncTriggerHeader(const QStringList &lines, const QString &oldSchema,
                               const QString &oldName, const QString &newSchema,
-                              const QString &newName, const QString &separator);
+                              const QString &newName, const QString &separator,
+                              const QString &onTable = QString());
 
 // Whether schema.name is a trigger of the dictionary.
 bool TriggerExists(HiRDBSession &session, const QString &schema, const QString &name);

@@ -22,6 +22,13 @@ const QString kViewWord = QStringLiteral("ビュー");
 const QString kRestoredText = QStringLiteral("%1 %2 を変更前の定義で作成し直しました。");
 const QString kRescuedText = QStringLiteral(
     "%1 %2 を変更前の定義で作成し直せませんでした。変更前の定義を次のファイルに保存しました:\n%3");
+const QString kKeptText = QStringLiteral(
+    "%1 %2 は変更後の定義で作成されているため、変更前の定義には戻していません。");
+const QString kPartlyRestoredText = QStringLiteral(
+    "%1 %2 を変更前の定義で作成し直しましたが、次の文が失敗しました:\n%3\n%4");
+const QString kGrantsAgainText = QStringLiteral("%1 %2 の権限を付け直しました。");
+const QString kGrantsFailedText =
+    QStringLiteral("%1 %2 の権限を付け直せませんでした。失敗した文:\n%3\n%4");
 const QString kRescueFailedText = QStringLiteral(
     "%1 %2 を変更前の定義で作成し直せず、変更前の定義をファイルにも保存できませんでした。");
 
@@ -81,14 +88,19 @@ QStringList currentScript(HiRDBSession &session, const ViewDefinition &def,
     return lines;
 }
 
-// Runs every statement; false when one fails.
-bool runScript(HiRDBSession &session, const QStringList &lines, const QString &separator)
+// Runs every statement; false when one fails, with the first failed statement and its error.
+bool runScript(HiRDBSession &session, const QStringList &lines, const QString &separator,
+               QString *failed = nullptr, QString *error = nullptr)
 {
     bool ok = true;
-    for (const QString &statement : SplitSqlStatements(lines, separator, SeparatorRule::Exact)) {
+    for (const QString &statement : SplitSqlStatements(lines, separator, SeparatorRule::Trimmed)) {
         try {
             session.ExecSQL(statement);
-        } catch (const std::exception &) {
+        } catch (const std::exception &e) {
+            if (ok && failed)
+                *failed = statement;
+            if (ok && error)
+                *error = QString::fromUtf8(e.what());
             ok = false;
         }
     }
@@ -139,17 +151,26 @@ bool RunCompileStatements(HiRDBSession &session, const QStringList &lines, const
     }
     result.outcome = TableCompileResult::Failed;
     message = RunFailureText(run);
+    if (!run.Succeeded().isEmpty())
+        message << QStringLiteral("実行済みの文:") << run.Succeeded();
     return false;
 }
 
 QString BringBack(HiRDBSession &session, const QString &kindWord, const QString &schema,
                   const QString &name, const QStringList &script, const QString &separator,
-                  const QString &rescueDir, const std::function<bool()> &exists)
+                  const QString &rescueDir, const std::function<bool()> &exists,
+                  const std::function<bool()> &replaced)
 {
     const QString shown = qualified(schema, name);
-    runScript(session, script, separator);
+    // The new definition stands: running the old one would undo it (CREATE OR REPLACE).
+    if (replaced ? replaced() : exists())
+        return kKeptText.arg(kindWord, shown);
+    QString failed;
+    QString error;
+    const bool ok = runScript(session, script, separator, &failed, &error);
     if (exists())
-        return kRestoredText.arg(kindWord, shown);
+        return ok ? kRestoredText.arg(kindWord, shown)
+                  : kPartlyRestoredText.arg(kindWord, shown, failed, error);
     const QString path = RescueDdlText(rescueDir, schema, name, script);
     return path.isEmpty() ? kRescueFailedText.arg(kindWord, shown)
                           : kRescuedText.arg(kindWord, shown, path);
@@ -428,10 +449,13 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
     TableCompileResult result;
     const ViewDefinition &cur = request.Current;
     const QString &sep = request.Options.Separator;
+    // The statements run: a comment without its schema would name the user's own object.
+    ViewDdlOptions qualifiedOptions = request.Options;
+    qualifiedOptions.SchemaPrefix = QuoteName(cur.Schema) + u'.';
     QStringList body;
     switch (request.Page) {
     case ViewPage::Definition:
-        body = MakeViewDDL(request.Loaded, cur, true, request.Options);
+        body = MakeViewDDL(request.Loaded, cur, true, qualifiedOptions);
         break;
     case ViewPage::Source:
         body = request.SourceLines;
@@ -448,6 +472,7 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
     const bool recreate = !request.IsNew && request.Page != ViewPage::Other;
     QStringList lines;
     QStringList restore;
+    QStringList grants;
     QList<DependentView> dependents;
     if (recreate) {
         // Read before anything runs: the drop takes the grants and the using views with it.
@@ -459,8 +484,9 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
     lines << body;
     if (recreate) {
         if (!IsPublicSchema(cur.Schema))
-            lines << MakeGrantDDL(cur.Schema, cur.Name,
+            grants = MakeGrantDDL(cur.Schema, cur.Name,
                                   LoadTableGrants(session, cur.Schema, cur.Name), sep);
+        lines << grants;
         for (const DependentView &v : dependents)
             lines << v.Script;
     }
@@ -470,6 +496,15 @@ TableCompileResult CompileView(HiRDBSession &session, const ViewCompileRequest &
     if (RunCompileStatements(session, lines, sep, host, request.Snapshot, !request.IsNew, result,
                              message))
         return result;
+    if (recreate && !OnlyBlankLines(grants, sep) && ViewExists(session, cur.Schema, cur.Name)) {
+        // The view was made again but a step before its grants failed: they are given again.
+        QString failed;
+        QString error;
+        message << (runScript(session, grants, sep, &failed, &error)
+                        ? kGrantsAgainText.arg(kViewWord, qualified(cur.Schema, cur.Name))
+                        : kGrantsFailedText.arg(kViewWord, qualified(cur.Schema, cur.Name),
+                                                failed, error));
+    }
     if (recreate) {
         // Nothing that existed before the drop may be lost: what is missing comes back as it was.
         QList<DependentView> lost{{cur.Schema, cur.Name, restore}};

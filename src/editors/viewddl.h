@@ -127,11 +127,14 @@ bool RunCompileStatements(HiRDBSession &session, const QStringList &lines, const
                           bool existing, TableCompileResult &result, QStringList &message);
 
 // Brings back an object that a failed run left missing by running its old script; when it is
-// still missing the script goes to a file in rescueDir. Returns the line for the user, which
-// names the object (kindWord: "ビュー", "インデックス") and the file.
+// still missing the script goes to a file in rescueDir. Nothing runs while the new definition
+// stands (replaced, or exists when replaced is empty). Returns the line for the user, which
+// names the object (kindWord: "ビュー", "インデックス"), the statement of the old script that
+// failed, or the file.
 QString BringBack(HiRDBSession &session, const QString &kindWord, const QString &schema,
                   const QString &name, const QStringList &script, const QString &separator,
-                  const QString &rescueDir, const std::function<bool()> &exists);
+                  const QString &rescueDir, const std::function<bool()> &exists,
+                  const std::function<bool()> &replaced = {});
 
 // The message lines of a run that did not end cleanly: what failed and the server's error.
 QStringList RunFailureText(const DdlScriptRun &run);

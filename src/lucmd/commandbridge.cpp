@@ -123,6 +123,17 @@ QByteArray takeOverride(std::optional<std::string> &value, const QByteArray &fro
     return v;
 }
 
+CommandMessageBox g_messageBox = nullptr;
+
+// One diagnostic of Disp "1": the program's message box, else standard error.
+void diagnostic(const char *caption, const QByteArray &text)
+{
+    if (g_messageBox)
+        g_messageBox(caption, text.constData());
+    else
+        std::fprintf(stderr, "%s: %s\n", caption, text.constData());
+}
+
 void appendLog(const QByteArray &path, const QByteArray &text)
 {
     if (path.isEmpty())
@@ -151,8 +162,7 @@ std::int32_t callCommand()
     const QByteArray statement = lucmd::CommandStatement(v.Command, v.Param, v.Environment);
     const bool disp = v.Disp == "1";
     if (disp)
-        std::fprintf(stderr, "COMMAND: %s\n",
-                     lucmd::MaskPasswords(statement, statement).constData());
+        diagnostic("COMMAND", lucmd::MaskPasswords(statement, statement));
 
     setenv("PDHOST", v.Host.constData(), 1);
     setenv("PDPORT", v.Port.constData(), 1);
@@ -199,13 +209,18 @@ std::int32_t callCommand()
     }
     appendLog(v.CommandLog, lucmd::LogLineTail(code));
     if (disp)
-        std::fprintf(stderr, "SQLCODE: %d\n", int(code));
+        diagnostic("SQLCODE", QByteArray::number(int(code)));
     return code;
 }
 
 } // namespace
 
 extern "C" {
+
+LUCMD_EXPORT void SetCommandMessageBox(CommandMessageBox show)
+{
+    g_messageBox = show;
+}
 
 LUCMD_EXPORT void SetCommandPassword(const char *password)
 {

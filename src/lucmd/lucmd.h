@@ -32,4 +32,11 @@ LUCMD_EXPORT std::int32_t CallCommandDll();
 
 // The server's message of the last call (UTF-8, NUL-terminated, cut to size); its length.
 LUCMD_EXPORT int LastCommandMessage(char *buffer, int size);
+
+// Shows one diagnostic of the key's Disp "1" (caption "COMMAND" with the statement, then
+// "SQLCODE" with the code) as a message box with one OK button and returns when it is closed.
+typedef void (*CommandMessageBox)(const char *caption, const char *text);
+// The program's message box for those diagnostics; without one (null) they go to standard
+// error.
+LUCMD_EXPORT void SetCommandMessageBox(CommandMessageBox show);
 }

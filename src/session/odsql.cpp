@@ -667,6 +667,18 @@ bool TluSQLQuery::SetParamByName(const QString &name, const QVariant &value)
     return found;
 }
 
+void TluSQLQuery::SetParamDirection(int index, ParamDirection direction)
+{
+    if (index < 0 || index >= m_params.size())
+        throw ELuError(kNoParameter.arg(index + 1));
+    m_params[index].direction = direction;
+}
+
+QVariant TluSQLQuery::ParamOutput(int index) const
+{
+    return m_params.value(index).output;
+}
+
 void TluSQLQuery::ClearParams()
 {
     m_params.clear();
@@ -743,12 +755,35 @@ void TluSQLQuery::execute(bool wantResult)
     std::vector<SQL_TIMESTAMP_STRUCT> stamps(size_t(m_params.size()));
     std::vector<SQL_DATE_STRUCT> dates(size_t(m_params.size()));
     std::vector<SQL_TIME_STRUCT> times(size_t(m_params.size()));
+    // Output buffers. An output-only length starts at an odd byte count, which no driver
+    // writes for wide text, so an output the driver left alone is told from a NULL; a
+    // negative one would read as data at execution.
+    constexpr SQLLEN kOutputChars = 4000;
+    constexpr SQLLEN kNotWritten = SQLLEN((kOutputChars + 1) * sizeof(SQLWCHAR) + 1);
+    std::vector<std::vector<SQLWCHAR>> outputs(size_t(m_params.size()));
     if (withParams) {
         for (qsizetype i = 0; i < m_params.size(); ++i) {
             const QVariant &v = m_params[i].value;
             const auto n = SQLUSMALLINT(i + 1);
+            m_params[i].output = QVariant();
             SQLRETURN rc;
-            if (v.isNull()) {
+            if (m_params[i].direction != ParamDirection::Input) {
+                const bool both = m_params[i].direction == ParamDirection::InputOutput;
+                std::vector<SQLWCHAR> &buffer = outputs[i];
+                buffer.assign(size_t(kOutputChars + 1), 0);
+                lens[i] = kNotWritten;
+                if (both && v.isNull()) {
+                    lens[i] = SQL_NULL_DATA;
+                } else if (both) {
+                    const QString text = v.toString().left(kOutputChars);
+                    std::copy_n(wide(text), text.size(), buffer.data());
+                    lens[i] = SQLLEN(text.size() * sizeof(SQLWCHAR));
+                }
+                rc = SQLBindParameter(
+                    m_stmt, n, both ? SQL_PARAM_INPUT_OUTPUT : SQL_PARAM_OUTPUT, SQL_C_WCHAR,
+                    SQL_WVARCHAR, SQLULEN(kOutputChars), 0, buffer.data(),
+                    SQLLEN(buffer.size() * sizeof(SQLWCHAR)), &lens[i]);
+            } else if (v.isNull()) {
                 lens[i] = SQL_NULL_DATA;
                 rc = SQLBindParameter(m_stmt, n, SQL_PARAM_INPUT, SQL_C_WCHAR, SQL_WVARCHAR, 1, 0,
                                       nullptr, 0, &lens[i]);
@@ -806,8 +841,23 @@ void TluSQLQuery::execute(bool wantResult)
         throwStatementError(rc, kStatementFailed);
     if (rc == SQL_SUCCESS_WITH_INFO)
         m_warnings = diagnostics(SQL_HANDLE_STMT, m_stmt, QString()).ServerText();
-    if (withParams)
+    if (withParams) {
+        for (qsizetype i = 0; i < m_params.size(); ++i) {
+            if (m_params[i].direction == ParamDirection::Input || lens[i] == kNotWritten)
+                continue;
+            if (lens[i] == SQL_NULL_DATA) {
+                m_params[i].output = QVariant(QMetaType(QMetaType::QString));
+                continue;
+            }
+            // The text ends at its length or at the terminating NUL, whichever comes first.
+            const SQLLEN chars = std::clamp<SQLLEN>(
+                lens[i] == SQL_NTS ? kOutputChars : lens[i] / SQLLEN(sizeof(SQLWCHAR)), 0,
+                kOutputChars);
+            const SQLWCHAR *data = outputs[i].data();
+            m_params[i].output = fromWide(data, std::find(data, data + chars, 0) - data);
+        }
         SQLFreeStmt(m_stmt, SQL_RESET_PARAMS); // the values above go out of scope
+    }
     m_active = true;
     if (m_connection && m_connection->AdaptsStatements() && m_connection->InTransaction() &&
         IsDefinitionStatement(m_sql))

@@ -208,6 +208,13 @@ public:
     void SetParamValue(int index, const QVariant &value);
     // Sets every parameter of that name (case-insensitive); false when there is none.
     bool SetParamByName(const QString &name, const QVariant &value);
+    // How a parameter is bound: input (the default), output or both. Output and input-output
+    // parameters are bound as text; what the driver returns in them is read by ParamOutput.
+    enum class ParamDirection { Input, Output, InputOutput };
+    void SetParamDirection(int index, ParamDirection direction);
+    // The value the driver returned in an output or input-output parameter at the last run: a
+    // null QVariant for SQL NULL, an invalid one when the driver returned nothing there.
+    QVariant ParamOutput(int index) const;
     // Drops all parameters (markers are found again at the next SetSQL).
     void ClearParams();
 
@@ -272,6 +279,8 @@ private:
     {
         QString name;
         QVariant value;
+        ParamDirection direction = ParamDirection::Input;
+        QVariant output;
     };
     struct Column;
 

@@ -20,7 +20,8 @@ QString AdaptStatement(const QString &sql, const QString &dbmsName)
 {
     if (!ServerNeedsAdapter(dbmsName))
         return sql;
-    return MapTimeLiterals(AdaptDefinitionStatement(FoldReservedNames(RemoveWithoutLock(sql))));
+    return MapNextValue(
+        MapTimeLiterals(AdaptDefinitionStatement(FoldReservedNames(RemoveWithoutLock(sql)))));
 }
 
 QString MapTimeLiterals(const QString &sql)
@@ -763,4 +764,33 @@ QString AdaptDefinitionStatement(const QString &sql)
             return m.captured(1) + form.insert + m.captured(2);
     }
     return mapTypeWords(stripTableStorage(sql));
+}
+
+QString MapNextValue(const QString &sql)
+{
+    if (!sql.contains(QLatin1StringView("NEXT"), Qt::CaseInsensitive))
+        return sql;
+    static const QRegularExpression next(
+        QStringLiteral(R"((?<![\w"#@$])NEXT\s+VALUE\s+FOR\s+()") + writtenName() + u')',
+        QRegularExpression::CaseInsensitiveOption);
+    const QList<SqlRun> runs = ScanSqlRuns(sql);
+    auto inCode = [&runs](qsizetype pos) {
+        for (const SqlRun &run : runs) {
+            if (pos >= run.start && pos < run.start + run.length)
+                return run.kind == SqlRunKind::Code;
+        }
+        return false;
+    };
+    QString out;
+    qsizetype copied = 0;
+    for (auto it = next.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!inCode(m.capturedStart()))
+            continue;
+        out += QStringView(sql).mid(copied, m.capturedStart() - copied);
+        out += QStringLiteral("nextval(") + QuoteStr(m.captured(1)) + u')';
+        copied = m.capturedEnd();
+    }
+    out += QStringView(sql).mid(copied);
+    return out;
 }

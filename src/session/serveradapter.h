@@ -33,6 +33,10 @@ QStringList AdaptResultLabels(const QStringList &labels, const QString &sql);
 // precision, become CAST('...' AS TIME) and CAST('...' AS TIMESTAMP); DATE('...') it reads.
 QString MapTimeLiterals(const QString &sql);
 
+// NEXT VALUE FOR name, which PostgreSQL does not read, becomes nextval('name'); literals,
+// quoted names and comments are left alone.
+QString MapNextValue(const QString &sql);
+
 // Maps the HiRDB forms of definition statements that PostgreSQL words differently: ALTER
 // TABLE ... RENAME COLUMN FROM a TO b, CHANGE c SET/DROP DEFAULT, RENAME TABLE TO t, and a
 // schema-qualified index name in CREATE INDEX; unquoted grantees of GRANT and REVOKE are

@@ -7,6 +7,7 @@
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
+#include "session/assistcatalog.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
 #include "sqlexec/runworker.h"
@@ -40,7 +41,6 @@ const QString kDone = QStringLiteral("プログラムを実行しました。");
 const QString kHelp = QStringLiteral(
     "IN パラメータの値は入力したとおりに文へ埋め込まれます。文字の値は引用符で囲んで"
     "入力してください。DATE・TIME・TIMESTAMP の値は日付・時刻として読み取って渡します。");
-const QString kNotAvailable = QStringLiteral("この画面はまだ利用できません。");
 const QString kLayoutKey = QStringLiteral("GUI\\EXECPROC");
 constexpr int kImageKind = 28;
 constexpr int kValueColumn = 2;
@@ -70,15 +70,11 @@ TfrmExecProc *OpenExecProcedure(QWidget *window, int kind, const QString &schema
 void InstallExecProcedure()
 {
     RegisterObjectAction(QStringLiteral("ObjectExec"), [](TfrmObject *list) {
-        const QList<TfrmObject::Selected> selected = list->SelectedObjects();
-        if (selected.isEmpty())
-            return;
-        const TfrmObject::Selected &object = selected.first();
-        if (object.kind != okProcedure && object.kind != okFunction) {
-            ShowMsg(kNotAvailable, mfOk | mfIconInformation);
-            return;
+        // Every selected procedure and function opens; other rows are passed over.
+        for (const TfrmObject::Selected &object : list->SelectedObjects()) {
+            if (object.kind == okProcedure || object.kind == okFunction)
+                OpenExecProcedure(list, object.kind, object.schema, object.name, object.specific);
         }
-        OpenExecProcedure(list, object.kind, object.schema, object.name, object.specific);
     });
     SetObjectExecutor([](TfrmObject *list, int kind, const QString &schema, const QString &name) {
         OpenExecProcedure(list, kind, schema, name);
@@ -332,6 +328,8 @@ void TfrmExecProc::btnExecClick()
             ShowCurrentException();
         }
     }
+    // The program may have created or dropped objects: code assist reads the names again.
+    InvalidateDictionaryNames();
     if (!ok) {
         m_runState = 2;
         txtOutput->appendPlainText(kFailed);

@@ -8,6 +8,7 @@
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "platform/textfile.h"
+#include "session/assistcatalog.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
 #include "sqlexec/checkmessage.h"
@@ -23,6 +24,7 @@
 #include <QFileSystemModel>
 #include <QHBoxLayout>
 #include <QKeyEvent>
+#include <QScopeGuard>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListView>
@@ -301,8 +303,6 @@ void TfrmExecScript::actExecExecute()
     Option.ScriptErrStop = options[1].Checked;
     if (answer != mrYes)
         return;
-    if (!txtSeparater->text().isEmpty())
-        Option.Separator = txtSeparater->text();
 
     txtLog->clear();
     txtLog->markerDeleteAll(kErrorMarker);
@@ -314,7 +314,7 @@ void TfrmExecScript::actExecExecute()
         TluSQLQuery qryExec(&session->dmHiRDB->Connection);
         qryExec.SetParamCheck(false);
         ScriptRunner runner;
-        runner.Separator = txtSeparater->text();
+        runner.Separator = txtSeparater->text().isEmpty() ? Option.Separator : txtSeparater->text();
         runner.StopOnError = Option.ScriptErrStop;
         runner.ReadFile = [](const QString &path, QString &text, QString &error) {
             if (platform::readTextFile(path, text))
@@ -329,11 +329,14 @@ void TfrmExecScript::actExecExecute()
         };
         runner.Log = [this](const QString &line, bool mark) { appendLog(line, mark); };
         runner.EscapePressed = [] { return ::EscapePressed(); };
+        runner.Cancelled = [] { return LastRunCancelled(); };
         runner.Progress = [](int i, int n) {
             if (MainWindow())
                 MainWindow()->ShowProgress(i, n);
         };
         ResetEscape();
+        // The scripts may have created or dropped objects: code assist reads the names again.
+        const auto names = qScopeGuard([] { InvalidateDictionaryNames(); });
         try {
             result = runner.Run(m_items);
             session->CommitIfAutoCommit();

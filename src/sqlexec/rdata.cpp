@@ -42,6 +42,9 @@
 
 namespace {
 
+const QString kWriteNotStarted = QStringLiteral(
+    "全行の読み込みが中断されたため、変更はまだ書き込まれていません。");
+
 const QString kUnwritable = QStringLiteral("この結果セットには書き込み出来ません。");
 const QString kDeleteQuestion = QStringLiteral("レコードを削除しますか？");
 const QString kCopyQuestion = QStringLiteral("結果をクリップボードにコピーしますか？");
@@ -646,9 +649,13 @@ bool TfraData::ApplyUpdates()
     TluRowCache &cache = m_model->Cache();
     if (cache.PendingRows().isEmpty() && cache.PendingDeletes().isEmpty())
         return true;
-    // A commit ends the open cursor: read the rest of the result before the first write.
+    // A commit ends the open cursor: read the rest of the result before the first write, in
+    // steps that Escape stops. Stopped, nothing is written and the changes stay.
+    if (!FetchAll()) {
+        ShowMsg(kWriteNotStarted, mfOk | mfIconWarning);
+        return false;
+    }
     m_applying = true;
-    m_model->FetchAll();
     m_query->Close();
     cache.Detach();
 
@@ -825,6 +832,11 @@ QString TfraData::ExportToWorkbook()
     if (!IsOpen())
         return {};
     namespace x = platform::xlsx;
+    // The rows as the database holds them now; rows edited here and not yet written are
+    // what the user wants out, so they are not read over.
+    if (Option.ExcelRefresh && m_model->Cache().PendingRows().isEmpty() &&
+        m_model->Cache().PendingDeletes().isEmpty() && !OpenData())
+        return {};
     // Stopped with Escape, or failed: no workbook of part of the rows.
     if (!FetchAll())
         return {};

@@ -5,6 +5,7 @@
 #include "session/quoting.h"
 
 #include <QDateTime>
+#include <QHash>
 
 namespace {
 
@@ -220,6 +221,7 @@ QStringList RunRoutineCall(TluSQLQuery &query, int kind, const QString &schema,
     // The compatibility server picks a CALL's overload by its argument types: a number bound
     // as BIGINT would miss an INTEGER parameter, while text takes the parameter's own type.
     const bool asText = query.Connection() && query.Connection()->AdaptsStatements();
+    QHash<qsizetype, int> markerOf; // node position -> parameter marker
     for (int i = 0; i < query.ParamCount(); ++i) {
         const qsizetype n = query.ParamName(i).mid(3).toInt();
         const RoutineParam &p = params.value(n);
@@ -227,15 +229,22 @@ QStringList RunRoutineCall(TluSQLQuery &query, int kind, const QString &schema,
         if (asText && !value.isNull())
             value = value.toString();
         query.SetParamValue(i, value);
+        query.SetParamDirection(i, p.image == rpInOut ? TluSQLQuery::ParamDirection::InputOutput
+                                                      : TluSQLQuery::ParamDirection::Output);
+        markerOf.insert(n, i);
     }
     run([&] { query.Open(); });
 
+    // The values come back in the output parameters; the compatibility server returns them
+    // as the call's one row instead, read when it is there.
     const bool row = query.Active() && query.FieldCount() > 0 && !query.Eof();
+    const bool fromRow = row && asText;
     QStringList lines;
     if (!params.isEmpty())
         lines << kValuesHeader;
     int nextOutput = 0;
-    for (RoutineParam &p : params) {
+    for (qsizetype n = 0; n < params.size(); ++n) {
+        RoutineParam &p = params[n];
         if (p.image == rpResult) {
             const int field = query.FieldIndex(QStringLiteral("RESULT_VALUE"));
             p.value = row && field >= 0 ? query.AsString(field) : QString();
@@ -244,7 +253,12 @@ QStringList RunRoutineCall(TluSQLQuery &query, int kind, const QString &schema,
             lines << p.name + QStringLiteral(" : ") + p.value;
         } else if (p.image == rpOut || p.image == rpInOut) {
             const int field = nextOutput++;
-            p.value = row && field < query.FieldCount() ? query.AsString(field) : QString();
+            const QVariant output =
+                markerOf.contains(n) ? query.ParamOutput(markerOf.value(n)) : QVariant();
+            if (fromRow && field < query.FieldCount())
+                p.value = query.AsString(field);
+            else
+                p.value = output.isValid() && !output.isNull() ? output.toString() : QString();
             lines << p.name + QStringLiteral(" : ") + p.value;
         }
     }

@@ -73,7 +73,8 @@ QVariant RoutineInputValue(const RoutineParam &param, const QLocale &locale = QL
 
 // Runs the call on query through run (which executes the function it is given, e.g. on a
 // worker with cancel) and returns the lines shown after "正常終了": the values after the
-// run. OUT and INOUT values come back as the one row the call returns, in parameter order.
+// run. OUT and INOUT parameters are bound as output and input-output parameters and read
+// from them; from the compatibility server, which returns them as the call's one row, from the row.
 // Errors are thrown; the query is closed at the end in every case.
 QStringList RunRoutineCall(TluSQLQuery &query, int kind, const QString &schema,
                            const QString &name, QList<RoutineParam> &params,

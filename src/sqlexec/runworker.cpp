@@ -17,6 +17,7 @@ namespace {
 std::function<void()> g_cancel;
 bool g_running = false;
 bool g_cancelRequested = false;
+bool g_lastCancelled = false;
 
 // Escape pressed while a statement runs cancels it (the key is swallowed).
 class EscapeCanceller : public QObject
@@ -89,6 +90,7 @@ void RunWithCancel(const HiRDBSession *session, const QObject *owner,
     QApplication::restoreOverrideCursor();
     qApp->removeEventFilter(&filter);
     g_running = false;
+    g_lastCancelled = g_cancelRequested;
     g_cancelRequested = false;
     g_cancel = nullptr;
     if (failure)
@@ -102,6 +104,11 @@ void CancelRunningStatement()
     g_cancelRequested = true;
     if (g_cancel)
         g_cancel();
+}
+
+bool LastRunCancelled()
+{
+    return g_lastCancelled;
 }
 
 bool StatementRunning()

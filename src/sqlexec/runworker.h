@@ -19,3 +19,5 @@ void RunWithCancel(const HiRDBSession *session, const QObject *owner,
 // Cancels the statement RunWithCancel is waiting for; nothing when none runs.
 void CancelRunningStatement();
 bool StatementRunning();
+// Whether the user asked to cancel the statement of the last RunWithCancel.
+bool LastRunCancelled();

@@ -82,6 +82,11 @@ bool ScriptRunner::runStatement(const QStringList &statement, ScriptItem &item,
     } catch (const ELuError &e) {
         message = e.message();
     }
+    item.succeeded = false;
+    if (Cancelled && Cancelled()) {
+        result.escaped = true;
+        return false;
+    }
     Log(kFailed, true);
     item.succeeded = false;
     ++result.errorCount;

@@ -51,6 +51,9 @@ public:
     std::function<void(const QString &sql)> Execute;
     std::function<void(const QString &line, bool mark)> Log;
     std::function<bool()> EscapePressed;
+    // Whether the statement that just failed was cancelled by the user (Escape while it ran):
+    // the run stops there, as after Escape between statements.
+    std::function<bool()> Cancelled;
     std::function<void(int index, int count)> Progress;
 
     QString Separator;

@@ -104,12 +104,14 @@ bool TfrmSQLCRUD::canShow()
 
 void TfrmSQLCRUD::fill(const QStringList &files)
 {
+    // "*" stands for every table of the owner listed below it, not for every table.
+    const bool every = lstTable->count() > 0 && lstTable->item(0)->checkState() == Qt::Checked;
     QStringList targets;
-    if (lstTable->count() == 0 || lstTable->item(0)->checkState() != Qt::Checked) {
-        for (int i = 1; i < lstTable->count(); ++i)
-            if (lstTable->item(i)->checkState() == Qt::Checked)
-                targets << lstTable->item(i)->text();
-    }
+    for (int i = 1; i < lstTable->count(); ++i)
+        if (every || lstTable->item(i)->checkState() == Qt::Checked)
+            targets << lstTable->item(i)->text();
+    if (targets.isEmpty())
+        return; // an owner without tables: nothing of theirs is in the trace
     TraceCrudScan scan(cmbOwner->currentText(), targets, chkPerseSQL->isChecked());
     for (const QString &file : files) {
         QStringList lines;

@@ -53,15 +53,20 @@ TEST(AdminListings, headingsAndEmptyListingsGiveNoRows)
     EXPECT_TRUE(ReadVersionLines({}).isEmpty());
 }
 
-TEST(AdminListings, lockRowsCarryTheirHostAndARepeatedProcessAndResourceIsShownOnce)
+TEST(AdminListings, eachLockIsARowOfItsOwnWithItsHost)
 {
+    // Two table locks of one process and a lock it waits for: none hides behind another.
     const QList<QStringList> rows = ReadLockList(fixture("pdls_lck.txt"));
-    ASSERT_EQ(rows.size(), 3);
+    ASSERT_EQ(rows.size(), 5);
     EXPECT_EQ(rows[0],
               row({"vm", "sds01", "2020", "0", "TABLE", "0", "EX", "761", "16386", "Y", "0"}));
     EXPECT_EQ(rows[1],
-              row({"vm", "sds01", "2020", "0", "ROW", "0", "EX", "761", "16386", "Y", "0"}));
+              row({"vm", "sds01", "2020", "0", "TABLE", "0", "SR", "761", "16386", "Y", "0"}));
     EXPECT_EQ(rows[2],
+              row({"vm", "sds01", "2020", "0", "ROW", "0", "EX", "761", "16386", "Y", "0"}));
+    EXPECT_EQ(rows[3],
+              row({"vm", "sds01", "2020", "0", "TABLE", "7", "EX", "761", "16386", "N", "0"}));
+    EXPECT_EQ(rows[4],
               row({"vm2", "sds02", "3141", "0", "TABLE", "12", "EX", "0", "16385", "N", "1"}));
     EXPECT_EQ(LockColumns().size(), rows[0].size());
 }

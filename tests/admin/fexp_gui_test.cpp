@@ -11,6 +11,7 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -22,6 +23,8 @@
 #include <QPlainTextEdit>
 #include <QTabWidget>
 #include <QTemporaryDir>
+#include <QElapsedTimer>
+#include <QThread>
 
 // The backup window and its management file dialog on the demo database, as the DBA.
 
@@ -165,6 +168,7 @@ TEST_F(BackupWindow, differentialBackupsRunOnceTheirManagementFileExists)
     EXPECT_TRUE(QFileInfo(base).size() > 0);
     window->txtKanriFile->setText(QString());
     window->txtKanriFile->setText(name);
+    emit window->txtKanriFile->editingFinished(); // leaving the field reads it
     EXPECT_EQ(window->cmbGroup->itemText(0), QStringLiteral("GRP1"));
 
     window->rdgKind->button(2)->click();
@@ -211,10 +215,22 @@ TEST_F(BackupWindow, theManagementFileDialogMakesTheFileOnceAndItsGroupsAreRead)
     }
     window->cmbGroup->addItem(QStringLiteral("OLD"));
     prompter.messages.clear();
-    window->txtKanriFile->setText(name);
+    // Typed, the name is not looked up per keystroke, but once the typing pauses.
+    window->txtKanriFile->clear();
+    for (const QChar c : name)
+        window->txtKanriFile->insert(QString(c)); // one change per keystroke
+    EXPECT_EQ(window->cmbGroup->count(), 1);
+    QElapsedTimer waited;
+    waited.start();
+    while (window->cmbGroup->count() == 1 && waited.elapsed() < 5000) {
+        QCoreApplication::processEvents();
+        QThread::msleep(20);
+    }
     ASSERT_EQ(window->cmbGroup->count(), 2);
     EXPECT_EQ(window->cmbGroup->itemText(1), QStringLiteral("GRP9"));
+    // Leaving the field looks it up at once.
     window->txtKanriFile->setText(QStringLiteral("/lumara/diff/none.mng"));
+    emit window->txtKanriFile->editingFinished();
     EXPECT_EQ(window->cmbGroup->count(), 0);
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join(u'|').toStdString();
     QFile::remove(made);

@@ -76,6 +76,9 @@ TEST_F(ListingWindows, theSessionWindowEndsAnotherSessionAfterAsking)
     EXPECT_EQ(row->text(3), QStringLiteral("sds01"));
     EXPECT_EQ(row->text(5), QStringLiteral("lock_holder"));
     EXPECT_EQ(row->text(7), QStringLiteral("Y"));
+    // The listing command's own session is not one to end.
+    for (int i = 0; i < form->lstSession->topLevelItemCount(); ++i)
+        EXPECT_NE(form->lstSession->topLevelItem(i)->text(5), QStringLiteral("pdcmd"));
 
     // Opening it again shows the open window.
     EXPECT_EQ(open<TfrmSession>("AdminSession"), form);

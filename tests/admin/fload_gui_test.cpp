@@ -101,7 +101,7 @@ protected:
         ASSERT_NE(list, nullptr);
         InstallAdminActions();
         main->Action(QStringLiteral("AdminLoader"))->trigger();
-        const QList<TfrmLoad *> windows = childWindows<TfrmLoad>();
+        const QList<TfrmLoader *> windows = childWindows<TfrmLoader>();
         ASSERT_EQ(windows.size(), 1);
         window = windows.first();
     }
@@ -126,7 +126,7 @@ protected:
     }
 
     TfrmObject *list = nullptr;
-    TfrmLoad *window = nullptr;
+    TfrmLoader *window = nullptr;
     QTemporaryDir dir;
 };
 
@@ -136,7 +136,7 @@ TEST_F(LoadWindow, unloadsATableToAFileAndLoadsItBackAfterItsRowsWereDeleted)
 {
     const TluSQLConnection &c = list->Session().dmHiRDB->Connection;
     EXPECT_EQ(window->windowTitle(), QStringLiteral("ロード - ") + list->SessionText());
-    EXPECT_EQ(window->pagLoad->currentIndex(), TfrmLoad::pgUnloadControl);
+    EXPECT_EQ(window->pagLoad->currentIndex(), TfrmLoader::pgUnloadControl);
     // The run pages start as the session's user.
     EXPECT_EQ(window->cmbUnldUser->currentText(), c.UserID);
     EXPECT_EQ(window->txtUnldPass->text(), c.Password);
@@ -148,7 +148,7 @@ TEST_F(LoadWindow, unloadsATableToAFileAndLoadsItBackAfterItsRowsWereDeleted)
     const QString data = dir.path() + QStringLiteral("/lu_ld_t.csv");
     window->txtUnldCtrlSave->setText(unloadControl);
     window->txtUnldFile->setText(data);
-    runPage(TfrmLoad::pgUnloadControl);
+    runPage(TfrmLoader::pgUnloadControl);
     EXPECT_EQ(prompter.messages,
               QStringList({QStringLiteral("アンロード用制御ファイルを出力します。よろしいですか？"),
                            kWritten}));
@@ -166,11 +166,11 @@ TEST_F(LoadWindow, unloadsATableToAFileAndLoadsItBackAfterItsRowsWereDeleted)
         heldDuringRun = areaHeld();
         window->SubWindow()->close();
     });
-    runPage(TfrmLoad::pgUnload);
+    runPage(TfrmLoader::pgUnload);
     EXPECT_FALSE(execEnabledDuringRun);
     EXPECT_TRUE(heldDuringRun);
     EXPECT_EQ(prompter.messages, QStringList({kAskUnload, WorkRunningText(), kUnloadDone}));
-    ASSERT_EQ(childWindows<TfrmLoad>().size(), 1);
+    ASSERT_EQ(childWindows<TfrmLoader>().size(), 1);
     EXPECT_TRUE(window->btnExec->isEnabled());
     EXPECT_EQ(readFile(data), QStringLiteral("1,x\n2,\"y, z\"\n3,\n"));
     EXPECT_FALSE(areaHeld());
@@ -180,7 +180,7 @@ TEST_F(LoadWindow, unloadsATableToAFileAndLoadsItBackAfterItsRowsWereDeleted)
 
     window->txtLoadCtrlSave->setText(loadControl);
     window->txtLoadFile->setText(data);
-    runPage(TfrmLoad::pgLoadControl);
+    runPage(TfrmLoader::pgLoadControl);
     EXPECT_EQ(prompter.messages,
               QStringList({QStringLiteral("ロード用制御ファイルを出力します。よろしいですか？"),
                            kWritten}));
@@ -194,7 +194,7 @@ TEST_F(LoadWindow, unloadsATableToAFileAndLoadsItBackAfterItsRowsWereDeleted)
     window->cmbLoadTable->setEditText(QStringLiteral("LU_LD_T"));
     window->rdgIndex->button(imBatch)->click();
     window->rdgInputMode->button(0)->click();
-    runPage(TfrmLoad::pgLoad);
+    runPage(TfrmLoader::pgLoad);
     EXPECT_EQ(prompter.messages, QStringList({kAskLoad, kLoadDone}));
     EXPECT_EQ(rows(), QStringLiteral("1|x\n2|y, z\n3|"));
     // Released: the demo user writes to its table again.
@@ -236,7 +236,7 @@ TEST_F(LoadWindow, aFailedLoadIsReportedTheAreasAreReleasedAndNoSuccessIsClaimed
     window->cmbLoadUser->setEditText(user());
     window->txtLoadPass->setText(password());
     window->cmbLoadTable->setEditText(QStringLiteral("LU_LD_T"));
-    runPage(TfrmLoad::pgLoad);
+    runPage(TfrmLoader::pgLoad);
     ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
     EXPECT_EQ(prompter.messages.first(), kAskLoad);
     EXPECT_TRUE(prompter.messages.last().startsWith(kCommandFailedMessage +
@@ -249,7 +249,7 @@ TEST_F(LoadWindow, aFailedLoadIsReportedTheAreasAreReleasedAndNoSuccessIsClaimed
     const QString wrong = QStringLiteral("WRONGPASS");
     WriteControlFile(data, QStringLiteral("5,v"));
     window->txtLoadPass->setText(wrong);
-    runPage(TfrmLoad::pgLoad);
+    runPage(TfrmLoader::pgLoad);
     ASSERT_EQ(prompter.messages.size(), 2) << prompter.messages.join(u'|').toStdString();
     EXPECT_TRUE(prompter.messages.last().startsWith(kCommandFailedMessage));
     EXPECT_FALSE(prompter.messages.last().contains(wrong))
@@ -264,7 +264,7 @@ TEST_F(LoadWindow, aTableWithoutRdAreasRunsNoCommandAndSaysSo)
     window->cmbUnldUser->setEditText(user());
     window->txtUnldPass->setText(password());
     window->cmbUnldTable->setEditText(QStringLiteral("NO_SUCH_TABLE"));
-    runPage(TfrmLoad::pgUnload);
+    runPage(TfrmLoader::pgUnload);
     EXPECT_EQ(
         prompter.messages,
         QStringList(
@@ -281,7 +281,7 @@ TEST_F(LoadWindow, checksShowTheirPageAndNoMeansNothingRuns)
     EXPECT_FALSE(window->cmbLoadServer->isEnabled());
     window->chkLoadPla->setChecked(true);
     EXPECT_TRUE(window->cmbLoadServer->isEnabled());
-    window->pagLoad->setCurrentIndex(TfrmLoad::pgLoadControl);
+    window->pagLoad->setCurrentIndex(TfrmLoader::pgLoadControl);
     prompter.messages.clear();
     window->Execute();
     EXPECT_EQ(prompter.messages,
@@ -292,7 +292,7 @@ TEST_F(LoadWindow, checksShowTheirPageAndNoMeansNothingRuns)
     ASSERT_GE(server, 0);
     window->cmbLoadServer->setCurrentIndex(server);
     prompter.answers = {mrYes};
-    runPage(TfrmLoad::pgLoadControl);
+    runPage(TfrmLoader::pgLoadControl);
     EXPECT_EQ(readFile(dir.path() + QStringLiteral("/load.ctl")),
               QStringLiteral("source sds01:\"") + dir.path() + QStringLiteral("/x.csv\"\n"));
 
@@ -300,14 +300,14 @@ TEST_F(LoadWindow, checksShowTheirPageAndNoMeansNothingRuns)
     window->txtUnldCtrlSave->setText(dir.path() + QStringLiteral("/never.ctl"));
     window->txtUnldFile->setText(dir.path() + QStringLiteral("/x.csv"));
     prompter.answers = {mrNo};
-    runPage(TfrmLoad::pgUnloadControl);
+    runPage(TfrmLoader::pgUnloadControl);
     EXPECT_FALSE(QFile::exists(dir.path() + QStringLiteral("/never.ctl")));
 
     // An empty control file on the load page.
     window->txtLoadCtrl->clear();
-    runPage(TfrmLoad::pgLoad);
+    runPage(TfrmLoader::pgLoad);
     EXPECT_EQ(prompter.messages, QStringList{QStringLiteral("制御ファイルを入力して下さい。")});
-    EXPECT_EQ(window->pagLoad->currentIndex(), TfrmLoad::pgLoad);
+    EXPECT_EQ(window->pagLoad->currentIndex(), TfrmLoader::pgLoad);
 }
 
 TEST_F(LoadWindow, dropDownsListUsersTablesOfTheUserAndServers)
@@ -356,19 +356,19 @@ TEST_F(LoadWindow, theObjectListOpensTheSameWindowForItsSession)
             load = a;
     ASSERT_NE(load, nullptr);
     load->trigger();
-    EXPECT_EQ(childWindows<TfrmLoad>().size(), 1);
+    EXPECT_EQ(childWindows<TfrmLoader>().size(), 1);
 
     // Closed, it keeps its size; the object list then opens a new one.
     ASSERT_NE(window->SubWindow(), nullptr);
     window->SubWindow()->close();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_TRUE(childWindows<TfrmLoad>().isEmpty());
+    EXPECT_TRUE(childWindows<TfrmLoader>().isEmpty());
     ASSERT_TRUE(Registry->OpenKey(QStringLiteral("GUI\\LOADER"), false));
     EXPECT_GE(Registry->ReadIntegerDef(QStringLiteral("Width"), 0), 480);
     EXPECT_GE(Registry->ReadIntegerDef(QStringLiteral("Height"), 0), 510);
     Registry->CloseKey();
     list->RunObjectAction(QStringLiteral("ObjectLoad"));
-    const QList<TfrmLoad *> windows = childWindows<TfrmLoad>();
+    const QList<TfrmLoader *> windows = childWindows<TfrmLoader>();
     ASSERT_EQ(windows.size(), 1);
     EXPECT_EQ(windows.first()->ObjectListWindow(), list);
 }

@@ -121,6 +121,12 @@ TEST_F(RdAreaWindows, theListShowsTheDemoAreasWithTheirFiguresAndOpensOne)
     TfrmStorage *storage = openStorage();
     ASSERT_EQ(storage, childWindows<TfrmStorage>().first());
     EXPECT_TRUE(storage->windowTitle().startsWith(QStringLiteral("RDエリア - ")));
+    // Its database drop-down shows the session it lists.
+    ASSERT_NE(storage->cmbDBName, nullptr);
+    EXPECT_GE(storage->cmbDBName->count(), 1);
+    EXPECT_TRUE(storage->windowTitle().endsWith(storage->cmbDBName->currentText()))
+        << storage->windowTitle().toStdString() << " / "
+        << storage->cmbDBName->currentText().toStdString();
     const QTreeWidgetItem *data = rowOf(storage->lstTBS, 0, QStringLiteral("RDDATA01"));
     ASSERT_NE(data, nullptr) << messages().toStdString();
     EXPECT_EQ(data->text(1), QStringLiteral("ﾕｰｻﾞ用RDｴﾘｱ"));

@@ -8,6 +8,8 @@
 
 #include <QDateTime>
 #include <QDirIterator>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QProcess>
 
@@ -301,23 +303,29 @@ TEST_F(ServerCommands, failureLeavesTheOutputFileAndNoPasswordIsWrittenAnywhere)
 
     const QString user = qEnvironmentVariable("LUMARA_TEST_USER");
     const QString password = qEnvironmentVariable("LUMARA_TEST_PASSWORD");
-    ASSERT_EQ(run(user, password, QStringLiteral("pdgetcst"),
-                  AnalyzeArguments(user, password, user, QStringLiteral("DEPT"), false, 2),
-                  QString()),
+    const AnalyzeCommand analyze =
+        AnalyzeArguments(user, password, user, QStringLiteral("DEPT"), false, 2);
+    ASSERT_EQ(run(user, password, QStringLiteral("pdgetcst"), analyze.Arguments, QString(),
+                  analyze.Environment),
               0)
         << LastServerCommandMessage().toStdString();
     {
         TluRegistry reg;
         ASSERT_TRUE(reg.OpenKey(QStringLiteral("COMMAND"), false));
         EXPECT_EQ(reg.ReadStringDef(QStringLiteral("Param"), QString()),
-                  QStringLiteral("-u;%1;-p;****;-a;%1;-t;DEPT;-c;lvl2").arg(user));
+                  QStringLiteral("-a;%1;-t;DEPT;-c;lvl2").arg(user));
+        EXPECT_EQ(reg.ReadStringDef(QStringLiteral("Environment"), QString()),
+                  QStringLiteral("PDUSER=%1/****").arg(user));
         EXPECT_FALSE(reg.ValueExists(QStringLiteral("Password")));
     }
     // The utilities' PDUSER environment carries a password too.
     EXPECT_EQ(run(user, password, QStringLiteral("pdls"), QStringLiteral("-d;ust"), output,
                   QStringLiteral("PDUSER=%1/%2").arg(user, password)),
               0);
-    EXPECT_TRUE(read(CommandLogPath()).contains("-p;****"));
+    // The log names both with the password masked; pdgetcst has no password argument now.
+    const QByteArray log = read(CommandLogPath());
+    EXPECT_EQ(log.count(QStringLiteral("PDUSER=%1/****").arg(user).toUtf8()), 2) << log.toStdString();
+    EXPECT_FALSE(log.contains("-p;"));
 
     Registry->Flush();
     QStringList files;
@@ -330,6 +338,18 @@ TEST_F(ServerCommands, failureLeavesTheOutputFileAndNoPasswordIsWrittenAnywhere)
         EXPECT_FALSE(read(path).contains(password.toUtf8())) << path.toStdString();
     EXPECT_TRUE(files.contains(CommandLogPath())) << files.join(u' ').toStdString();
     EXPECT_TRUE(files.contains(output));
+}
+
+TEST_F(ServerCommands, aFailedCommandDoesNotWaitForOutputItNeverWrote)
+{
+    const QString output = env.path() + QStringLiteral("/never.txt");
+    QElapsedTimer clock;
+    clock.start();
+    EXPECT_LT(run(dbaUser(), dbaPassword(), QStringLiteral("pdfls"),
+                  QStringLiteral("-H;/lumara/diff/none.mng"), output),
+              0);
+    EXPECT_LT(clock.elapsed(), 2000); // the settle wait alone took 3.5 s
+    EXPECT_FALSE(QFileInfo::exists(output));
 }
 
 TEST_F(ServerCommands, listingsShowAnotherSessionAndItsLockAndPdkillEndsIt)

@@ -1,5 +1,6 @@
 #include "admin/servercommand.h"
 #include "admin/supportinfo.h"
+#include "base/luerror.h"
 
 #include "base/globals.h"
 #include "base/luerror.h"
@@ -40,28 +41,46 @@ TEST(SplitFields, dropsEmptyPiecesTrimsAndPadsRows)
             << c.lines.join(u'|').toStdString();
 }
 
-TEST(AnalyzeArguments, quotesNamesAndAddsDeleteOrLevel)
+TEST(AnalyzeArguments, quotesNamesAndAddsDeleteOrLevelAndKeepsThePasswordOutOfTheArguments)
 {
     struct Case
     {
         QString user, password, owner, table;
         bool deleting;
         int level;
-        QString expected;
+        QString arguments, environment;
     } cases[] = {
-        {"SCOTT", "TIGER", "SCOTT", "EMP", false, 2, "-u;SCOTT;-p;TIGER;-a;SCOTT;-t;EMP;-c;lvl2"},
-        {"SCOTT", "TIGER", "SCOTT", "EMP", false, 1, "-u;SCOTT;-p;TIGER;-a;SCOTT;-t;EMP;-c;lvl1"},
+        {"SCOTT", "TIGER", "SCOTT", "EMP", false, 2, "-a;SCOTT;-t;EMP;-c;lvl2",
+         "PDUSER=SCOTT/TIGER"},
+        {"SCOTT", "TIGER", "SCOTT", "EMP", false, 1, "-a;SCOTT;-t;EMP;-c;lvl1",
+         "PDUSER=SCOTT/TIGER"},
         // Deleting: the level group is off, so no level is passed.
-        {"SCOTT", "TIGER", "SCOTT", "EMP", true, 0, "-u;SCOTT;-p;TIGER;-a;SCOTT;-t;EMP;-d"},
+        {"SCOTT", "TIGER", "SCOTT", "EMP", true, 0, "-a;SCOTT;-t;EMP;-d", "PDUSER=SCOTT/TIGER"},
         {"scott", "TIGER", "SCOTT", "DailyReport", false, 2,
-         "-u;\"scott\";-p;TIGER;-a;SCOTT;-t;\"DailyReport\";-c;lvl2"},
+         "-a;SCOTT;-t;\"DailyReport\";-c;lvl2", "PDUSER=\"scott\"/TIGER"},
     };
-    for (const Case &c : cases)
-        EXPECT_EQ(AnalyzeArguments(c.user, c.password, c.owner, c.table, c.deleting, c.level),
-                  c.expected);
-    // The command cuts its arguments at ";": a value holding one is refused, not passed on.
-    EXPECT_THROW(AnalyzeArguments("SCOTT", "TI;GER", "SCOTT", "EMP", false, 2), ELuError);
-    EXPECT_THROW(AnalyzeArguments("SCOTT", "TIGER", "SCOTT", "EMP;-d", false, 2), ELuError);
+    for (const Case &c : cases) {
+        const AnalyzeCommand command =
+            AnalyzeArguments(c.user, c.password, c.owner, c.table, c.deleting, c.level);
+        EXPECT_EQ(command.Arguments, c.arguments);
+        EXPECT_EQ(command.Environment, c.environment);
+    }
+}
+
+TEST(AnalyzeArguments, aValueThatWouldAddArgumentsIsRefused)
+{
+    const struct
+    {
+        const char *owner, *table, *password;
+    } refused[] = {
+        {"SCOTT", "EMP;-d", "TIGER"},
+        {"SCO;TT", "EMP", "TIGER"},
+        {"SCOTT", "EMP", "TI;GER"},
+        {"SCOTT", "EMP'", "TIGER"},
+    };
+    for (const auto &r : refused)
+        EXPECT_THROW(AnalyzeArguments("SCOTT", r.password, r.owner, r.table, false, 2), ELuError)
+            << r.owner << ' ' << r.table << ' ' << r.password;
 }
 
 TEST(SupportInfo, linesInOrderWithPathOnePartALine)

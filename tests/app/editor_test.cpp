@@ -507,6 +507,35 @@ TEST_F(Editor, editorSettingsColourTheText)
     EXPECT_EQ(memo.marginWidth(0), 0);
 }
 
+TEST_F(Editor, eachBlankIsMarkedInItsOwnSettingsColour)
+{
+    struct Case
+    {
+        int half, full, tab;
+        bool halfDots; // the half-width blank is drawn
+    };
+    const Case cases[] = {
+        {kColorNone, 255, kColorNone, false},  // the defaults' way: full-width only
+        {32768, kColorNone, kColorNone, true}, // half-width only
+        {kColorNone, kColorNone, 12632256, false}, // tabs without blanks
+        {32768, 255, 12632256, true},
+    };
+    for (const Case &c : cases) {
+        TluEditorOption e;
+        e.SemiSpaceColor = c.half;
+        e.SpaceColor = c.full;
+        e.TABColor = c.tab;
+        TluMemo memo;
+        memo.ApplyEditorOptions(e, {});
+        EXPECT_EQ(memo.MarkColor("Space"), WinColorToQColor(c.full)) << c.half << ' ' << c.full;
+        const bool drawn = memo.SendScintilla(QsciScintillaBase::SCI_GETVIEWWS) != 0;
+        EXPECT_EQ(drawn && memo.SendScintilla(QsciScintillaBase::SCI_GETWHITESPACESIZE) > 0,
+                  c.halfDots)
+            << c.half << ' ' << c.full;
+        EXPECT_EQ(drawn, c.half != kColorNone || c.tab != kColorNone);
+    }
+}
+
 struct ColourCase
 {
     int value;

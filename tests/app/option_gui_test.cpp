@@ -17,6 +17,8 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
+#include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPlainTextEdit>
@@ -212,6 +214,13 @@ TEST_F(OptionDialog, emptyFolderFieldKeepsItsDefaultAndExcelTopIsShownPlusOne)
     Option.ExcelTop = 4;
     dialog->Fill();
     EXPECT_EQ(field("ExcelTop")->text(), QStringLiteral("5"));
+    // The start column has its caption "桁" just before it.
+    auto *column = dialog->findChild<QComboBox *>(QStringLiteral("ExcelLeft"));
+    ASSERT_NE(column, nullptr);
+    auto *caption = qobject_cast<QLabel *>(
+        column->parentWidget()->layout()->itemAt(0)->widget());
+    ASSERT_NE(caption, nullptr);
+    EXPECT_EQ(caption->text(), QStringLiteral("桁"));
     const QString defaultTemp = DefaultOptions(CurrentFolders()).TempDir;
     for (QLineEdit *edit : dialog->findChildren<QLineEdit *>(QStringLiteral("作業ファイル作成先")))
         edit->setText(QStringLiteral("  "));

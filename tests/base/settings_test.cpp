@@ -383,22 +383,26 @@ TEST_F(Settings, integersThatSizeThingsArePulledIntoTheirRange)
     } cases[] = {
         {"DataColWidthV", 2'000'000'000, 1000, [](const TluOption &o) { return o.DataColWidthV; }},
         {"DataColWidthH", -5, 1, [](const TluOption &o) { return o.DataColWidthH; }},
-        {"DataFontSize", 0, 4, [](const TluOption &o) { return o.DataFontSize; }},
-        {"GridFontSize", 100000, 96, [](const TluOption &o) { return o.GridFontSize; }},
+        {"DataFontSize", 0, 1, [](const TluOption &o) { return o.DataFontSize; }},
+        {"GridFontSize", 100000, 1000, [](const TluOption &o) { return o.GridFontSize; }},
         {"SQLBuf", -1, 0, [](const TluOption &o) { return o.SQLBuf; }},
         {"DefTopRecord", -100, 0, [](const TluOption &o) { return o.DefTopRecord; }},
         {"ExcelMatrixRow", 0, 1, [](const TluOption &o) { return o.ExcelMatrixRow; }},
         {"ExcelMatrixCol", 99999, 16384, [](const TluOption &o) { return o.ExcelMatrixCol; }},
         {"ExcelTop", 5'000'000, 1'048'575, [](const TluOption &o) { return o.ExcelTop; }},
-        {"CrossLevel", 0, 1, [](const TluOption &o) { return o.CrossLevel; }},
+        {"CrossLevel", -1, 0, [](const TluOption &o) { return o.CrossLevel; }},
         {"DataGenCommit", -3, 1, [](const TluOption &o) { return o.DataGenCommit; }},
         {"EDITOR/TabSize", 0, 1, [](const TluOption &o) { return o.Editor.TabSize; }},
-        {"EDITOR/FontSize", -12, 4, [](const TluOption &o) { return o.Editor.FontSize; }},
+        {"EDITOR/FontSize", -12, 1, [](const TluOption &o) { return o.Editor.FontSize; }},
         {"PRINTOPTION/LeftMargin", -20, 0, [](const TluOption &o) { return o.Print.LeftMargin; }},
         {"FORMAT/Indent", 1000, 80, [](const TluOption &o) { return o.Format.Indent; }},
         // Values inside their range stay as stored.
         {"DataColWidthV", 45, 45, [](const TluOption &o) { return o.DataColWidthV; }},
         {"SQLBuf", 0, 0, [](const TluOption &o) { return o.SQLBuf; }},
+        // What the options dialog accepts comes back at the next start.
+        {"CrossLevel", 0, 0, [](const TluOption &o) { return o.CrossLevel; }},
+        {"DataFontSize", 2, 2, [](const TluOption &o) { return o.DataFontSize; }},
+        {"EDITOR/FontSize", 3, 3, [](const TluOption &o) { return o.Editor.FontSize; }},
     };
     for (const auto &c : cases) {
         const QStringList path = QString::fromLatin1(c.key).split('/');

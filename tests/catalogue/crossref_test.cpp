@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 namespace {
 
 // ---- statements ----
@@ -264,6 +266,34 @@ TEST(CrossTree, depthsFollowCrossLevel)
         EXPECT_EQ(depthOf(uses), c.usesDepth) << c.level;
         EXPECT_EQ(depthOf(usedBy), c.usedByDepth) << c.level;
     }
+}
+
+// A dictionary that fails at the query of one object.
+class FailingDictionary : public FakeDictionary
+{
+public:
+    QString failsAt; // "SCHEMA.NAME"
+    QList<CrossRow> Rows(const CrossQuery &query) override
+    {
+        if (query.Values.mid(0, 2).join(u'.') == failsAt)
+            throw std::runtime_error("query failed");
+        return FakeDictionary::Rows(query);
+    }
+};
+
+TEST(CrossTree, aFailingQueryKeepsWhatWasReadBeforeIt)
+{
+    FailingDictionary d;
+    d.objects = chain().objects;
+    d.failsAt = "S.V2"; // below V1, which uses T
+    CrossNode root;
+    EXPECT_THROW(FillCrossTree(root, d, CrossDirection::UsedBy, "S", "T", okTable, {}, 3),
+                 std::runtime_error);
+    EXPECT_EQ(root.Text, "S.T");
+    const QString text = CrossTreeText(root);
+    EXPECT_TRUE(text.contains("\tS.IX")) << text.toStdString();
+    EXPECT_TRUE(text.contains("\t\tS.V2")) << text.toStdString(); // read, its own users not
+    EXPECT_FALSE(text.contains("S.V3")) << text.toStdString();
 }
 
 TEST(CrossTree, viewAboveFirstLevelListsOnlyTheViewBelowAndTreeReadsAsText)

@@ -13,9 +13,15 @@
 #include "mainwindowfixture.h"
 #include "qtprint.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QDropEvent>
+#include <QHeaderView>
+#include <QImage>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -460,6 +466,42 @@ TEST_F(ObjectListWindow, selectedRowsGoToTheWorkSpaceOnce)
     EXPECT_EQ(stored[0].Title, "DEPT (SCOTT)");
     EXPECT_EQ(stored[0].ObjectName, "DEPT");
     EXPECT_EQ(stored[0].Connect, w->SessionText());
+}
+
+TEST_F(ObjectListWindow, wholeRowSelectionFollowsTheSetting)
+{
+    TfrmObject *w = CreateObjectList(scott());
+    ASSERT_TRUE(w->SelectNode({"SCOTT", "TABLE"}));
+    w->cmbFind->setCurrentText("DEPT");
+    w->ReloadList(false);
+    ASSERT_EQ(w->lstObject->topLevelItemCount(), 1);
+    const QColor highlight = w->lstObject->palette().color(QPalette::Highlight);
+    // A selected cell of the list as its delegate draws it: the colour at its right end,
+    // away from the text.
+    auto drawnSelected = [&](int column) {
+        QImage image(80, 18, QImage::Format_ARGB32);
+        image.fill(Qt::white);
+        QStyleOptionViewItem option;
+        option.initFrom(w->lstObject);
+        option.rect = image.rect();
+        option.state |= QStyle::State_Selected | QStyle::State_Enabled | QStyle::State_Active;
+        option.palette.setCurrentColorGroup(QPalette::Active);
+        option.showDecorationSelected = true; // as the list's rows are selected whole
+        option.widget = w->lstObject;
+        QPainter painter(&image);
+        w->lstObject->itemDelegate()->paint(
+            &painter, option, w->lstObject->model()->index(0, column));
+        painter.end();
+        return image.pixelColor(77, 9) == highlight;
+    };
+    for (const bool rowSelect : {true, false}) {
+        Option.RowSelect = rowSelect;
+        w->ApplyListOptions(false);
+        EXPECT_TRUE(drawnSelected(0)) << rowSelect;
+        EXPECT_EQ(drawnSelected(2), rowSelect);
+        EXPECT_EQ(w->lstObject->allColumnsShowFocus(), rowSelect);
+    }
+    Option.RowSelect = false;
 }
 
 TEST_F(ObjectListWindow, copyKeepsTheSelectedObjectsAndPutsTheirNamesOnTheClipboard)

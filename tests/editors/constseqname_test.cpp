@@ -214,6 +214,58 @@ INSTANTIATE_TEST_SUITE_P(
                       "  MINVALUE 1", "  LOG INTERVAL 1", ";"}}),
     [](const auto &info) { return std::string(info.param.label); });
 
+// A re-created sequence goes on from its next value unless the user set another start.
+struct PositionCase
+{
+    const char *label;
+    QStringList lines;
+    const char *loadedStart;
+    QStringList kept;
+};
+
+class SequencePosition : public ::testing::TestWithParam<PositionCase>
+{
+};
+
+TEST_P(SequencePosition, startsWhereTheOldSequenceStopped)
+{
+    const PositionCase &c = GetParam();
+    EXPECT_EQ(KeepSequencePosition(c.lines, c.loadedStart, "42"), c.kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SequencePosition,
+    ::testing::Values(
+        PositionCase{"theLoadedStartBecomesTheNextValue",
+                     {"CREATE SEQUENCE SCOTT.SEQ1", "  START WITH 5", "  INCREMENT BY 2", ";"},
+                     "5",
+                     {"CREATE SEQUENCE SCOTT.SEQ1", "  START WITH 42", "  INCREMENT BY 2", ";"}},
+        PositionCase{"aStartOnTheHeadLineInAnyCase",
+                     {"create sequence SEQ1 start  with +5 increment by 2", ";"},
+                     "5",
+                     {"create sequence SEQ1 start  with 42 increment by 2", ";"}},
+        PositionCase{"noStartGetsOneAfterTheHead",
+                     {"CREATE SEQUENCE SCOTT.SEQ1", "  INCREMENT BY 2", ";"},
+                     "1",
+                     {"CREATE SEQUENCE SCOTT.SEQ1", "  START WITH 42", "  INCREMENT BY 2", ";"}},
+        PositionCase{"aStartTheUserChangedIsKept",
+                     {"CREATE SEQUENCE SCOTT.SEQ1", "  START WITH 1000", ";"},
+                     "5",
+                     {"CREATE SEQUENCE SCOTT.SEQ1", "  START WITH 1000", ";"}},
+        PositionCase{"aDropBeforeTheCreateIsLeftAlone",
+                     {"DROP SEQUENCE SCOTT.SEQ1", ";", "CREATE SEQUENCE SCOTT.SEQ1", ";"},
+                     "1",
+                     {"DROP SEQUENCE SCOTT.SEQ1", ";", "CREATE SEQUENCE SCOTT.SEQ1",
+                      "  START WITH 42", ";"}}),
+    [](const auto &info) { return std::string(info.param.label); });
+
+TEST(SequencePosition, theNextValueIsDrawnFromTheSequenceItself)
+{
+    EXPECT_EQ(SequenceNextValueSQL("SCOTT", "seq 1"),
+              "SELECT NEXT VALUE FOR SCOTT.\"seq 1\" FROM MASTER.SQL_SEQUENCES WHERE "
+              "SEQUENCE_SCHEMA = :OWNER AND SEQUENCE_NAME = :NAME");
+}
+
 TEST(SequenceCheck, nameSchemaAndAZeroIncrementAreRefused)
 {
     struct Case

@@ -76,4 +76,23 @@ TEST(DdlScriptRun, withoutStopEveryStatementRunsAndZeroIsPrinted)
     EXPECT_EQ(DdlErrorCountText(0), QStringLiteral("エラー: 0 件"));
 }
 
+// Every run splits at a separator line the same way: blanks around it do not matter.
+class DdlSeparatorLine : public ::testing::TestWithParam<const char *>
+{
+};
+
+TEST_P(DdlSeparatorLine, endsTheStatementOnceTrimmed)
+{
+    const QString separator = QString::fromUtf8(GetParam());
+    QStringList ran;
+    DdlScriptRun run({"CREATE TABLE A (X INT)", separator, "BAD", separator, "DROP TABLE A",
+                      separator},
+                     QStringLiteral(";"), failOn(ran));
+    EXPECT_TRUE(run.Run(false));
+    EXPECT_EQ(ran, (QStringList{"CREATE TABLE A (X INT)", "BAD", "DROP TABLE A"}));
+    EXPECT_EQ(run.Succeeded(), (QStringList{"CREATE TABLE A (X INT)", "DROP TABLE A"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Lines, DdlSeparatorLine, ::testing::Values(";", " ;", ";  ", "\t; \t"));
+
 } // namespace

@@ -5,6 +5,7 @@
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "editors/fconst.h"
+#include "editors/fddlexec.h"
 #include "editors/fnametable.h"
 #include "editors/fscriptoption.h"
 #include "editors/fseq.h"
@@ -237,6 +238,58 @@ TEST_F(ConstSeqWindows, theSequenceWindowChecksTheIncrementAndReplacesTheSequenc
     ASSERT_TRUE(script.has_value());
     EXPECT_EQ(script->value(0), "CREATE SEQUENCE SCOTT.LU_CWIN_SEQ");
     EXPECT_TRUE(script->contains("  INCREMENT BY 3"));
+}
+
+TEST_F(ConstSeqWindows, aCompiledSequenceGoesOnFromItsNextValueAndAFailedOneComesBack)
+{
+    exec("CREATE SEQUENCE SCOTT.LU_CWIN_SEQ START WITH 5 INCREMENT BY 2 MAXVALUE 900");
+    exec("COMMIT");
+    const QString draw = "SELECT NEXT VALUE FOR SCOTT.LU_CWIN_SEQ FROM MASTER.SQL_SEQUENCES "
+                         "WHERE SEQUENCE_SCHEMA = 'SCOTT' AND SEQUENCE_NAME = 'LU_CWIN_SEQ'";
+    EXPECT_EQ(value(draw), "5");
+    EXPECT_EQ(value(draw), "7");
+    EXPECT_EQ(value(draw), "9");
+    OpenObjectWindow(list, okSequence, "SCOTT", "LU_CWIN_SEQ", 0);
+    ASSERT_EQ(childWindows<TfrmSeq>().size(), 1);
+    TfrmSeq *form = childWindows<TfrmSeq>().first();
+    form->txtInc->clear();
+    QTest::keyClicks(form->txtInc, "3");
+    form->actCompile->trigger();
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    ASSERT_EQ(value("SELECT INCREMENT FROM MASTER.SQL_SEQUENCES WHERE SEQUENCE_SCHEMA = 'SCOTT' "
+                    "AND SEQUENCE_NAME = 'LU_CWIN_SEQ'"),
+              "3"); // re-created
+    const qlonglong afterCompile = value(draw).toLongLong();
+    EXPECT_GT(afterCompile, 9); // nothing issued before is issued again
+
+    // A CREATE that fails after the DROP: the sequence comes back, still beyond what it issued.
+    form->pagMain->setCurrentIndex(1);
+    QString text = form->txtSource->text();
+    ASSERT_TRUE(text.contains("INCREMENT BY 3")) << text.toStdString();
+    form->txtSource->setText(text.replace("INCREMENT BY 3", "INCREMENT BY X"));
+    prompter.messages.clear();
+    // The execution dialog stops at the error and is ended there.
+    whenShown<TfrmDDLExec>(
+        main, [](TfrmDDLExec *dialog) { return dialog->btnContinue->isEnabled(); },
+        [](TfrmDDLExec *dialog) { dialog->btnCancel->click(); });
+    form->actCompile->trigger();
+    EXPECT_TRUE(prompter.messages.join('\n').contains(
+        "順序数生成子 SCOTT.LU_CWIN_SEQ を変更前の定義で作成し直しました。"))
+        << prompter.messages.join('\n').toStdString();
+    EXPECT_EQ(value("SELECT INCREMENT FROM MASTER.SQL_SEQUENCES WHERE SEQUENCE_SCHEMA = 'SCOTT' "
+                    "AND SEQUENCE_NAME = 'LU_CWIN_SEQ'"),
+              "3");
+    EXPECT_GT(value(draw).toLongLong(), afterCompile);
+}
+
+TEST_F(ConstSeqWindows, anOlderServerSaysItHoldsNoSequences)
+{
+    list->Session().ServerVersion = 80004;
+    OpenObjectWindow(list, okSequence, "SCOTT", "ANY_SEQ", 0);
+    list->Session().ServerVersion = 90002;
+    EXPECT_TRUE(childWindows<TfrmSeq>().isEmpty());
+    EXPECT_EQ(prompter.messages,
+              QStringList{"このサーバーのバージョンでは順序数生成子を扱えません。"});
 }
 
 TEST_F(ConstSeqWindows, theNameTableWindowFromSettingsCreatesFillsAndNamesTheScripts)

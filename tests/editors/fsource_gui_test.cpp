@@ -198,6 +198,21 @@ TEST_F(RoutineWindows, anOverloadOpensFromItsRowAndCompilesOrComesBack)
     EXPECT_EQ(LoadRoutineOverloads(list->Session(), okFunction, "SCOTT", "LMRW_F").size(), 2u);
 }
 
+TEST_F(RoutineWindows, aNewTriggerForATableNamesTheTableInItsHead)
+{
+    OpenNewTriggerWindow(list, "SCOTT", "LMRW_T"); // the table window's 新規作成(&N)
+    const QList<TfrmTrigger *> opened = childWindows<TfrmTrigger>();
+    ASSERT_EQ(opened.size(), 1);
+    TfrmTrigger *form = opened.first();
+    EXPECT_EQ(form->windowTitle(), "TRIGGER - 新規");
+    form->txtName->setText("LMRW_TR2");
+    emit form->txtName->editingFinished();
+    EXPECT_EQ(form->txtSource->text(),
+              "CREATE TRIGGER SCOTT.LMRW_TR2\n"
+              "  /*｛BEFORE｜AFTER｝｛INSERT｜UPDATE｜DELETE｝*/ ON SCOTT.LMRW_T\n;");
+    form->SetIsChanged(false);
+}
+
 TEST_F(RoutineWindows, aTriggerOpensQualifiedAndABrokenCompileRestoresIt)
 {
     EXPECT_EQ(listAndSelect([](const TfrmObject::Selected &s) { return s.kind == okTrigger; }), 1);

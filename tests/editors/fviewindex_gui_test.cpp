@@ -127,9 +127,10 @@ TEST_F(ViewIndexWindows, viewOpenedFromTheListIsChangedThroughThePreview)
     EXPECT_TRUE(previewed.startsWith("DROP VIEW SCOTT.LMVW_GUI_V\n;\nCREATE READ ONLY VIEW "
                                      "SCOTT.LMVW_GUI_V AS\n"))
         << previewed.toStdString();
-    // The compile writes in script mode: the session user's own objects unqualified.
-    EXPECT_TRUE(previewed.contains("COMMENT ON TABLE LMVW_GUI_V IS 'ビュー'\n;\n"
-                                   "COMMENT ON COLUMN LMVW_GUI_V.NAME IS '名前'\n;"))
+    // The comments name the view's schema, whatever the script option says: unqualified they
+    // would name a view of the session user.
+    EXPECT_TRUE(previewed.contains("COMMENT ON TABLE SCOTT.LMVW_GUI_V IS 'ビュー'\n;\n"
+                                   "COMMENT ON COLUMN SCOTT.LMVW_GUI_V.NAME IS '名前'\n;"))
         << previewed.toStdString();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
     EXPECT_FALSE(form->IsChanged());

@@ -77,7 +77,23 @@ INSTANTIATE_TEST_SUITE_P(
             },
             true,
             L({"CREATE INDEX SCOTT.IX_ORDERS", " ON SCOTT.ORDERS",
-               " (CUSTOMER_ID ASC, \"order date\" DESC)", " IN ((RDDATA01),(RDDATA02))", ";"})}));
+               " (CUSTOMER_ID ASC, \"order date\" DESC)", " IN ((RDDATA01),(RDDATA02))", ";"})},
+        // RD area names follow the same quoting rule as the table's.
+        IndexCase{"an RD area name that needs quotes",
+                  [](IndexDefinition &ix) { ix.RdArea = QStringLiteral("rd index"); }, true,
+                  L({"CREATE INDEX SCOTT.IX_ORDERS", " ON SCOTT.ORDERS",
+                     " (CUSTOMER_ID ASC, \"order date\" DESC)", " IN \"rd index\"",
+                     " PCTFREE = 20", ";"})},
+        IndexCase{"divided over RD areas whose names need quotes",
+                  [](IndexDefinition &ix) {
+                      ix.Divided = true;
+                      ix.DivRdAreas = {QStringLiteral("rd 1"), QStringLiteral("RDDATA02")};
+                      ix.PctFree.clear();
+                  },
+                  true,
+                  L({"CREATE INDEX SCOTT.IX_ORDERS", " ON SCOTT.ORDERS",
+                     " (CUSTOMER_ID ASC, \"order date\" DESC)",
+                     " IN ((\"rd 1\"),(RDDATA02))", ";"})}));
 
 TEST(IndexDdlDivision, anUnknownDivisionIsRefusedNotSimplified)
 {

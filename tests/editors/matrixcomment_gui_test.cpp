@@ -57,7 +57,7 @@ protected:
     }
     void dropDemo()
     {
-        for (const char *f : {"LU_CMT_F", "LU_CMT_G"}) {
+        for (const char *f : {"LU_CMT_F", "LU_CMT_G", "LU_CMT_H(INTEGER)", "LU_CMT_H(INTEGER, VARCHAR)"}) {
             try {
                 list->Session().ExecSQL(QString("DROP FUNCTION SCOTT.") + f);
             } catch (const std::exception &) {
@@ -194,6 +194,56 @@ TEST_F(MatrixAndComment, commentCheckListsCommentLinesAndWritesThem)
     editor->getCursorPosition(&line, &index);
     EXPECT_EQ(line + 1, form->Rows()[2].LineNo.toInt());
     EXPECT_EQ(editor->text(line).trimmed(), "= 1; -- 'x'");
+}
+
+TEST_F(MatrixAndComment, eachOverloadIsCheckedAndOpenedOnItsOwn)
+{
+    list->Session().ExecSQL("CREATE FUNCTION SCOTT.LU_CMT_H(A INTEGER) RETURNS INTEGER LANGUAGE "
+                            "plpgsql AS $$\nBEGIN\n  RETURN A; -- one\nEND $$");
+    list->Session().ExecSQL("CREATE FUNCTION SCOTT.LU_CMT_H(A INTEGER, B VARCHAR) RETURNS INTEGER "
+                            "LANGUAGE plpgsql AS $$\nBEGIN\n\n  RETURN A + 1; -- two\nEND $$");
+    list->Session().ExecSQL("COMMIT");
+    // The list shows the overloads as rows of one name: both are chosen.
+    ASSERT_TRUE(list->SelectNode({"SCOTT"}));
+    list->cmbFind->setCurrentText(QString());
+    list->ReloadList(false);
+    list->lstObject->clearSelection();
+    for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = list->lstObject->topLevelItem(i);
+        row->setSelected(row->text(0) == "LU_CMT_H");
+    }
+    ASSERT_FALSE(list->lstObject->selectedItems().isEmpty());
+    list->RunObjectAction("ObjectComment");
+    TfrmComment *form = FindChildWindow<TfrmComment>();
+    ASSERT_NE(form, nullptr);
+    QStringList texts;
+    int second = -1; // the row of the two-parameter overload
+    for (const CommentRow &r : form->Rows()) {
+        if (r.Name == "LU_CMT_H(INTEGER,VARCHAR)")
+            second = int(texts.size());
+        texts << r.Name + "|" + r.Text.trimmed();
+    }
+    texts.sort(); // the overloads come in the order of their specific names
+    EXPECT_EQ(texts, QStringList({"LU_CMT_H(INTEGER)|RETURN A; -- one",
+                                  "LU_CMT_H(INTEGER,VARCHAR)|RETURN A + 1; -- two"}));
+    ASSERT_EQ(form->Rows().size(), 2);
+    ASSERT_GE(second, 0);
+
+    // Only that overload opens, at its line.
+    form->grdComment->setCurrentCell(second, 0);
+    form->actSourceExecute();
+    QList<QWidget *> opened;
+    for (QWidget *w : main->ChildWindows())
+        if (w->windowTitle().startsWith("FUNCTION - SCOTT.LU_CMT_H"))
+            opened << w;
+    ASSERT_EQ(opened.size(), 1);
+    EXPECT_EQ(opened[0]->windowTitle(), "FUNCTION - SCOTT.LU_CMT_H(INTEGER,VARCHAR) @ " +
+                                            list->Session().Database());
+    TluMemo *editor = opened[0]->findChild<TluMemo *>();
+    ASSERT_NE(editor, nullptr);
+    int line = 0, index = 0;
+    editor->getCursorPosition(&line, &index);
+    EXPECT_EQ(editor->text(line).trimmed(), "RETURN A + 1; -- two");
 }
 
 } // namespace

@@ -116,7 +116,13 @@ struct CompileCase
     const char *text; // what the routine's source holds afterwards
     int f1;           // what LMRT_F(1) and LMRT_F(1, 'x') answer afterwards
     int f2;
+    const char *tail = nullptr; // a statement run after the routine's text
+    const char *restored = "作成し直しました"; // what the message says of the old routine
 };
+
+// A statement after the routine's text that fails once the routine is made.
+const char *const kFailingTail = "SELECT NO_SUCH_COLUMN FROM SCOTT.LMRT_T";
+const char *const kKept = "変更後の定義で作成されているため、変更前の定義には戻していません。";
 
 class RoutineCompileCases : public RoutineDb, public ::testing::WithParamInterface<CompileCase>
 {
@@ -131,12 +137,14 @@ TEST_P(RoutineCompileCases, compilesOrBringsTheOldRoutineBack)
     const RoutineId id = c.kind == okFunction ? function(c.signature) : procedure;
     const QStringList before = source(id);
     ASSERT_FALSE(before.isEmpty());
-    const SourceCompileResult r =
-        compile(id, edited(before, QString::fromUtf8(c.from), QString::fromUtf8(c.to)));
+    QStringList lines = edited(before, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+    if (c.tail)
+        lines << QString::fromUtf8(c.tail) << kSep;
+    const SourceCompileResult r = compile(id, lines);
     EXPECT_EQ(r.Ok, c.ok) << c.label << ": " << r.Error.toStdString();
     if (!c.ok) {
         EXPECT_FALSE(r.Error.isEmpty());
-        EXPECT_TRUE(r.Restored.contains(QStringLiteral("作成し直しました"))) << r.Restored.toStdString();
+        EXPECT_TRUE(r.Restored.contains(QString::fromUtf8(c.restored))) << r.Restored.toStdString();
     }
     // The overload as it is now (a compile gives it a new specific name).
     const QString now = source(c.kind == okFunction ? function(c.signature) : procedure).join(u'\n');
@@ -157,7 +165,12 @@ INSTANTIATE_TEST_SUITE_P(
                     "A + 10", 11, 3},
         CompileCase{"procedure", okProcedure, "", "C + 3", "C + 30", true, "C + 30", 2, 3},
         CompileCase{"procedure broken", okProcedure, "", "B := A;", "IF A THEN B := A;", false, "B := A;", 2,
-                    3}));
+                    3},
+        // The new routine is made before a later statement fails: it stays, nothing runs over it.
+        CompileCase{"function, then a failing statement", okFunction, "(INTEGER,VARCHAR)", "A + 2",
+                    "A + 20", false, "A + 20", 2, 21, kFailingTail, kKept},
+        CompileCase{"procedure, then a failing statement", okProcedure, "", "C + 3", "C + 30",
+                    false, "C + 30", 2, 3, kFailingTail, kKept}));
 
 TEST_F(RoutineDb, theCompiledProcedureIsTheEditedOne)
 {
@@ -247,6 +260,8 @@ struct TriggerCompileCase
     const char *to;
     bool ok;
     int inserted; // V of a row inserted without V afterwards
+    const char *tail = nullptr;
+    const char *restored = "作成し直しました";
 };
 
 class TriggerCompileCases : public RoutineDb,
@@ -265,13 +280,14 @@ TEST_P(TriggerCompileCases, compilesOrBringsTheOldTriggerBack)
     const QStringList text = MakeTriggerDDL(*body, name, QStringLiteral("SCOTT."), kSep, true);
     EXPECT_TRUE(text.first().startsWith(QStringLiteral("CREATE TRIGGER SCOTT.lmrt_tr ")))
         << text.first().toStdString();
+    QStringList lines = edited(text, QString::fromUtf8(c.from), QString::fromUtf8(c.to));
+    if (c.tail)
+        lines << QString::fromUtf8(c.tail) << kSep;
     const SourceCompileResult r =
-        CompileTrigger(session, kSchema, name, true,
-                       edited(text, QString::fromUtf8(c.from), QString::fromUtf8(c.to)), kSep,
-                       rescue.path(), nullptr);
+        CompileTrigger(session, kSchema, name, true, lines, kSep, rescue.path(), nullptr);
     EXPECT_EQ(r.Ok, c.ok) << c.label << ": " << r.Error.toStdString();
     if (!c.ok) {
-        EXPECT_TRUE(r.Restored.contains(QStringLiteral("作成し直しました"))) << r.Restored.toStdString();
+        EXPECT_TRUE(r.Restored.contains(QString::fromUtf8(c.restored))) << r.Restored.toStdString();
     }
     EXPECT_TRUE(TriggerExists(session, kSchema, name));
     exec("INSERT INTO SCOTT.LMRT_T (ID) VALUES (1)");
@@ -283,6 +299,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // An AFTER trigger cannot change the row: the insert keeps V empty (read as 0).
         TriggerCompileCase{"trigger", "BEFORE INSERT", "AFTER INSERT", true, 0},
-        TriggerCompileCase{"trigger broken", "BEFORE INSERT", "BEFORE NOTHING", false, 7}));
+        TriggerCompileCase{"trigger broken", "BEFORE INSERT", "BEFORE NOTHING", false, 7},
+        TriggerCompileCase{"trigger, then a failing statement", "BEFORE INSERT", "AFTER INSERT",
+                           false, 0, kFailingTail, kKept}));
 
 } // namespace

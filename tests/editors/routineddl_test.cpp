@@ -288,6 +288,12 @@ TEST(TriggerHeader, anEmptySourceGetsTheHeadAndAChangedNameIsWrittenInPlace)
                                 QString(), QStringLiteral("SCOTT"), QStringLiteral("TR3"),
                                 QStringLiteral(";")),
               L({"CREATE TRIGGER SCOTT.TR3", ""}));
+    // Made for a table: the ON clause names it.
+    EXPECT_EQ(SyncTriggerHeader({}, QString(), QString(), QStringLiteral("SCOTT"),
+                                QStringLiteral("TR4"), QStringLiteral(";"),
+                                QStringLiteral("SCOTT.\"order lines\"")),
+              L({"CREATE TRIGGER SCOTT.TR4",
+                 "  /*｛BEFORE｜AFTER｝｛INSERT｜UPDATE｜DELETE｝*/ ON SCOTT.\"order lines\"", ";"}));
 }
 
 // The compile planner, with steps that record what ran and fail where a case says.

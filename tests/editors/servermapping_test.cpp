@@ -47,4 +47,23 @@ INSTANTIATE_TEST_SUITE_P(
                     "CREATE INDEX IX ON T (A)"},
         MappingCase{"CREATE INDEX IX ON T (\"IN\")", "CREATE INDEX IX ON T (\"IN\")"}));
 
+// HiRDB draws a sequence value with NEXT VALUE FOR, which the compatibility server spells
+// nextval; literals, quoted names and comments keep the words.
+TEST(NextValueMapping, becomesNextvalOfTheWrittenName)
+{
+    const MappingCase cases[] = {
+        {"SELECT NEXT VALUE FOR SCOTT.S1 FROM T", "SELECT nextval('SCOTT.S1') FROM T"},
+        {"INSERT INTO T VALUES (next  value\nfor \"Sc\".\"s'1\", 'NEXT VALUE FOR X')",
+         "INSERT INTO T VALUES (nextval('\"Sc\".\"s''1\"'), 'NEXT VALUE FOR X')"},
+        {"SELECT 1 -- NEXT VALUE FOR X\nFROM T", "SELECT 1 -- NEXT VALUE FOR X\nFROM T"},
+        {"SELECT NEXTVALUE FOR X", "SELECT NEXTVALUE FOR X"},
+    };
+    for (const MappingCase &c : cases)
+        EXPECT_EQ(MapNextValue(QString::fromUtf8(c.hirdb)), QString::fromUtf8(c.sent)) << c.hirdb;
+    EXPECT_EQ(AdaptStatement("SELECT NEXT VALUE FOR S FROM T WITHOUT LOCK", "PostgreSQL"),
+              "SELECT nextval('S') FROM T");
+    EXPECT_EQ(AdaptStatement("SELECT NEXT VALUE FOR S FROM T", "HiRDB"),
+              "SELECT NEXT VALUE FOR S FROM T");
+}
+
 } // namespace

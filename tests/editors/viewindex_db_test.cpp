@@ -164,6 +164,73 @@ TEST_F(ViewIndexDb, failingViewCompileLeavesTheOldViewAndItsUsersInPlace)
     EXPECT_TRUE(QDir(rescue.path()).isEmpty());
 }
 
+TEST_F(ViewIndexDb, commentsOfTheCompiledViewNameItsSchemaWhateverTheScriptOptionSays)
+{
+    // The window passes the script option's qualifier, empty for "leave the schema out".
+    ViewCompileRequest r = viewRequest("LMVW_V1", ViewPage::Definition);
+    r.Options.SchemaPrefix.clear();
+    r.Current.Columns[1].Comment = QStringLiteral("名前");
+    HeadlessHost host;
+    ASSERT_EQ(CompileView(session, r, host).outcome, TableCompileResult::Done);
+    EXPECT_TRUE(host.previewed.contains(QStringLiteral("COMMENT ON TABLE SCOTT.LMVW_V1 IS '元のビュー'")))
+        << host.previewed.join(u'\n').toStdString();
+    EXPECT_TRUE(host.previewed.contains(QStringLiteral("COMMENT ON COLUMN SCOTT.LMVW_V1.NAME IS '名前'")))
+        << host.previewed.join(u'\n').toStdString();
+}
+
+TEST_F(ViewIndexDb, aStepFailingAfterTheViewIsMadeGivesItsGrantsAgainAndNamesWhatRan)
+{
+    ViewCompileRequest r = viewRequest("LMVW_V1", ViewPage::Definition);
+    TableColumnRow missing;
+    missing.Name = QStringLiteral("NO_SUCH");
+    missing.Comment = QStringLiteral("ない列");
+    r.Current.Columns << missing;
+    HeadlessHost host;
+    const TableCompileResult result = CompileView(session, r, host);
+    ASSERT_EQ(result.outcome, TableCompileResult::Failed);
+    const QString message = result.Message;
+    EXPECT_TRUE(message.contains(QStringLiteral("実行済みの文:\nDROP VIEW SCOTT.LMVW_V1\nCREATE VIEW")))
+        << message.toStdString();
+    EXPECT_TRUE(message.contains(QStringLiteral("ビュー SCOTT.LMVW_V1 の権限を付け直しました。")))
+        << message.toStdString();
+    EXPECT_EQ(
+        value(QStringLiteral("SELECT SELECT_PRIVILEGE FROM MASTER.SQL_TABLE_PRIVILEGES WHERE "
+                             "TABLE_SCHEMA = :OWNER AND TABLE_NAME = :NAME AND GRANTEE = 'HANAKO'"),
+              {kSchema, QStringLiteral("LMVW_V1")}),
+        QStringLiteral("Y"));
+    for (const char *name : {"LMVW_V1", "LMVW_V2", "LMVW_V3"})
+        EXPECT_EQ(tableType(name), QStringLiteral("VIEW")) << name;
+}
+
+TEST_F(ViewIndexDb, nothingRunsOverAnObjectThatStandsAndAPartlyRunRestoreSaysWhatFailed)
+{
+    // The view exists: the old script does not run (it would undo the change).
+    const QString kept = BringBack(
+        session, QStringLiteral("ビュー"), kSchema, QStringLiteral("LMVW_V1"),
+        {QStringLiteral("COMMENT ON TABLE SCOTT.LMVW_V1 IS '古い'"), QStringLiteral(";")},
+        QStringLiteral(";"), rescue.path(),
+        [&] { return ViewExists(session, kSchema, QStringLiteral("LMVW_V1")); });
+    EXPECT_EQ(kept, QStringLiteral("ビュー SCOTT.LMVW_V1 は変更後の定義で作成されているため、"
+                                   "変更前の定義には戻していません。"));
+    EXPECT_EQ(LoadViewDefinition(session, kSchema, QStringLiteral("LMVW_V1"))->Comment,
+              QStringLiteral("元のビュー"));
+
+    // The view comes back but a later statement of its script fails: said, with the error.
+    const QString partly = BringBack(
+        session, QStringLiteral("ビュー"), kSchema, QStringLiteral("LMVW_PART"),
+        {QStringLiteral("CREATE VIEW SCOTT.LMVW_PART AS SELECT ID FROM SCOTT.LMVW_BASE"),
+         QStringLiteral(";"), QStringLiteral("COMMENT ON COLUMN SCOTT.LMVW_PART.NO_SUCH IS 'x'"),
+         QStringLiteral(";")},
+        QStringLiteral(";"), rescue.path(),
+        [&] { return ViewExists(session, kSchema, QStringLiteral("LMVW_PART")); });
+    EXPECT_TRUE(partly.startsWith(QStringLiteral(
+        "ビュー SCOTT.LMVW_PART を変更前の定義で作成し直しましたが、次の文が失敗しました:\n"
+        "COMMENT ON COLUMN SCOTT.LMVW_PART.NO_SUCH IS 'x'\n")))
+        << partly.toStdString();
+    EXPECT_EQ(tableType("LMVW_PART"), QStringLiteral("VIEW"));
+    EXPECT_TRUE(QDir(rescue.path()).isEmpty());
+}
+
 TEST_F(ViewIndexDb, oldTextThatCannotRunAgainIsWrittenToAFileNamedInTheMessage)
 {
     const QStringList script{QStringLiteral("CREATE VIEW SCOTT.LMVW_GONE AS SELECT NO_SUCH FROM "

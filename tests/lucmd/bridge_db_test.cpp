@@ -20,7 +20,15 @@ struct HandOff
     QString user, password, command, param, environment;
     // What the key holds instead of param when param carries a password.
     QString keyParam;
+    QString disp; // the key's Disp
 };
+
+// The diagnostics shown, as "caption|text".
+QStringList g_boxes;
+void recordBox(const char *caption, const char *text)
+{
+    g_boxes << QString::fromUtf8(caption) + u'|' + QString::fromUtf8(text);
+}
 
 class Bridge : public ::testing::Test
 {
@@ -46,6 +54,7 @@ protected:
         s->setValue(QStringLiteral("Output"), file(QStringLiteral("out.txt")));
         s->setValue(QStringLiteral("CommandLog"), file(QStringLiteral("lucmd.log")));
         s->setValue(QStringLiteral("ExecDateTime"), QStringLiteral("2026/12/13 09:00:00"));
+        s->setValue(QStringLiteral("Disp"), h.disp);
         s->endGroup();
         s->sync();
         SetCommandPassword(h.password.toUtf8().constData());
@@ -105,6 +114,20 @@ TEST_F(Bridge, runsListingCommandsAndReturnsTheirText)
     EXPECT_EQ(log[0], "2026/12/13 09:00:00 HOST=" + qgetenv("LUMARA_PG_SOCKET_DIR") +
                           " PORT=" + qgetenv("LUMARA_PG_PORT") +
                           " COMMAND=CALL COMMAND 'pdadmvr' WITH '-s;-c' OUTPUT TO ?  RET=0\r");
+}
+
+TEST_F(Bridge, dispShowsTheStatementAndTheCodeInTheProgramsMessageBoxes)
+{
+    g_boxes.clear();
+    SetCommandMessageBox(&recordBox);
+    HandOff h = dba(QStringLiteral("pdls"), QStringLiteral("-d;ust"));
+    h.disp = QStringLiteral("1");
+    EXPECT_EQ(run(h), 0) << message().toStdString();
+    h.disp = QStringLiteral("0"); // any other value shows nothing
+    EXPECT_EQ(run(h), 0);
+    SetCommandMessageBox(nullptr);
+    EXPECT_EQ(g_boxes, (QStringList{"COMMAND|CALL COMMAND 'pdls' WITH '-d;ust' OUTPUT TO ? ",
+                                    "SQLCODE|0"}));
 }
 
 TEST_F(Bridge, unknownCommandsAndBadArgumentsFailLoudlyAndLeaveTheOutputFile)

@@ -4,6 +4,7 @@
 #include "components/lumemo.h"
 #include "editors/ftable.h"
 #include "editors/fview.h"
+#include "session/assistcatalog.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/fexecprc.h"
 #include "sqlexec/fexecscr.h"
@@ -24,6 +25,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
 #include <QLabel>
 #include <QStringDecoder>
 #include <QTabWidget>
@@ -147,6 +149,30 @@ TEST_F(ExecWindowsDb, scriptRunStopsAtTheFirstErrorWhenAsked)
     EXPECT_TRUE(Option.ScriptErrStop);
 }
 
+TEST_F(ExecWindowsDb, theScriptWindowsSeparatorIsItsOwn)
+{
+    const QString script = writeFile(
+        "1_slash.sql", "CREATE TABLE SCOTT.LMSC_T (A INTEGER)\n/\nINSERT INTO SCOTT.LMSC_T VALUES (1)\n");
+    Option.Separator = ";";
+    auto *form = TluForm::Create<TfrmExecScript>(list.data());
+    main->AddChild(form);
+    auto *separator = form->findChild<QLineEdit *>("txtSeparater");
+    ASSERT_NE(separator, nullptr);
+    separator->setText("/");
+    form->AddFiles({script});
+    // A name code assist read before the run.
+    DictionaryNameCache &names = list->Session().NameCache;
+    names.Store("names", {}, {{"OLD"}});
+    ASSERT_NE(names.Find("names", {}), nullptr);
+    ticks = {false, true};
+    form->actExecExecute();
+    EXPECT_EQ(form->Log()->text().count("《正常終了》"), 2) << form->Log()->text().toStdString();
+    EXPECT_EQ(rows(), 1);
+    EXPECT_EQ(Option.Separator, ";"); // the SQL window's separator is not this window's
+    // The script made a table: code assist reads the names again.
+    EXPECT_EQ(names.Find("names", {}), nullptr);
+}
+
 TEST_F(ExecWindowsDb, functionRunShowsTheResultAndTypedValuesStay)
 {
     TfrmExecProc *form = OpenExecProcedure(list, 52, "SCOTT", "GET_DEPT_NAME");
@@ -157,12 +183,37 @@ TEST_F(ExecWindowsDb, functionRunShowsTheResultAndTypedValuesStay)
     form->ParamList()->setCurrentItem(form->ParamList()->topLevelItem(1));
     ASSERT_TRUE(form->ParamEditor()->isVisible());
     QTest::keyClicks(form->ParamEditor(), "10");
+    DictionaryNameCache &names = list->Session().NameCache;
+    names.Store("names", {}, {{"OLD"}});
     form->btnExecClick();
+    EXPECT_EQ(names.Find("names", {}), nullptr); // the program may have made objects
     EXPECT_EQ(form->RunState(), 1);
     EXPECT_EQ(form->Output()->toPlainText(),
               "【 実行結果 】\n正常終了\n【 実行後パラメータ値 】\nRESULT : 経理部\nP_DEPTNO : 10");
     EXPECT_EQ(form->ParamList()->topLevelItem(0)->text(2), "経理部");
     EXPECT_EQ(prompter.messages.value(0), "プログラムを実行しました。");
+}
+
+TEST_F(ExecWindowsDb, runOpensEverySelectedProcedureAndFunctionAndPassesOverOtherRows)
+{
+    InstallSqlWindows(); // registers 実行(&E) of the object list
+    ASSERT_TRUE(list->SelectNode({"SCOTT"}));
+    list->cmbFind->setCurrentText(QString());
+    list->ReloadList(false);
+    list->lstObject->clearSelection();
+    const QStringList names{"ADD_ORDER", "GET_DEPT_NAME", "DEPT"};
+    for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = list->lstObject->topLevelItem(i);
+        row->setSelected(names.contains(row->text(0)));
+    }
+    ASSERT_EQ(list->lstObject->selectedItems().size(), 3);
+    list->RunObjectAction("ObjectExec");
+    EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('\n').toStdString();
+    QStringList opened;
+    for (QWidget *w : main->ChildWindows())
+        if (auto *f = qobject_cast<TfrmExecProc *>(w))
+            opened << f->ParamList()->topLevelItem(0)->text(0);
+    EXPECT_EQ(opened.size(), 2);
 }
 
 TEST_F(ExecWindowsDb, tabMovesTheEditorAndTheWorkSpaceOpensTheWindow)

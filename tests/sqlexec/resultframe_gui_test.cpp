@@ -187,6 +187,43 @@ TEST_F(ResultFrameDb, aRowIsEditedAndWrittenBackWhereItsValuesAreFinerThanMillis
                            "10|'2024-02-29 12:34:56.123456'|123456789012345678901.0123456789|'変更'"}));
 }
 
+TEST_F(ResultFrameDb, escapeWhileTheRestIsReadForAWriteKeepsTheChangeUnwritten)
+{
+    InstallEscapeFilter();
+    session.ExecSQL(QStringLiteral("CREATE TABLE SCOTT.LMRF_EXACT (ID INTEGER, V VARCHAR(20))"));
+    session.ExecSQL(QStringLiteral(
+        "INSERT INTO SCOTT.LMRF_EXACT SELECT G, 'R' || G FROM generate_series(1, 300000) G"));
+    session.ExecSQL(QStringLiteral("COMMIT"));
+    TfraData frame;
+    frame.resize(800, 600);
+    frame.show();
+    frame.SetSession(&session);
+    frame.SetUpdateMode(true);
+    ASSERT_TRUE(frame.OpenSQL(QStringLiteral("SELECT * FROM SCOTT.LMRF_EXACT ORDER BY ID")));
+    ASSERT_TRUE(frame.Writable());
+    ASSERT_FALSE(frame.AllFetched());
+    frame.SetValue(0, 1, QStringLiteral("changed"));
+
+    const QMetaObject::Connection pressEscape =
+        QObject::connect(frame.Grid()->model(), &QAbstractItemModel::rowsInserted, &frame, [&] {
+            QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(frame.Grid(), &esc);
+        });
+    EXPECT_FALSE(frame.ApplyUpdates());
+    QObject::disconnect(pressEscape);
+    EXPECT_EQ(prompter.messages,
+              QStringList{"全行の読み込みが中断されたため、変更はまだ書き込まれていません。"});
+    EXPECT_EQ(readBack(QStringLiteral("SELECT V FROM SCOTT.LMRF_EXACT WHERE ID = 1")),
+              QStringList{"'R1'"});
+    EXPECT_EQ(frame.DisplayText(0, 1), QStringLiteral("changed"));
+
+    // Asked again, it reads to the end and writes.
+    prompter.messages.clear();
+    EXPECT_TRUE(frame.ApplyUpdates()) << prompter.messages.join(u'\n').toStdString();
+    EXPECT_EQ(readBack(QStringLiteral("SELECT V FROM SCOTT.LMRF_EXACT WHERE ID = 1")),
+              QStringList{"'changed'"});
+}
+
 TEST_F(ResultFrameDb, aGridOfAMillionRowsScrollsToItsEnd)
 {
     TfraData frame;

@@ -64,6 +64,26 @@ TEST_F(RoutineCallDb, procedureReturnsOutAndInOutValues)
     EXPECT_FALSE(query.Active());
 }
 
+TEST_F(RoutineCallDb, outAndInOutMarkersAreBoundAsOutputParameters)
+{
+    exec("CREATE PROCEDURE SCOTT.LU_SPLIT(IN P_TOTAL INTEGER, OUT P_TWICE INTEGER, "
+         "INOUT P_COUNT INTEGER) LANGUAGE plpgsql AS $$ BEGIN P_TWICE := P_TOTAL * 2; "
+         "P_COUNT := P_COUNT + 3; END $$");
+    TluSQLQuery query(&session.dmHiRDB->Connection);
+    query.SetParamCheck(true);
+    query.SetSQL("CALL SCOTT.LU_SPLIT(21, :B, :C)");
+    ASSERT_EQ(query.ParamCount(), 2);
+    query.SetParamValue(0, QVariant());
+    query.SetParamDirection(0, TluSQLQuery::ParamDirection::Output);
+    query.SetParamValue(1, QStringLiteral("4"));
+    query.SetParamDirection(1, TluSQLQuery::ParamDirection::InputOutput);
+    query.Open();
+    // What the driver returned in the parameters themselves, not in a result row.
+    EXPECT_EQ(query.ParamOutput(0).toString(), "42");
+    EXPECT_EQ(query.ParamOutput(1).toString(), "7");
+    query.Close();
+}
+
 TEST_F(RoutineCallDb, functionIsCalledThroughTheDictionaryRow)
 {
     exec("CREATE FUNCTION SCOTT.LU_HALF(P_VALUE INTEGER, P_TEXT VARCHAR, P_AT TIMESTAMP) "

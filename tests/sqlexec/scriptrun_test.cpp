@@ -169,4 +169,20 @@ TEST(ScriptRunner, escapeEndsTheRunBeforeTheNextStatement)
     EXPECT_EQ(ScriptRunMessage(0), "スクリプトの実行を終了しました。");
 }
 
+TEST(ScriptRunner, escapeWhileAStatementRunsEndsTheRunThere)
+{
+    RecordingRun run;
+    run.files = {{"a.sql", "SELECT 1\n;\nSLOW\n;\nSELECT 2"}, {"b.sql", "SELECT 3"}};
+    run.failing = {"SLOW"}; // the server's cancel makes it fail
+    QList<ScriptItem> list = items({"a.sql", "b.sql"});
+    ScriptRunner runner = run.runner(false);
+    runner.Cancelled = [&run] { return run.calls.last() == "SLOW"; };
+    const ScriptRunResult result = runner.Run(list);
+    EXPECT_TRUE(result.escaped);
+    EXPECT_EQ(result.errorCount, 0);
+    EXPECT_EQ(run.calls, (QStringList{"COMMIT", "SELECT 1", "COMMIT", "SLOW"}));
+    EXPECT_FALSE(run.log.contains("!《エラー》")) << run.log.join('|').toStdString();
+    EXPECT_FALSE(list[0].succeeded);
+}
+
 } // namespace

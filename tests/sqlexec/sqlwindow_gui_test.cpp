@@ -675,6 +675,31 @@ TEST_F(SqlWindowDb, workbookOutputHoldsEveryRowInEitherDirection)
     EXPECT_EQ(cellReport(h, "Sheet1", "A2")["v"].toString(), "r1");
 }
 
+TEST_F(SqlWindowDb, workbookOutputReadsTheRowsAgainWhenTheSettingSaysSo)
+{
+    exec("CREATE TABLE SCOTT.LMSQ_DUP (A INTEGER, B VARCHAR(10))");
+    exec("INSERT INTO SCOTT.LMSQ_DUP VALUES (1, 'old')");
+    QTemporaryDir out;
+    Option.ExcelDir = out.path();
+    Option.ExcelDialog = false;
+    Option.ExcelTitle = 2;
+    Option.ExcelMode = 0;
+    TfraData frame;
+    frame.SetSession(session);
+    ASSERT_TRUE(frame.OpenSQL("SELECT A, B FROM SCOTT.LMSQ_DUP ORDER BY A"));
+    exec("UPDATE SCOTT.LMSQ_DUP SET B = 'new'");
+    for (const bool refresh : {false, true}) {
+        Option.ExcelRefresh = refresh;
+        const QString book = frame.ExportToWorkbook();
+        ASSERT_FALSE(book.isEmpty()) << refresh;
+        EXPECT_EQ(cellReport(readWithOpenpyxl(book), "Sheet1", "B1")["v"].toString(),
+                  refresh ? "new" : "old");
+        QFile::remove(book);
+    }
+    EXPECT_EQ(frame.DisplayText(0, 1), "new"); // the grid shows what was written out
+    Option.ExcelRefresh = false;
+}
+
 TEST_F(SqlWindowDb, onlyTheSelectionRunsWhenPartialExecutionIsOn)
 {
     TfrmSQL *w = openSqlWindow();

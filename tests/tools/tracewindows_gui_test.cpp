@@ -155,7 +155,10 @@ TEST_F(TraceWindows, theAccessMatrixMarksHowTheChosenTablesAreUsed)
                               "*SQL* SELECT * FROM EMP WHERE EMPNO = 7499", "", "  Total Cost : 2",
                               "  Scan Type : INDEX SCAN", "  Table Name : SCOTT.EMP 0x1", "------",
                               "*SQL* SELECT * FROM DEPT", "", "  Scan Type : INDEX SCAN",
-                              "  Table Name : SCOTT.DEPT 0x2", "------"});
+                              "  Table Name : SCOTT.DEPT 0x2", "------",
+                              // Another user's table: not the owner's, so never listed.
+                              "*SQL* SELECT * FROM MAINTENANCE_LOG", "", "  Scan Type : TABLE SCAN",
+                              "  Table Name : MAINTENANCE_LOG 0x3", "------"});
     objects->Session().ExecSQL(QStringLiteral("DELETE FROM SCOTT.SALGRADE WHERE LOSAL = 12.5"));
     objects->Session().ExecSQL(QStringLiteral("ROLLBACK"));
 
@@ -167,7 +170,7 @@ TEST_F(TraceWindows, theAccessMatrixMarksHowTheChosenTablesAreUsed)
     EXPECT_EQ(tables->item(0)->text(), QStringLiteral("*"));
     EXPECT_FALSE(tables->findItems(QStringLiteral("EMP"), Qt::MatchExactly).isEmpty());
 
-    // Every table; the two EMP selects differ only in a number, so one row.
+    // Every table of the owner; the two EMP selects differ only in a number, so one row.
     matrix->ShowTrace();
     EXPECT_EQ(
         rows(matrix->List()),
