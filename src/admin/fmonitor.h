@@ -1,0 +1,78 @@
+#pragma once
+
+#include "admin/listingwindow.h"
+#include "admin/monitor.h"
+
+#include <QTimer>
+
+class QBarCategoryAxis;
+class QBarSeries;
+class QBarSet;
+class QChartView;
+class QHorizontalStackedBarSeries;
+class QLineSeries;
+class QSpinBox;
+class QValueAxis;
+
+// "モニター": charts of the server that refresh on an interval the user sets (and pause):
+// sessions by state, locks held and waited for, RD area usage (fullest first) and
+// statements per second, from the listings the session, lock and RD area windows read. A
+// click on a bar or point opens that list window showing the matching rows only.
+class TfrmMonitor : public TfrmListingWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMonitor(QWidget *owner);
+
+    // Reads the listings and shows the sample; a failing command pauses the monitor.
+    void Refresh() override;
+    // Runs the listing commands of a refresh; a failure is shown and gives false.
+    bool ReadListings(MonitorListings &listings);
+    // The charts of a sample (the part of a refresh after the commands).
+    void ShowSample(const MonitorSample &sample);
+    void SetPaused(bool paused);
+    bool Paused() const;
+    void SetInterval(int seconds);
+    int Interval() const;
+    // Opens the list window of the filter on this session with only the matching rows shown.
+    void OpenFiltered(const MonitorFilter &filter);
+    void BeforeClose() override;
+
+    const MonitorHistory &History() const { return m_history; }
+    QTimer *Timer() { return &m_timer; }
+
+    QToolButton *btnRefresh = nullptr;
+    QToolButton *btnPause = nullptr;
+    QToolButton *btnExit = nullptr;
+    QSpinBox *spnInterval = nullptr;
+    QChartView *chtSession = nullptr;
+    QChartView *chtLock = nullptr;
+    QChartView *chtArea = nullptr;
+    QChartView *chtRate = nullptr;
+    QBarSeries *serSession = nullptr;
+    QBarSeries *serLock = nullptr;
+    QHorizontalStackedBarSeries *serArea = nullptr;
+    QLineSeries *serRate = nullptr;
+
+private:
+    void tick();
+
+    QTimer m_timer;
+    MonitorHistory m_history;
+    QStringList m_areaNames; // the area bars, top to bottom as the sample ordered them
+    QBarSet *m_sessionSet = nullptr;
+    QBarSet *m_lockSet = nullptr;
+    QBarSet *m_usedSet = nullptr;
+    QBarSet *m_freeSet = nullptr;
+    QBarCategoryAxis *m_areaAxis = nullptr;
+    QValueAxis *m_sessionValues = nullptr;
+    QValueAxis *m_lockValues = nullptr;
+    QValueAxis *m_areaValues = nullptr;
+    QValueAxis *m_rateX = nullptr;
+    QValueAxis *m_rateY = nullptr;
+};
+
+// How many areas the usage chart shows (the fullest).
+inline constexpr int kMonitorAreaBars = 12;
+
+void InstallMonitorWindow();
