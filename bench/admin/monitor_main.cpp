@@ -1,7 +1,8 @@
-// Logs on as the DBA, opens the live monitor (paused) and times its refresh on the
-// user-interface thread, the best of several: the whole refresh, the listing commands alone,
-// and the rest (reading the listings and updating the charts). The peer is what the session,
-// lock and RD area windows spend on the user-interface thread refreshing the same listings.
+// Logs on as the DBA, opens the live monitor (paused) and times its refresh, the best of
+// several: the user-interface thread's part (starting the helper that runs the listing
+// commands, then reading its answer into the charts), and the refresh's whole time until the
+// charts show it. The peer is what the session, lock and RD area windows spend on the
+// user-interface thread refreshing the same listings (they run the commands there).
 #include "admin/adminactions.h"
 #include "admin/fmonitor.h"
 #include "admin/flock.h"
@@ -43,7 +44,7 @@ int main(int argc, char **argv)
         auto *session = TluForm::Create<TfrmSession>(w);
         auto *lock = TluForm::Create<TfrmLock>(w);
         auto *storage = TluForm::Create<TfrmStorage>(w);
-        qint64 bestRefresh = -1, bestCommands = -1, bestCharts = -1, bestWindows = -1;
+        qint64 bestGui = -1, bestWhole = -1, bestWindows = -1;
         auto best = [](qint64 &b, qint64 ns) {
             if (b < 0 || ns < b)
                 b = ns;
@@ -51,18 +52,14 @@ int main(int argc, char **argv)
         for (int i = 0; i < runs; ++i) {
             QElapsedTimer t;
             t.start();
+            const qsizetype shown = monitor->History().Samples().size();
             monitor->Refresh();
-            best(bestRefresh, t.nsecsElapsed());
-            MonitorListings listings;
-            t.restart();
-            if (!monitor->ReadListings(listings)) {
-                std::fprintf(stderr, "a listing command failed\n");
+            if (!monitor->WaitForRefresh(120000) || monitor->History().Samples().size() == shown) {
+                std::fprintf(stderr, "the refresh failed\n");
                 return 1;
             }
-            best(bestCommands, t.nsecsElapsed());
-            t.restart();
-            monitor->ShowSample(ReadMonitorSample(listings, QDateTime::currentDateTime()));
-            best(bestCharts, t.nsecsElapsed());
+            best(bestWhole, t.nsecsElapsed());
+            best(bestGui, monitor->LastRefreshNs());
             t.restart();
             session->Refresh();
             lock->Refresh();
@@ -70,9 +67,9 @@ int main(int argc, char **argv)
             best(bestWindows, t.nsecsElapsed());
         }
         QTextStream out(stdout);
-        out << "refresh_ms=" << QString::number(double(bestRefresh) / 1e6, 'f', 3) << "\n";
-        out << "commands_ms=" << QString::number(double(bestCommands) / 1e6, 'f', 3) << "\n";
-        out << "charts_ms=" << QString::number(double(bestCharts) / 1e6, 'f', 3) << "\n";
+        out << "helper=" << TfrmMonitor::ListingProgram() << "\n";
+        out << "gui_ms=" << QString::number(double(bestGui) / 1e6, 'f', 3) << "\n";
+        out << "whole_ms=" << QString::number(double(bestWhole) / 1e6, 'f', 3) << "\n";
         out << "windows_ms=" << QString::number(double(bestWindows) / 1e6, 'f', 3) << "\n";
         w->close();
     }

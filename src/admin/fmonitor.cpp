@@ -1,10 +1,13 @@
 #include "admin/fmonitor.h"
 
+#include "admin/adminlistings.h"
 #include "admin/rdareas.h"
 #include "base/globals.h"
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
 #include "base/sessionwindow.h"
+#include "catalogue/fobject.h"
+#include "session/dhirdb.h"
 #include "components/lusub.h"
 
 #include <QBarCategoryAxis>
@@ -12,10 +15,14 @@
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QGridLayout>
 #include <QHorizontalStackedBarSeries>
 #include <QLabel>
 #include <QLineSeries>
+#include <QProcess>
 #include <QScatterSeries>
 #include <QSpinBox>
 #include <QToolBar>
@@ -198,7 +205,7 @@ void TfrmMonitor::tick()
 {
     // The session's own work comes first; the next tick tries again.
     SessionWindow *s = ObjectList();
-    if (Paused() || !s || s->Busy())
+    if (Paused() || !s || s->Busy() || Refreshing())
         return;
     RunGuarded([this] { Refresh(); });
 }
@@ -217,15 +224,91 @@ bool TfrmMonitor::ReadListings(MonitorListings &l)
                       l.Statements);
 }
 
+QString TfrmMonitor::ListingProgram()
+{
+    const QString beside =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/lumara-listing");
+    if (QFileInfo(beside).isExecutable())
+        return beside;
+#ifdef LUMARA_LISTING_BUILD_PATH
+    const QString built = QStringLiteral(LUMARA_LISTING_BUILD_PATH);
+    if (QFileInfo(built).isExecutable())
+        return built;
+#endif
+    return {};
+}
+
+bool TfrmMonitor::Refreshing() const
+{
+    return m_listing && m_listing->state() != QProcess::NotRunning;
+}
+
+bool TfrmMonitor::WaitForRefresh(int ms)
+{
+    if (!Refreshing())
+        return true;
+    m_listing->waitForFinished(ms);
+    return !Refreshing();
+}
+
 void TfrmMonitor::Refresh()
 {
-    MonitorListings listings;
-    if (!ReadListings(listings)) {
-        // The failure was shown; no new box every interval.
-        SetPaused(true);
+    if (Refreshing())
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    const QString program = ListingProgram();
+    if (!list)
+        return;
+    if (program.isEmpty()) {
+        MonitorListings listings;
+        if (!ReadListings(listings)) {
+            // The failure was shown; no new box every interval.
+            SetPaused(true);
+            return;
+        }
+        ShowSample(ReadMonitorSample(listings, QDateTime::currentDateTime()));
+        m_lastRefreshNs = clock.nsecsElapsed();
         return;
     }
-    ShowSample(ReadMonitorSample(listings, QDateTime::currentDateTime()));
+    const TluSQLConnection &c = list->Session().dmHiRDB->Connection;
+    if (!m_listing) {
+        m_listing = new QProcess(this);
+        m_listing->setProcessChannelMode(QProcess::SeparateChannels);
+        connect(m_listing, &QProcess::finished, this,
+                [this] { RunGuarded([this] { listingFinished(); }); });
+        connect(m_listing, &QProcess::errorOccurred, this, [this](QProcess::ProcessError e) {
+            if (e == QProcess::FailedToStart)
+                RunGuarded([this] { listingFinished(); });
+        });
+    }
+    m_listing->start(program, {});
+    m_listing->write(
+        ListingRequestText(c.UserID, c.Password, c.Server, c.Port, MonitorCommands()).toUtf8());
+    m_listing->closeWriteChannel();
+    m_startNs = clock.nsecsElapsed();
+}
+
+void TfrmMonitor::listingFinished()
+{
+    QElapsedTimer clock;
+    clock.start();
+    const QList<ListingResult> results =
+        ReadListingAnswer(QString::fromUtf8(m_listing->readAllStandardOutput()));
+    const QList<QPair<QString, QString>> commands = MonitorCommands();
+    if (results.size() < commands.size() || results.last().Code != 0) {
+        // The failing command, or the first one the helper did not answer.
+        const qsizetype at = !results.isEmpty() && results.last().Code != 0 ? results.size() - 1
+                                                                             : results.size();
+        const auto &[command, arguments] = commands.value(at);
+        SetPaused(true);
+        ShowMsg(CommandFailureText(command, arguments, results.value(at).Message),
+                mfOk | mfIconError);
+        return;
+    }
+    ShowSample(ReadMonitorSample(ListingsFromResults(results), QDateTime::currentDateTime()));
+    m_lastRefreshNs = m_startNs + clock.nsecsElapsed();
 }
 
 void TfrmMonitor::ShowSample(const MonitorSample &sample)

@@ -11,6 +11,7 @@ class QBarSet;
 class QChartView;
 class QHorizontalStackedBarSeries;
 class QLineSeries;
+class QProcess;
 class QSpinBox;
 class QValueAxis;
 
@@ -24,8 +25,18 @@ class TfrmMonitor : public TfrmListingWindow
 public:
     explicit TfrmMonitor(QWidget *owner);
 
-    // Reads the listings and shows the sample; a failing command pauses the monitor.
+    // Reads the listings and shows the sample; a failing command pauses the monitor. The
+    // commands run in the helper program while the window goes on (without the helper, here
+    // and now); a refresh under way is not started again.
     void Refresh() override;
+    bool Refreshing() const;
+    // Waits for a refresh under way; false when it did not end in time.
+    bool WaitForRefresh(int ms);
+    // The user-interface thread's time of the last refresh (starting the helper, and reading
+    // its answer into the charts), in nanoseconds.
+    qint64 LastRefreshNs() const { return m_lastRefreshNs; }
+    // The helper program, "" when it is not there.
+    static QString ListingProgram();
     // Runs the listing commands of a refresh; a failure is shown and gives false.
     bool ReadListings(MonitorListings &listings);
     // The charts of a sample (the part of a refresh after the commands).
@@ -56,8 +67,12 @@ public:
 
 private:
     void tick();
+    void listingFinished();
 
     QTimer m_timer;
+    QProcess *m_listing = nullptr;
+    qint64 m_startNs = 0;
+    qint64 m_lastRefreshNs = 0;
     MonitorHistory m_history;
     QStringList m_areaNames; // the area bars, top to bottom as the sample ordered them
     QBarSet *m_sessionSet = nullptr;

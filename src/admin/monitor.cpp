@@ -3,6 +3,8 @@
 #include "admin/adminlistings.h"
 #include "admin/rdareas.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 
 namespace {
@@ -128,4 +130,103 @@ bool MonitorRowMatches(const MonitorFilter &f, const QStringList &row)
     if (f.Action == u"AdminLock" && f.Value == u"N")
         return cell != u"Y"; // counted as waited whatever else it says
     return cell == f.Value;
+}
+
+QList<QPair<QString, QString>> MonitorCommands()
+{
+    return {{QStringLiteral("pdls"), QStringLiteral("-d;prc")},
+            {QStringLiteral("pdls"), QStringLiteral("-d;act")},
+            {QStringLiteral("pdls"), QStringLiteral("-d;lck")},
+            {QStringLiteral("pddbls"), PddblsArguments(false)},
+            {QStringLiteral("pdls"), QStringLiteral("-d;sql")}};
+}
+
+namespace {
+
+// A value on one line: line breaks and tabs would change the request's shape.
+QString oneLine(QString text)
+{
+    text.replace(u'\r', u' ');
+    text.replace(u'\n', u' ');
+    text.replace(u'\t', u' ');
+    return text;
+}
+
+} // namespace
+
+QString ListingRequestText(const QString &user, const QString &password, const QString &host,
+                           const QString &port, const QList<QPair<QString, QString>> &commands)
+{
+    QString text = oneLine(user) + u'\n' + oneLine(password) + u'\n' + oneLine(host) + u'\n' +
+                   oneLine(port) + u'\n';
+    for (const auto &c : commands)
+        text += oneLine(c.first) + u'\t' + oneLine(c.second) + u'\n';
+    return text;
+}
+
+bool ReadListingRequest(const QString &text, ListingRequest &r)
+{
+    QStringList lines = text.split(u'\n');
+    if (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    if (lines.size() < 4)
+        return false;
+    r = ListingRequest{lines[0], lines[1], lines[2], lines[3], {}};
+    for (qsizetype i = 4; i < lines.size(); ++i) {
+        const qsizetype tab = lines[i].indexOf(u'\t');
+        if (tab <= 0)
+            return false;
+        r.Commands.append({lines[i].left(tab), lines[i].mid(tab + 1)});
+    }
+    return true;
+}
+
+QString ListingAnswerText(const QList<ListingResult> &results)
+{
+    QString text;
+    for (const ListingResult &r : results) {
+        text += u'#' + QString::number(r.Code) + u' ' + QString::number(r.Lines.size()) + u'\n';
+        for (const QString &line : r.Lines)
+            text += oneLine(line) + u'\n';
+        if (r.Code != 0)
+            text += oneLine(r.Message) + u'\n';
+    }
+    return text;
+}
+
+QList<ListingResult> ReadListingAnswer(const QString &text)
+{
+    static const QRegularExpression head(QStringLiteral("^#(-?[0-9]+) ([0-9]+)$"));
+    const QStringList lines = text.split(u'\n');
+    QList<ListingResult> results;
+    qsizetype i = 0;
+    while (i < lines.size()) {
+        const QRegularExpressionMatch m = head.match(lines[i]);
+        if (!m.hasMatch())
+            break;
+        ListingResult r;
+        r.Code = m.captured(1).toInt();
+        const qsizetype count = m.captured(2).toLongLong();
+        const qsizetype needed = count + (r.Code != 0 ? 1 : 0);
+        // Each line of the block is followed by a line end, so the last piece is not one.
+        if (i + 1 + needed > lines.size() - 1)
+            break;
+        r.Lines = lines.mid(i + 1, count);
+        if (r.Code != 0)
+            r.Message = lines[i + 1 + count];
+        results << r;
+        i += 1 + needed;
+    }
+    return results;
+}
+
+MonitorListings ListingsFromResults(const QList<ListingResult> &results)
+{
+    MonitorListings l;
+    l.Processes = results.value(0).Lines;
+    l.Activity = results.value(1).Lines;
+    l.Locks = results.value(2).Lines;
+    l.Areas = results.value(3).Lines;
+    l.Statements = results.value(4).Lines;
+    return l;
 }

@@ -95,6 +95,38 @@ MonitorFilter AreaFilter(const QString &area);
 // Whether a row of the list passes the filter ("その他" passes the states not named).
 bool MonitorRowMatches(const MonitorFilter &filter, const QStringList &row);
 
+// The listing commands of one refresh, in order: (command, arguments).
+QList<QPair<QString, QString>> MonitorCommands();
+
+// The listings are run by a helper program (lumara-listing), so the user-interface thread
+// does not wait for the commands. It reads its request from standard input: user, password,
+// host and port on a line each, then one line per command, "command<TAB>arguments".
+QString ListingRequestText(const QString &user, const QString &password, const QString &host,
+                           const QString &port,
+                           const QList<QPair<QString, QString>> &commands);
+struct ListingRequest
+{
+    QString User, Password, Host, Port;
+    QList<QPair<QString, QString>> Commands;
+};
+// False when the text has fewer than four lines or a command line without its tab.
+bool ReadListingRequest(const QString &text, ListingRequest &request);
+
+// What the helper writes for each command: "#<code> <line count>" then the listing's lines,
+// and after a failure (code not 0) one line with the server's message.
+struct ListingResult
+{
+    int Code = -1;
+    QStringList Lines;
+    QString Message;
+    bool operator==(const ListingResult &) const = default;
+};
+QString ListingAnswerText(const QList<ListingResult> &results);
+// The results in order; reading stops at the first damaged block (what was read is kept).
+QList<ListingResult> ReadListingAnswer(const QString &text);
+// The listings of a refresh from the helper's results (in MonitorCommands() order).
+MonitorListings ListingsFromResults(const QList<ListingResult> &results);
+
 // The refresh interval in seconds the user may set, and the default.
 inline constexpr int kMonitorMinInterval = 2;
 inline constexpr int kMonitorMaxInterval = 3600;

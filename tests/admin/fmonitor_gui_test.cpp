@@ -41,7 +41,11 @@ protected:
     {
         main->Action("AdminMonitor")->trigger();
         const QList<TfrmMonitor *> forms = childWindows<TfrmMonitor>();
-        return forms.size() == 1 ? forms.first() : nullptr;
+        if (forms.size() != 1)
+            return nullptr;
+        // The first refresh runs in the helper program.
+        EXPECT_TRUE(forms.first()->WaitForRefresh(60000));
+        return forms.first();
     }
     static QStringList visibleTexts(QTreeWidget *list, int column)
     {
@@ -57,6 +61,7 @@ protected:
 
 TEST_F(MonitorWindow, oneRefreshFillsEveryChart)
 {
+    ASSERT_FALSE(TfrmMonitor::ListingProgram().isEmpty());
     TfrmMonitor *form = open();
     ASSERT_NE(form, nullptr) << prompter.messages.join('|').toStdString();
     EXPECT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
@@ -86,6 +91,10 @@ TEST_F(MonitorWindow, oneRefreshFillsEveryChart)
     // A second refresh: the first statements-per-second point.
     QTest::qWait(50);
     form->btnRefresh->click();
+    // The window is not held up while the commands run; a second click does not start another.
+    EXPECT_TRUE(form->Refreshing());
+    form->btnRefresh->click();
+    EXPECT_TRUE(form->WaitForRefresh(60000));
     ASSERT_EQ(form->History().Samples().size(), 2);
     EXPECT_EQ(form->serRate->count(), 1);
     EXPECT_GE(form->serRate->at(0).y(), 0);

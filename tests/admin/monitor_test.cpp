@@ -132,3 +132,44 @@ TEST(MonitorFilter, aClickedBarShowsTheRowsOfItsStateKindOrArea)
     EXPECT_TRUE(MonitorRowMatches(AreaFilter("RDDATA01"), {"RDDATA01", "ユーザー用"}));
     EXPECT_FALSE(MonitorRowMatches(AreaFilter("RDDATA01"), {"RDDATA011"}));
 }
+
+TEST(MonitorHelper, theRequestCarriesTheLogonAndOneLinePerCommand)
+{
+    const QString text = ListingRequestText("SCOTT", "ti\tger\n", "db1", "22200",
+                                            {{"pdls", "-d;prc"}, {"pddbls", "-r;all;-x"}});
+    EXPECT_EQ(text, "SCOTT\nti ger \ndb1\n22200\npdls\t-d;prc\npddbls\t-r;all;-x\n");
+    ListingRequest r;
+    ASSERT_TRUE(ReadListingRequest(text, r));
+    EXPECT_EQ(r.User, "SCOTT");
+    EXPECT_EQ(r.Password, "ti ger ");
+    EXPECT_EQ(r.Port, "22200");
+    EXPECT_EQ(r.Commands, (QList<QPair<QString, QString>>{{"pdls", "-d;prc"},
+                                                         {"pddbls", "-r;all;-x"}}));
+    EXPECT_FALSE(ReadListingRequest("SCOTT\npw\nhost\n", r));
+    EXPECT_FALSE(ReadListingRequest("SCOTT\npw\nhost\n1\npdls -d;prc\n", r));
+    EXPECT_EQ(MonitorCommands().size(), 5);
+    EXPECT_EQ(MonitorCommands().value(3), (QPair<QString, QString>{"pddbls", "-r;all;-x"}));
+}
+
+TEST(MonitorHelper, theAnswerGivesEachListingOrTheFailureAndStopsAtDamage)
+{
+    const QList<ListingResult> results{{0, {"HOSTNAME : vm(unt1)", "STATUS PID"}, ""},
+                                       {0, {}, ""},
+                                       {-1, {}, "KFPZ01002-E Invalid value"}};
+    const QString text = ListingAnswerText(results);
+    EXPECT_EQ(text, "#0 2\nHOSTNAME : vm(unt1)\nSTATUS PID\n#0 0\n#-1 0\n"
+                    "KFPZ01002-E Invalid value\n");
+    EXPECT_EQ(ReadListingAnswer(text), results);
+    // Cut short: the whole blocks before the cut are kept.
+    EXPECT_EQ(ReadListingAnswer(text.left(text.indexOf("#-1"))), results.mid(0, 2));
+    EXPECT_EQ(ReadListingAnswer("#0 3\na\nb\n"), QList<ListingResult>());
+    EXPECT_EQ(ReadListingAnswer("garbage\n#0 0\n"), QList<ListingResult>());
+
+    QList<ListingResult> five;
+    for (int i = 0; i < 5; ++i)
+        five << ListingResult{0, {QString::number(i)}, ""};
+    const MonitorListings l = ListingsFromResults(five);
+    EXPECT_EQ(l.Processes, QStringList{"0"});
+    EXPECT_EQ(l.Areas, QStringList{"3"});
+    EXPECT_EQ(l.Statements, QStringList{"4"});
+}
