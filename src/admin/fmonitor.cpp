@@ -226,10 +226,11 @@ bool TfrmMonitor::ReadListings(MonitorListings &l)
 
 QString TfrmMonitor::ListingProgram()
 {
-    const QString beside =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/lumara-listing");
-    if (QFileInfo(beside).isExecutable())
-        return beside;
+    const QString dir = QCoreApplication::applicationDirPath();
+    for (const QString &path : {dir + QStringLiteral("/lumara-listing"),
+                                dir + QStringLiteral("/../libexec/lumara/lumara-listing")})
+        if (QFileInfo(path).isExecutable())
+            return QFileInfo(path).canonicalFilePath();
 #ifdef LUMARA_LISTING_BUILD_PATH
     const QString built = QStringLiteral(LUMARA_LISTING_BUILD_PATH);
     if (QFileInfo(built).isExecutable())

@@ -35,7 +35,7 @@ public:
     // The user-interface thread's time of the last refresh (starting the helper, and reading
     // its answer into the charts), in nanoseconds.
     qint64 LastRefreshNs() const { return m_lastRefreshNs; }
-    // The helper program, "" when it is not there.
+    // The helper program: beside the program, or in ../libexec/lumara; "" when it is not there.
     static QString ListingProgram();
     // Runs the listing commands of a refresh; a failure is shown and gives false.
     bool ReadListings(MonitorListings &listings);
