@@ -9,6 +9,8 @@
 #include "mainwindowfixture.h"
 
 #include <QApplication>
+#include <QComboBox>
+#include <QTreeWidget>
 #include <QFile>
 #include <QGraphicsPathItem>
 #include <QImage>
@@ -238,4 +240,32 @@ TEST_F(ErDiagramDb, aUserWithoutTablesIsToldSo)
     EXPECT_FALSE(form->Load());
     EXPECT_EQ(prompter.messages, QStringList{ErNoTablesText()});
     delete form;
+}
+
+TEST_F(ErDiagramDb, theTablesSelectedInTheListAreTheDiagram)
+{
+    ASSERT_TRUE(list->SelectNode({"SCOTT", "TABLE"}));
+    list->cmbFind->setCurrentText(QString());
+    list->ReloadList(false);
+    list->lstObject->clearSelection();
+    for (int i = 0; i < list->lstObject->topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = list->lstObject->topLevelItem(i);
+        row->setSelected(row->text(0) == "ORDERS" || row->text(0) == "ORDER_ITEMS" ||
+                         row->text(0) == "PRODUCTS");
+    }
+    ASSERT_EQ(list->lstObject->selectedItems().size(), 3);
+    TfrmERDiagram *form = open();
+    ASSERT_NE(form, nullptr) << prompter.messages.join('|').toStdString();
+    const ErDiagram &d = form->View()->Diagram();
+    QStringList names;
+    for (const ErTable &t : d.Tables)
+        names << t.Name;
+    names.sort();
+    EXPECT_EQ(names, (QStringList{"ORDERS", "ORDER_ITEMS", "PRODUCTS"}));
+    // Only the keys between the chosen tables.
+    QStringList keys;
+    for (const ErForeignKey &k : d.Keys)
+        keys << k.Name;
+    keys.sort();
+    EXPECT_EQ(keys, (QStringList{"FK_ITEMS_ORDER", "FK_ITEMS_PRODUCT"}));
 }
