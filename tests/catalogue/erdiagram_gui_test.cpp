@@ -16,6 +16,9 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QTimer>
 #include <QSvgRenderer>
 #include <QTemporaryDir>
 #include <QToolButton>
@@ -268,4 +271,24 @@ TEST_F(ErDiagramDb, theTablesSelectedInTheListAreTheDiagram)
         keys << k.Name;
     keys.sort();
     EXPECT_EQ(keys, (QStringList{"FK_ITEMS_ORDER", "FK_ITEMS_PRODUCT"}));
+}
+
+TEST_F(ErDiagramDb, printShowsTheDiagramInThePreview)
+{
+    TfrmERDiagram *form = open();
+    ASSERT_NE(form, nullptr);
+    QString title;
+    int pages = 0;
+    QTimer::singleShot(0, [&] {
+        auto *preview = qobject_cast<QPrintPreviewDialog *>(QApplication::activeModalWidget());
+        if (!preview)
+            return;
+        title = preview->windowTitle();
+        if (auto *widget = preview->findChild<QPrintPreviewWidget *>())
+            pages = widget->pageCount();
+        preview->reject();
+    });
+    form->btnPrint->click();
+    EXPECT_TRUE(title.startsWith("印刷 - ER図 - SCOTT - ")) << title.toStdString();
+    EXPECT_EQ(pages, 1);
 }
