@@ -6,6 +6,7 @@
 #include "admin/fmonitor.h"
 #include "admin/fsession.h"
 #include "admin/fstorage.h"
+#include "admin/servercommand.h"
 
 #include "mainwindowfixture.h"
 
@@ -155,4 +156,25 @@ TEST_F(MonitorWindow, aClickedBarOpensItsListWithTheMatchingRowsOnly)
     ASSERT_EQ(storage.size(), 1) << prompter.messages.join('|').toStdString();
     EXPECT_EQ(visibleTexts(storage[0]->lstTBS, 0), QStringList{fullest});
     EXPECT_GT(storage[0]->lstTBS->topLevelItemCount(), 1);
+}
+
+TEST_F(MonitorWindow, aFailingListingIsShownOnceAndPausesTheMonitor)
+{
+    TfrmMonitor *form = open();
+    ASSERT_NE(form, nullptr);
+    ASSERT_TRUE(prompter.messages.isEmpty()) << prompter.messages.join('|').toStdString();
+    auto *list = qobject_cast<TfrmObject *>(form->ObjectListWindow());
+    ASSERT_NE(list, nullptr);
+    TluSQLConnection &c = list->Session().dmHiRDB->Connection;
+    const QString password = c.Password;
+    c.Password = "not the password";
+    form->Refresh();
+    EXPECT_TRUE(form->WaitForRefresh(60000));
+    c.Password = password;
+    ASSERT_EQ(prompter.messages.size(), 1);
+    EXPECT_TRUE(prompter.messages[0].startsWith(kCommandFailedMessage + "\r\n\r\npdls -d;prc"))
+        << prompter.messages[0].toStdString();
+    EXPECT_TRUE(form->Paused());
+    EXPECT_FALSE(form->Timer()->isActive());
+    EXPECT_EQ(form->History().Samples().size(), 1);
 }
