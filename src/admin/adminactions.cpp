@@ -5,6 +5,7 @@
 #include "admin/fexp.h"
 #include "admin/fimp.h"
 #include "admin/fload.h"
+#include "admin/fmonitor.h"
 #include "admin/flock.h"
 #include "admin/fsession.h"
 #include "admin/fstorage.h"
@@ -39,6 +40,7 @@ void InstallAdminActions()
                                [] { RunGuarded([] { ShowSupportInformation(); }); });
     InstallSessionWindow();
     InstallLockWindow();
+    InstallMonitorWindow();
     InstallDatabaseWindow();
     InstallBackupWindow();
     InstallRestoreWindow();

@@ -109,6 +109,7 @@ const ActionDef kActions[] = {
     {"ObjectPrint", "印刷(&P)", "", rSession},
     {"ObjectCross", "相関 - クロスリファレンス(&F)", "", rSession},
     {"ObjectMatrix", "マトリックス表(&M)", "", rSession},
+    {"ObjectERDiagram", "ER図(&R)", "", rSession},
     {"ObjectGrant", "権限(&G)", "", rSession},
     {"ObjectAnalyze", "統計情報(&A)", "", rSession},
     {"ObjectDelete", "削除(&D)", "", rSession},
@@ -127,6 +128,7 @@ const ActionDef kActions[] = {
     {"AdminSession", "セッション情報(&S)", "session", rCurrent},
     {"AdminLock", "ロック情報(&L)", "lock", rCurrent},
     {"AdminDatabase", "データベース情報(&D)", "1", rCurrent},
+    {"AdminMonitor", "モニター(&M)", "", rCurrent},
     {"AdminExport", "バックアップ(&E)", "backup", rCurrent},
     {"AdminImport", "復元(&I)", "restore", rSession},
     {"AdminLoader", "ロード(&O)", "load", rSession},
@@ -764,8 +766,8 @@ void TfrmMain::createMenus()
     area(QStringLiteral("ViewWorkSpace"), QStringLiteral("ワークスペース"), lstWorkSpace);
 
     add(bar->addMenu(QStringLiteral("管理(&A)")),
-        {"AdminUser", "AdminStorage", "AdminSession", "AdminLock", "AdminDatabase", "",
-         "AdminExport", "AdminImport", "AdminLoader"});
+        {"AdminUser", "AdminStorage", "AdminSession", "AdminLock", "AdminDatabase",
+         "AdminMonitor", "", "AdminExport", "AdminImport", "AdminLoader"});
 
     QMenu *tools = bar->addMenu(QStringLiteral("ツール(&T)"));
     add(tools, {"ViewSQLCatch", "ViewSQLCRUD", "ViewComp", "ToolIndexAdviser", ""});

@@ -2,6 +2,7 @@
 #include "app/fmain.h"
 #include "base/globals.h"
 #include "base/startup.h"
+#include "catalogue/ferdiagram.h"
 #include "catalogue/fobject.h"
 #include "components/lumemo.h"
 #include "editors/ftable.h"
@@ -45,6 +46,7 @@ int main(int argc, char **argv)
     {
         TfrmMain main;
         InstallObjectList();
+        InstallErDiagram();
         InstallTableWindow();
         InstallSqlWindows();
         InstallSqlCatchWindow();

@@ -1126,6 +1126,7 @@ void TfrmObject::FillObjectMenu(QMenu &menu)
     menu.addSeparator();
     add(&menu, QStringLiteral("相関 - クロスリファレンス(&F)"), QStringLiteral("ObjectCross"), any);
     add(&menu, QStringLiteral("マトリックス表(&M)"), QStringLiteral("ObjectMatrix"), any);
+    add(&menu, QStringLiteral("ER図(&R)"), QStringLiteral("ObjectERDiagram"), true);
     add(&menu, QStringLiteral("権限(&G)"), QStringLiteral("ObjectGrant"), any);
     add(&menu, QStringLiteral("統計情報(&A)"), QStringLiteral("ObjectAnalyze"), any);
     bool routine = false;

@@ -11,6 +11,7 @@
 #include "session/compattrace.h"
 #include "session/dhirdb.h"
 #include "sqlexec/checkmessage.h"
+#include "sqlexec/plangraphview.h"
 #include "sqlexec/runworker.h"
 #include "sqlexec/sessioncombo.h"
 #include "sqlexec/sqlsplit.h"
@@ -60,7 +61,9 @@ TfraExplan::TfraExplan(QWidget *parent)
     btnPlan->setChecked(true);
     btnExcel = toolButton(tolLeft, "btnExcel", "excel", "結果をExcelファイルに出力する");
     btnCopy = toolButton(tolLeft, "btnCopy", "copy", "結果をクリップボードにコピーする");
-    for (QToolButton *b : {btnPlan, btnExcel, btnCopy})
+    btnGraph = toolButton(tolLeft, "btnGraph", "plan", "実行計画をグラフで表示する");
+    btnGraph->setCheckable(true);
+    for (QToolButton *b : {btnPlan, btnGraph, btnExcel, btnCopy})
         tolLeft->addWidget(b);
     layout->addWidget(tolLeft);
 
@@ -85,6 +88,13 @@ TfraExplan::TfraExplan(QWidget *parent)
     lstPlan->setEditTriggers(QAbstractItemView::NoEditTriggers);
     lstPlan->setSelectionBehavior(QAbstractItemView::SelectRows);
     planLayout->addWidget(lstPlan, 1);
+    grfPlan = new TluPlanGraphView(pnlPlan);
+    grfPlan->hide();
+    planLayout->addWidget(grfPlan, 1);
+    connect(btnGraph, &QToolButton::toggled, this, [this](bool on) {
+        lstPlan->setVisible(!on);
+        grfPlan->setVisible(on);
+    });
     layout->addWidget(pnlPlan, 1);
 
     connect(btnPlan, &QToolButton::toggled, this, [this] { planToggled(); });
@@ -130,6 +140,7 @@ void TfraExplan::BuildPlan()
 {
     m_tree = PlanTree();
     lstPlan->clear();
+    grfPlan->SetPlan(m_tree);
     lblNote->hide();
     HiRDBSession *s = session();
     if (!s)
@@ -241,6 +252,7 @@ void TfraExplan::showTree()
     if (!items.isEmpty())
         lstPlan->expandRecursively(lstPlan->indexFromItem(items.first()));
     lstPlan->setUpdatesEnabled(true);
+    grfPlan->SetPlan(m_tree);
 }
 
 void TfraExplan::CopyPlan()

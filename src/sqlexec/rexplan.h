@@ -8,6 +8,7 @@ class HiRDBSession;
 class QLabel;
 class QToolButton;
 class QTreeWidget;
+class TluPlanGraphView;
 
 // The explain-plan frame: runs one statement and shows, as a tree, the access path the
 // client's trace files report for it. A statement that changes data is rolled back.
@@ -33,6 +34,9 @@ public:
     QToolButton *PlanButton() const { return btnPlan; }
     QToolButton *ExcelButton() const { return btnExcel; }
     QToolButton *CopyButton() const { return btnCopy; }
+    // Down: the plan as a graph instead of the tree.
+    QToolButton *GraphButton() const { return btnGraph; }
+    TluPlanGraphView *Graph() const { return grfPlan; }
     // The note shown after a statement that changes data was rolled back.
     QLabel *Note() const { return lblNote; }
 
@@ -48,6 +52,8 @@ private:
     QToolButton *btnPlan = nullptr;
     QToolButton *btnExcel = nullptr;
     QToolButton *btnCopy = nullptr;
+    QToolButton *btnGraph = nullptr;
+    TluPlanGraphView *grfPlan = nullptr;
     QWidget *pnlPlan = nullptr;
     QTreeWidget *lstPlan = nullptr;
     QLabel *lblNote = nullptr;

@@ -12,7 +12,7 @@ need() {
     if [ ! -e "$root/$f" ]; then echo "missing: /usr/$f"; fail=1; fi
   done
 }
-need bin/lumara bin/lumara-format \
+need bin/lumara bin/lumara-format libexec/lumara/lumara-listing \
   share/lumara/xlsdef/lumatrix.xlsx share/lumara/help/lumara.html \
   share/applications/com.quorvant.lumara.desktop \
   share/metainfo/com.quorvant.lumara.metainfo.xml \
@@ -24,7 +24,7 @@ for s in 16 24 32 48 64 128 256; do need "share/icons/hicolor/${s}x${s}/apps/lum
 # Nothing else is installed: the compatibility kit (test server, stand-in client library,
 # command server) is a development tool.
 extra=$(cd "$root" && find . -type f -o -type l | sed 's|^\./||' | grep -Ev \
-  '^(bin/lumara|bin/lumara-format|lib/(.*/)?liblucmd\.so.*|share/lumara/(xlsdef|sample|help)/.+|share/applications/com\.quorvant\.lumara\.desktop|share/metainfo/com\.quorvant\.lumara\.metainfo\.xml|share/icons/hicolor/[^/]+/apps/lumara\.(png|svg)|share/man/man1/lumara(-format)?\.1|share/doc/lumara/README\.md)$' || true)
+  '^(bin/lumara|bin/lumara-format|libexec/lumara/lumara-listing|lib/(.*/)?liblucmd\.so.*|share/lumara/(xlsdef|sample|help)/.+|share/applications/com\.quorvant\.lumara\.desktop|share/metainfo/com\.quorvant\.lumara\.metainfo\.xml|share/icons/hicolor/[^/]+/apps/lumara\.(png|svg)|share/man/man1/lumara(-format)?\.1|share/doc/lumara/README\.md)$' || true)
 if [ -n "$extra" ]; then echo "installed but not part of the program:"; echo "$extra"; fail=1; fi
 
 # No display: the answers come before any window.
