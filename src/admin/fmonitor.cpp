@@ -239,6 +239,16 @@ QString TfrmMonitor::ListingProgram()
     return {};
 }
 
+TfrmMonitor::~TfrmMonitor()
+{
+    // A listing still running must not report to a window that is going away.
+    if (m_listing) {
+        m_listing->disconnect(this);
+        m_listing->kill();
+        m_listing->waitForFinished(2000);
+    }
+}
+
 bool TfrmMonitor::Refreshing() const
 {
     return m_listing && m_listing->state() != QProcess::NotRunning;

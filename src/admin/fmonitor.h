@@ -24,6 +24,7 @@ class TfrmMonitor : public TfrmListingWindow
     Q_OBJECT
 public:
     explicit TfrmMonitor(QWidget *owner);
+    ~TfrmMonitor() override;
 
     // Reads the listings and shows the sample; a failing command pauses the monitor. The
     // commands run in the helper program while the window goes on (without the helper, here

@@ -124,6 +124,8 @@ TfrmComment::TfrmComment(QWidget *owner, const QList<CommentObject> &objects)
     grdComment->setColumnWidth(0, 150);
     grdComment->setColumnWidth(1, 100);
     grdComment->setColumnWidth(2, 50);
+    // The comment takes the room the other columns leave, at every size of the window.
+    grdComment->horizontalHeader()->setStretchLastSection(true);
     grdComment->verticalHeader()->hide();
     grdComment->setEditTriggers(QAbstractItemView::NoEditTriggers);
     grdComment->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -162,19 +164,6 @@ void TfrmComment::BeforeClose()
     SaveDefinitionSize(this, kRegistryKey);
 }
 
-void TfrmComment::resizeEvent(QResizeEvent *event)
-{
-    TluForm::resizeEvent(event);
-    fitCommentColumn();
-}
-
-void TfrmComment::fitCommentColumn()
-{
-    const int rest = grdComment->viewport()->width() - grdComment->columnWidth(0) -
-                     grdComment->columnWidth(1) - grdComment->columnWidth(2) - 3;
-    grdComment->setColumnWidth(3, std::max(50, rest));
-}
-
 void TfrmComment::Reload()
 {
     TfrmObject *owner = list();
@@ -196,7 +185,6 @@ void TfrmComment::Reload()
                 grdComment->setItem(r, c, item);
             }
         }
-        fitCommentColumn();
         if (MainWindow())
             MainWindow()->ShowCount();
     });

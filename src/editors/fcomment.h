@@ -41,11 +41,9 @@ public:
     QAction *actExit = nullptr;
 
 protected:
-    void resizeEvent(QResizeEvent *event) override;
 
 private:
     TfrmObject *list() const;
-    void fitCommentColumn();
 
     QList<CommentObject> m_objects;
     QList<CommentRow> m_rows;

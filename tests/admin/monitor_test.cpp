@@ -53,8 +53,9 @@ TEST(MonitorSample, countsSessionsByStateLocksHeldAndWaitedAndAreasFullestFirst)
     EXPECT_EQ(s.Time, kStart);
     // One of each: 稼働中, 起動中, 停止中 and one without a known state.
     EXPECT_EQ(s.Sessions, (QList<int>{1, 1, 1, 1}));
-    EXPECT_EQ(s.LocksHeld, 2);
-    EXPECT_EQ(s.LocksWaited, 1);
+    // One per lock row: three held (two table locks and a row lock), two waited for.
+    EXPECT_EQ(s.LocksHeld, 3);
+    EXPECT_EQ(s.LocksWaited, 2);
     EXPECT_EQ(s.Areas, (QList<MonitorArea>{{"RDMAST", 190, 200},
                                             {"RDDATA01", 25, 100},
                                             {"RDDATA02", 25, 100},

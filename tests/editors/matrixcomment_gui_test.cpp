@@ -11,6 +11,7 @@
 #include "openpyxlreader.h"
 #include "qtprint.h"
 
+#include <QApplication>
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
@@ -166,6 +167,16 @@ TEST_F(MatrixAndComment, commentCheckListsCommentLinesAndWritesThem)
                                   "LU_CMT_G|（コメントはありません）"}));
     EXPECT_EQ(form->Rows()[4].StartsInBlock, true);
     EXPECT_EQ(form->Rows().last().LineNo, "-");
+    // The comment column takes the room left beside the others, also after a resize.
+    for (const QSize size : {QSize(720, 480), QSize(1000, 500)}) {
+        form->resize(size);
+        QApplication::processEvents();
+        const int others = form->grdComment->columnWidth(0) + form->grdComment->columnWidth(1) +
+                           form->grdComment->columnWidth(2);
+        EXPECT_GE(form->grdComment->columnWidth(3) + others,
+                  form->grdComment->viewport()->width() - 2);
+        EXPECT_GT(form->grdComment->columnWidth(3), 200);
+    }
 
     form->actCopyExecute();
     const QStringList lines = QGuiApplication::clipboard()->text().split("\r\n");
