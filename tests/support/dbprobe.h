@@ -1,0 +1,80 @@
+#pragma once
+
+#include "odbcfetch.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+
+// What the database shows to everyone else: a connection of its own, as the DBA (who may read
+// every session's activity), in plain PostgreSQL SQL on the compatibility server. Work a
+// session has not committed is invisible here, as it is to any other user.
+class DbProbe
+{
+public:
+    DbProbe()
+        : m_conn(connectAsDba())
+    {}
+
+    // The first value of sql's first row; a null QString when there is no row.
+    QString value(const QString &sql)
+    {
+        const QList<QStringList> rows = m_conn->rows(sql);
+        return rows.isEmpty() || rows.first().isEmpty() ? QString() : rows.first().first();
+    }
+    QList<QStringList> rows(const QString &sql) { return m_conn->rows(sql); }
+    void exec(const QString &sql) { m_conn->exec(sql); }
+    // exec that ignores a failure (clean-up of what may not be there).
+    void quietly(const QString &sql)
+    {
+        try {
+            m_conn->exec(sql);
+        } catch (const OdbcFetch::Error &) {
+        }
+    }
+
+    // "rows|md5" of a table's rows, each row as PostgreSQL's text of the whole row, in the
+    // order of those texts: any change of a row, a NULL for '' included, changes it.
+    QString digest(const QString &table)
+    {
+        return value(QStringLiteral("SELECT COUNT(*) || '|' || MD5(COALESCE(STRING_AGG(T::TEXT, "
+                                    "E'\\n' ORDER BY T::TEXT), '')) FROM %1 T")
+                         .arg(table));
+    }
+    int count(const QString &table)
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM %1").arg(table)).toInt();
+    }
+    // Whether a relation (table, view, sequence) of that lower-case schema and name exists.
+    bool relationExists(const QString &schema, const QString &name)
+    {
+        return value(QStringLiteral("SELECT COUNT(*) FROM pg_class C JOIN pg_namespace N ON "
+                                    "N.oid = C.relnamespace WHERE N.nspname = '%1' AND "
+                                    "C.relname = '%2'")
+                         .arg(schema.toLower(), name.toLower()))
+               == QLatin1StringView("1");
+    }
+    // The state of a backend ("idle", "active", "idle in transaction", ...); empty when the
+    // backend is gone.
+    QString backendState(int pid)
+    {
+        return value(
+            QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid));
+    }
+    // The locks a backend holds on relations, as "relation mode" texts.
+    QStringList relationLocks(int pid)
+    {
+        QStringList locks;
+        for (const QStringList &r :
+             rows(QStringLiteral("SELECT COALESCE(C.relname, L.relation::TEXT) || ' ' || L.mode "
+                                 "FROM pg_locks L LEFT JOIN pg_class C ON C.oid = L.relation "
+                                 "WHERE L.pid = %1 AND L.locktype = 'relation' ORDER BY 1")
+                      .arg(pid)))
+            locks << r.value(0);
+        return locks;
+    }
+
+private:
+    std::unique_ptr<OdbcFetch> m_conn;
+};
