@@ -1,3 +1,4 @@
+#include "admin/fload.h"
 #include "admin/fuser.h"
 #include "admin/fuserlist.h"
 #include "catalogue/objectkinds.h"
@@ -10,11 +11,26 @@
 #include "sqlexec/rexplan.h"
 #include "sqlexec/rdata.h"
 #include "sqlexec/runworker.h"
+#include "tools/fdatagen.h"
 
 #include "../editors/objectlistrows.h"
 #include "journeyfixture.h"
+#include "openpyxlreader.h"
+#include "platform/xlsx/shippedforms.h"
+#include "whenshown.h"
 
+#include <QAbstractButton>
 #include <QAction>
+#include <QButtonGroup>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QJsonArray>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QCheckBox>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -603,6 +619,249 @@ TEST_F(UserJourney, createdLoggedOnUsesAGrantAndIsDeleted)
     form->actDeleteExecute();
     EXPECT_FALSE(roleExists()) << "the deleted user is still there: " << shown(prompter.messages);
     expectSettled(dba->Session(), dbaPid, "4 user deleted");
+    EXPECT_TRUE(englishOnlyMessages().isEmpty()) << shown(englishOnlyMessages());
+}
+
+// ---- unload, change, load ----
+
+class LoadJourney : public JourneyFixture
+{
+protected:
+    void SetUp() override
+    {
+        JourneyFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        probe->quietly("DROP TABLE IF EXISTS scott.lmjy_ld");
+        probe->exec("CREATE TABLE scott.lmjy_ld (id integer, t text, v varchar(10), "
+                    "d decimal(9,3), ts timestamp) TABLESPACE rdlob01");
+        probe->exec("INSERT INTO scott.lmjy_ld VALUES "
+                    "(1, '日本語のテキスト', '', 1.250, '2024-02-29 12:34:56.123456'), "
+                    "(2, NULL, NULL, -0.001, NULL), "
+                    "(3, 'a,\"b\" c', 'x', 12345.678, '1999-12-31 23:59:59')");
+        dba = logOn(true);
+        ASSERT_NE(dba, nullptr);
+        setOptions();
+        pid = backendPid(dba->Session());
+        main->Action(QStringLiteral("AdminLoader"))->trigger();
+        window = lastWindow<TfrmLoad>();
+        ASSERT_NE(window, nullptr) << shown(prompter.messages);
+    }
+    void TearDown() override
+    {
+        if (probe)
+            probe->quietly("DROP TABLE IF EXISTS scott.lmjy_ld");
+        JourneyFixture::TearDown();
+    }
+    void runPage(int page)
+    {
+        prompter.messages.clear();
+        window->pagLoad->setCurrentIndex(page);
+        window->Execute();
+    }
+
+    QPointer<TfrmObject> dba;
+    QPointer<TfrmLoad> window;
+    QTemporaryDir dir;
+    int pid = 0;
+};
+
+TEST_F(LoadJourney, unloadedRowsChangedAndLoadedBackAreTheSameToTheLastDigit)
+{
+    const QString before = probe->digest("scott.lmjy_ld");
+    const QString unloadControl = dir.filePath("unld.ctl");
+    const QString loadControl = dir.filePath("load.ctl");
+    const QString data = dir.filePath("lmjy_ld.csv");
+    window->txtUnldCtrlSave->setText(unloadControl);
+    window->txtUnldFile->setText(data);
+    runPage(TfrmLoad::pgUnloadControl);
+    window->txtUnldCtrl->setText(unloadControl);
+    window->cmbUnldUser->setEditText(qEnvironmentVariable("LUMARA_TEST_DBA_USER"));
+    window->txtUnldPass->setText(qEnvironmentVariable("LUMARA_TEST_DBA_PASSWORD"));
+    window->cmbUnldTable->setEditText("SCOTT.LMJY_LD");
+    runPage(TfrmLoad::pgUnload);
+    EXPECT_TRUE(prompter.messages.contains("アンロードを実行しました。")) << shown(prompter.messages);
+    EXPECT_GT(QFileInfo(data).size(), 0);
+    EXPECT_EQ(probe->digest("scott.lmjy_ld"), before);
+    expectSettled(dba->Session(), pid, "1 unload");
+
+    probe->exec("DELETE FROM scott.lmjy_ld WHERE id = 2");
+    probe->exec("UPDATE scott.lmjy_ld SET t = '変更', v = NULL, d = 0 WHERE id = 1");
+    probe->exec("INSERT INTO scott.lmjy_ld VALUES (4, '', '', 0, now())");
+    ASSERT_NE(probe->digest("scott.lmjy_ld"), before);
+
+    window->txtLoadCtrlSave->setText(loadControl);
+    window->txtLoadFile->setText(data);
+    runPage(TfrmLoad::pgLoadControl);
+    window->txtLoadCtrl->setText(loadControl);
+    window->cmbLoadUser->setEditText(qEnvironmentVariable("LUMARA_TEST_DBA_USER"));
+    window->txtLoadPass->setText(qEnvironmentVariable("LUMARA_TEST_DBA_PASSWORD"));
+    window->cmbLoadTable->setEditText("SCOTT.LMJY_LD");
+    window->rdgInputMode->button(1)->click(); // 作成モード: the table becomes the file
+    runPage(TfrmLoad::pgLoad);
+    EXPECT_TRUE(prompter.messages.contains("ロードを実行しました。")) << shown(prompter.messages);
+    // NULL and '' apart, Japanese text, decimals and time stamps exactly as they were.
+    EXPECT_EQ(probe->digest("scott.lmjy_ld"), before)
+        << probe->rows("SELECT row(t.*)::text FROM scott.lmjy_ld t ORDER BY id")
+               .join(QStringList())
+               .join(u'\n')
+               .toStdString();
+    expectSettled(dba->Session(), pid, "2 load");
+    EXPECT_TRUE(englishOnlyMessages().isEmpty()) << shown(englishOnlyMessages());
+}
+
+// ---- the data generator stopped half way ----
+
+class DataGenJourney : public JourneyFixture
+{
+protected:
+    void SetUp() override
+    {
+        JourneyFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        list = logOn();
+        ASSERT_NE(list, nullptr);
+        setOptions();
+        Option.DataGenCommit = 50;
+        quietly(list->Session(), "DROP TABLE SCOTT.LMJY_DG");
+        quietly(list->Session(), "CREATE TABLE SCOTT.LMJY_DG (ID INTEGER, NOTE VARCHAR(20))");
+        pid = backendPid(list->Session());
+    }
+    void TearDown() override
+    {
+        if (main && list) {
+            discardWindowChanges();
+            for (QWidget *w : main->ChildWindows())
+                if (w != list)
+                    w->close();
+            quietly(list->Session(), "DROP TABLE SCOTT.LMJY_DG");
+        }
+        JourneyFixture::TearDown();
+    }
+
+    QPointer<TfrmObject> list;
+    int pid = 0;
+};
+
+TEST_F(DataGenJourney, escapeHalfWayLeavesExactlyTheCommittedRows)
+{
+    OpenObjectWindow(list, okTable, "SCOTT", "LMJY_DG", 0);
+    TfrmTable *table = lastWindow<TfrmTable>();
+    ASSERT_NE(table, nullptr) << shown(prompter.messages);
+    ASSERT_TRUE(table->actDataGenerate && table->actDataGenerate->isEnabled());
+    QString log;
+    bool ran = false;
+    whenShown<TfrmDataGenerate>(main, [&](TfrmDataGenerate *dialog) {
+        ran = true;
+        dialog->SelectColumn(0);
+        const int fixed = dialog->cmbSetType->findText("固定値");
+        if (fixed >= 0) {
+            dialog->cmbSetType->setCurrentIndex(fixed);
+            emit dialog->cmbSetType->activated(fixed);
+            dialog->txtVariable->setPlainText("1");
+        }
+        dialog->txtCount->setValue(400);
+        bool sent = false;
+        QObject::connect(dialog->txtLog, &QPlainTextEdit::textChanged, dialog, [dialog, &sent] {
+            if (!sent && dialog->txtLog->toPlainText().contains("100 件のデータを確定")) {
+                sent = true;
+                QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+                QApplication::sendEvent(dialog->lstColumn, &esc);
+            }
+        });
+        dialog->btnExecClick();
+        log = dialog->txtLog->toPlainText();
+        dialog->reject();
+    });
+    table->actDataGenerate->trigger();
+    ASSERT_TRUE(ran);
+    EXPECT_TRUE(log.contains("処理を中断しました。")) << log.toStdString();
+    // The rows of the last commit the log reports, and none of the work after it.
+    int committed = 0;
+    static const QRegularExpression line("(\\d+) 件のデータを確定");
+    for (auto it = line.globalMatch(log); it.hasNext();)
+        committed = std::max(committed, it.next().captured(1).toInt());
+    EXPECT_GE(committed, 100) << log.toStdString();
+    EXPECT_LT(committed, 400) << log.toStdString();
+    EXPECT_EQ(probe->count("scott.lmjy_dg"), committed) << log.toStdString();
+    expectSettled(list->Session(), pid, "data generator stopped");
+    EXPECT_EQ(probe->count("scott.lmjy_dg"), committed) << "rows after the stop were committed";
+    EXPECT_TRUE(englishOnlyMessages().isEmpty()) << shown(englishOnlyMessages());
+}
+
+// ---- a report written and read back ----
+
+class ReportJourney : public JourneyFixture
+{
+protected:
+    void SetUp() override
+    {
+        JourneyFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        ASSERT_TRUE(platform::installShippedForms(CommonDataDir));
+        list = logOn();
+        ASSERT_NE(list, nullptr);
+        setOptions();
+        quietly(list->Session(), "DROP TABLE SCOTT.LMJY_RP");
+        quietly(list->Session(), "CREATE TABLE SCOTT.LMJY_RP (ID INTEGER NOT NULL PRIMARY KEY, "
+                                 "名前 VARCHAR(20), AMOUNT DECIMAL(9,2))");
+        quietly(list->Session(), "COMMENT ON TABLE SCOTT.LMJY_RP IS '旅程の表'");
+        pid = backendPid(list->Session());
+        main->RebuildReportMenu();
+    }
+    void TearDown() override
+    {
+        if (main && list)
+            quietly(list->Session(), "DROP TABLE SCOTT.LMJY_RP");
+        JourneyFixture::TearDown();
+    }
+    QAction *reportEntry(const QString &name) const
+    {
+        for (QMenu *m : main->findChildren<QMenu *>())
+            if (m->title() == "レポート出力")
+                for (QAction *a : m->actions())
+                    if (a->text() == name)
+                        return a;
+        return nullptr;
+    }
+
+    QPointer<TfrmObject> list;
+    QTemporaryDir out;
+    int pid = 0;
+};
+
+TEST_F(ReportJourney, tableDefinitionReportIsReadBackByOpenpyxl)
+{
+    SelectListRows(list, {"SCOTT"}, {"LMJY_RP"});
+    QAction *entry = reportEntry("テーブル定義書");
+    ASSERT_NE(entry, nullptr);
+    const QString book = out.filePath("旅程.xlsx");
+    QStringList buttons;
+    whenShown<QFileDialog>(main, [&](QFileDialog *dialog) {
+        if (auto *box = dialog->findChild<QDialogButtonBox *>())
+            for (QAbstractButton *b : box->buttons())
+                buttons << b->text();
+        dialog->selectFile(book);
+        dialog->accept();
+    });
+    entry->trigger();
+    EXPECT_TRUE(prompter.messages.contains("テーブル定義書 の出力が完了しました。"))
+        << shown(prompter.messages);
+    ASSERT_TRUE(QFileInfo::exists(book)) << shown(prompter.messages);
+    const QJsonObject report = readWithOpenpyxl(book);
+    EXPECT_EQ(report.value("sheets").toArray(), QJsonArray{"SCOTT.LMJY_RP"});
+    QStringList values;
+    for (const char *cell : {"F2", "B8", "B9", "B10", "B11"})
+        values << cellReport(report, "SCOTT.LMJY_RP", cell).value("v").toString();
+    EXPECT_EQ(values.value(0), "LMJY_RP") << values.join('|').toStdString();
+    EXPECT_TRUE(values.contains("名前")) << values.join('|').toStdString();
+    // The save dialog speaks Japanese (Qt's own translations loaded).
+    for (const QString &b : buttons)
+        EXPECT_TRUE(LeadsInJapanese(b)) << "an English button in the save dialog: "
+                                        << b.toStdString();
+    expectSettled(list->Session(), pid, "report written");
     EXPECT_TRUE(englishOnlyMessages().isEmpty()) << shown(englishOnlyMessages());
 }
 
