@@ -1,3 +1,6 @@
+#include "admin/fexp.h"
+#include "admin/fexpfile.h"
+#include "admin/fimp.h"
 #include "admin/fload.h"
 #include "admin/fuser.h"
 #include "admin/fuserlist.h"
@@ -32,7 +35,9 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QCheckBox>
+#include <QDateTime>
 #include <QElapsedTimer>
+#include <QHash>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QTableWidget>
@@ -862,6 +867,167 @@ TEST_F(ReportJourney, tableDefinitionReportIsReadBackByOpenpyxl)
         EXPECT_TRUE(LeadsInJapanese(b)) << "an English button in the save dialog: "
                                         << b.toStdString();
     expectSettled(list->Session(), pid, "report written");
+    EXPECT_TRUE(englishOnlyMessages().isEmpty()) << shown(englishOnlyMessages());
+}
+
+// ---- backup at each level, rows changed, restore ----
+
+// The demo tables of the RD areas RDDATA01 and RDDATA02 (partitions of SALES and BRANCHES
+// among them) and the partitioned tables over them.
+const QStringList kAreaTables = {"scott.dept",          "scott.emp",         "scott.orders",
+                                 "scott.products",      "scott.sales_2023",  "scott.sales_2024",
+                                 "scott.branches_east", "scott.branches_west", "scott.sales",
+                                 "scott.branches"};
+
+class BackupJourney : public JourneyFixture
+{
+protected:
+    void SetUp() override
+    {
+        JourneyFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure())
+            return;
+        dba = logOn(true);
+        ASSERT_NE(dba, nullptr);
+        setOptions();
+        pid = backendPid(dba->Session());
+        for (const QString &t : kAreaTables)
+            before.insert(t, probe->digest(t));
+    }
+    void TearDown() override
+    {
+        // A journey that failed half way puts back what it changed, as far as it can.
+        if (probe && !changed.isEmpty())
+            for (const QString &sql : changed)
+                probe->quietly(sql);
+        JourneyFixture::TearDown();
+    }
+    template <class W> W *open(const char *action)
+    {
+        main->SetCurrentSession(dba);
+        main->Action(QString::fromLatin1(action))->trigger();
+        return lastWindow<W>();
+    }
+    QStringList digestsThatDiffer()
+    {
+        QStringList differ;
+        for (const QString &t : kAreaTables)
+            if (probe->digest(t) != before.value(t))
+                differ << t;
+        return differ;
+    }
+
+    QPointer<TfrmObject> dba;
+    QHash<QString, QString> before;
+    QStringList changed;
+    QTemporaryDir dir;
+    int pid = 0;
+};
+
+TEST_F(BackupJourney, everyLevelBacksUpAndAnRdAreaRestoreBringsEveryRowBack)
+{
+    const QString start = "バックアップを開始します。よろしいですか？";
+    const QString done = "バックアップを実行しました。";
+    TfrmExp *backup = open<TfrmExp>("AdminExport");
+    ASSERT_NE(backup, nullptr) << shown(prompter.messages);
+    backup->chkLog->setChecked(false);
+    backup->rdgKind->button(0)->click(); // full
+    // System, unit, server: everything each offers.
+    for (int unit : {0, 1, 2}) {
+        SCOPED_TRACE(unit);
+        backup->rdgUnit->button(unit)->click();
+        backup->AddNames(true);
+        const QString file = dir.filePath(QStringLiteral("level%1.bk").arg(unit));
+        backup->txtBkName->setText(file);
+        prompter.messages.clear();
+        backup->Execute();
+        EXPECT_EQ(prompter.messages, QStringList({start, done}));
+        EXPECT_GT(QFileInfo(file).size(), 0);
+        expectSettled(dba->Session(), pid, "backup of a level");
+    }
+    // The two RD areas of the demo's tables, full.
+    backup->rdgUnit->button(3)->click();
+    for (const char *area : {"RDDATA01", "RDDATA02"}) {
+        const auto found = backup->lstSource->findItems(area, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << area;
+        found.first()->setSelected(true);
+    }
+    backup->AddNames(false);
+    ASSERT_EQ(backup->ChosenNames().size(), 2);
+    const QString areas = dir.filePath("areas.bk");
+    backup->txtBkName->setText(areas);
+    prompter.messages.clear();
+    backup->Execute();
+    EXPECT_EQ(prompter.messages, QStringList({start, done}));
+    ASSERT_GT(QFileInfo(areas).size(), 0);
+    expectSettled(dba->Session(), pid, "backup of the RD areas");
+
+    // A differential backup over its own base, with its management file.
+    const QString managed = QStringLiteral("/lumara/journey/lmjy_%1.mng")
+                                .arg(QDateTime::currentMSecsSinceEpoch());
+    {
+        TfrmExpFile dialog(dba->Session(), backup);
+        dialog.txtFileName->setText(managed);
+        EXPECT_TRUE(dialog.Execute()) << shown(prompter.messages);
+    }
+    backup->txtKanriFile->setText(managed);
+    backup->rdgKind->button(1)->click();
+    backup->cmbGroup->setEditText("GRP1");
+    backup->txtHistory->setText(dir.filePath("diff.hst"));
+    backup->txtBkName->setText(dir.filePath("base.bk"));
+    prompter.messages.clear();
+    backup->Execute();
+    EXPECT_EQ(prompter.messages, QStringList({start, done}));
+    backup->rdgKind->button(2)->click();
+    backup->cmbGroup->setEditText("GRP1");
+    backup->txtBkName->setText(dir.filePath("diff.bk"));
+    prompter.messages.clear();
+    backup->Execute();
+    EXPECT_EQ(prompter.messages, QStringList({start, done}));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath("diff.bk")));
+    QFile::remove(qEnvironmentVariable("LUMARA_PG_DIR") + "/hirdbfs" + managed);
+    expectSettled(dba->Session(), pid, "differential backup");
+
+    // Rows deleted and changed, the partitions included; what undoes each is kept in case the
+    // restore does not.
+    probe->quietly("DROP TABLE IF EXISTS lumadba.lmjy_keep");
+    probe->exec("CREATE TABLE lumadba.lmjy_keep AS SELECT * FROM scott.sales_2023 ORDER BY "
+                "sale_id LIMIT 3");
+    changed << "UPDATE scott.emp SET sal = sal - 1" << "UPDATE scott.dept SET loc = upper(loc)"
+            << "UPDATE scott.sales_2024 SET amount = amount - 1"
+            << "UPDATE scott.products SET product_name = left(product_name, -1)"
+            << "INSERT INTO scott.sales SELECT * FROM lumadba.lmjy_keep K WHERE NOT EXISTS "
+               "(SELECT 1 FROM scott.sales S WHERE S.sale_id = K.sale_id)"
+            << "DROP TABLE IF EXISTS lumadba.lmjy_keep";
+    probe->exec("UPDATE scott.emp SET sal = sal + 1");
+    probe->exec("UPDATE scott.dept SET loc = lower(loc)");
+    probe->exec("DELETE FROM scott.sales_2023 WHERE sale_id IN (SELECT sale_id FROM "
+                "lumadba.lmjy_keep)");
+    probe->exec("UPDATE scott.sales_2024 SET amount = amount + 1");
+    probe->exec("UPDATE scott.products SET product_name = product_name || '*'");
+    ASSERT_FALSE(digestsThatDiffer().isEmpty());
+
+    TfrmImp *restore = open<TfrmImp>("AdminImport");
+    ASSERT_NE(restore, nullptr) << shown(prompter.messages);
+    restore->rdgUnit->button(3)->click();
+    for (const char *area : {"RDDATA01", "RDDATA02"}) {
+        const auto found = restore->lstSource->findItems(area, Qt::MatchExactly);
+        ASSERT_EQ(found.size(), 1) << area;
+        found.first()->setSelected(true);
+    }
+    restore->AddNames(false);
+    restore->rdgKind->button(0)->click();
+    restore->txtBkName->setText(areas);
+    restore->chkLog->setChecked(false);
+    prompter.messages.clear();
+    restore->Execute();
+    EXPECT_EQ(prompter.messages.value(1), "復元を実行しました。") << shown(prompter.messages);
+    const QStringList differ = digestsThatDiffer();
+    EXPECT_TRUE(differ.isEmpty()) << "not back as they were: " << differ.join(", ").toStdString();
+    if (differ.isEmpty()) {
+        changed = QStringList{"DROP TABLE IF EXISTS lumadba.lmjy_keep"};
+    }
+    expectSettled(dba->Session(), pid, "restore of the RD areas");
     EXPECT_TRUE(englishOnlyMessages().isEmpty()) << shown(englishOnlyMessages());
 }
 
