@@ -98,6 +98,7 @@ protected:
         });
         InstallEveryWindow();
         probe = std::make_unique<DbProbe>();
+        owner = std::make_unique<DbProbe>(true);
         dialogs = new QTimer(main);
         QObject::connect(dialogs, &QTimer::timeout, main, [] {
             for (QWidget *w : QApplication::topLevelWidgets()) {
@@ -191,5 +192,6 @@ protected:
     }
 
     std::unique_ptr<DbProbe> probe;
+    std::unique_ptr<DbProbe> owner; // the demo user, who owns and changes the demo's rows
     QTimer *dialogs = nullptr;
 };

@@ -637,10 +637,10 @@ protected:
         JourneyFixture::SetUp();
         if (IsSkipped() || HasFatalFailure())
             return;
-        probe->quietly("DROP TABLE IF EXISTS scott.lmjy_ld");
-        probe->exec("CREATE TABLE scott.lmjy_ld (id integer, t text, v varchar(10), "
+        owner->quietly("DROP TABLE IF EXISTS scott.lmjy_ld");
+        owner->exec("CREATE TABLE scott.lmjy_ld (id integer, t text, v varchar(10), "
                     "d decimal(9,3), ts timestamp) TABLESPACE rdlob01");
-        probe->exec("INSERT INTO scott.lmjy_ld VALUES "
+        owner->exec("INSERT INTO scott.lmjy_ld VALUES "
                     "(1, '日本語のテキスト', '', 1.250, '2024-02-29 12:34:56.123456'), "
                     "(2, NULL, NULL, -0.001, NULL), "
                     "(3, 'a,\"b\" c', 'x', 12345.678, '1999-12-31 23:59:59')");
@@ -654,8 +654,8 @@ protected:
     }
     void TearDown() override
     {
-        if (probe)
-            probe->quietly("DROP TABLE IF EXISTS scott.lmjy_ld");
+        if (owner)
+            owner->quietly("DROP TABLE IF EXISTS scott.lmjy_ld");
         JourneyFixture::TearDown();
     }
     void runPage(int page)
@@ -681,27 +681,27 @@ TEST_F(LoadJourney, unloadedRowsChangedAndLoadedBackAreTheSameToTheLastDigit)
     window->txtUnldFile->setText(data);
     runPage(TfrmLoad::pgUnloadControl);
     window->txtUnldCtrl->setText(unloadControl);
-    window->cmbUnldUser->setEditText(qEnvironmentVariable("LUMARA_TEST_DBA_USER"));
-    window->txtUnldPass->setText(qEnvironmentVariable("LUMARA_TEST_DBA_PASSWORD"));
-    window->cmbUnldTable->setEditText("SCOTT.LMJY_LD");
+    window->cmbUnldUser->setEditText(qEnvironmentVariable("LUMARA_TEST_USER"));
+    window->txtUnldPass->setText(qEnvironmentVariable("LUMARA_TEST_PASSWORD"));
+    window->cmbUnldTable->setEditText("LMJY_LD");
     runPage(TfrmLoad::pgUnload);
     EXPECT_TRUE(prompter.messages.contains("アンロードを実行しました。")) << shown(prompter.messages);
     EXPECT_GT(QFileInfo(data).size(), 0);
     EXPECT_EQ(probe->digest("scott.lmjy_ld"), before);
     expectSettled(dba->Session(), pid, "1 unload");
 
-    probe->exec("DELETE FROM scott.lmjy_ld WHERE id = 2");
-    probe->exec("UPDATE scott.lmjy_ld SET t = '変更', v = NULL, d = 0 WHERE id = 1");
-    probe->exec("INSERT INTO scott.lmjy_ld VALUES (4, '', '', 0, now())");
+    owner->exec("DELETE FROM scott.lmjy_ld WHERE id = 2");
+    owner->exec("UPDATE scott.lmjy_ld SET t = '変更', v = NULL, d = 0 WHERE id = 1");
+    owner->exec("INSERT INTO scott.lmjy_ld VALUES (4, '', '', 0, now())");
     ASSERT_NE(probe->digest("scott.lmjy_ld"), before);
 
     window->txtLoadCtrlSave->setText(loadControl);
     window->txtLoadFile->setText(data);
     runPage(TfrmLoad::pgLoadControl);
     window->txtLoadCtrl->setText(loadControl);
-    window->cmbLoadUser->setEditText(qEnvironmentVariable("LUMARA_TEST_DBA_USER"));
-    window->txtLoadPass->setText(qEnvironmentVariable("LUMARA_TEST_DBA_PASSWORD"));
-    window->cmbLoadTable->setEditText("SCOTT.LMJY_LD");
+    window->cmbLoadUser->setEditText(qEnvironmentVariable("LUMARA_TEST_USER"));
+    window->txtLoadPass->setText(qEnvironmentVariable("LUMARA_TEST_PASSWORD"));
+    window->cmbLoadTable->setEditText("LMJY_LD");
     window->rdgInputMode->button(1)->click(); // 作成モード: the table becomes the file
     runPage(TfrmLoad::pgLoad);
     EXPECT_TRUE(prompter.messages.contains("ロードを実行しました。")) << shown(prompter.messages);
@@ -897,9 +897,9 @@ protected:
     void TearDown() override
     {
         // A journey that failed half way puts back what it changed, as far as it can.
-        if (probe && !changed.isEmpty())
+        if (owner && !changed.isEmpty())
             for (const QString &sql : changed)
-                probe->quietly(sql);
+                owner->quietly(sql);
         JourneyFixture::TearDown();
     }
     template <class W> W *open(const char *action)
@@ -990,21 +990,21 @@ TEST_F(BackupJourney, everyLevelBacksUpAndAnRdAreaRestoreBringsEveryRowBack)
 
     // Rows deleted and changed, the partitions included; what undoes each is kept in case the
     // restore does not.
-    probe->quietly("DROP TABLE IF EXISTS lumadba.lmjy_keep");
-    probe->exec("CREATE TABLE lumadba.lmjy_keep AS SELECT * FROM scott.sales_2023 ORDER BY "
+    owner->quietly("DROP TABLE IF EXISTS scott.lmjy_keep");
+    owner->exec("CREATE TABLE scott.lmjy_keep AS SELECT * FROM scott.sales_2023 ORDER BY "
                 "sale_id LIMIT 3");
     changed << "UPDATE scott.emp SET sal = sal - 1" << "UPDATE scott.dept SET loc = upper(loc)"
             << "UPDATE scott.sales_2024 SET amount = amount - 1"
             << "UPDATE scott.products SET product_name = left(product_name, -1)"
-            << "INSERT INTO scott.sales SELECT * FROM lumadba.lmjy_keep K WHERE NOT EXISTS "
+            << "INSERT INTO scott.sales SELECT * FROM scott.lmjy_keep K WHERE NOT EXISTS "
                "(SELECT 1 FROM scott.sales S WHERE S.sale_id = K.sale_id)"
-            << "DROP TABLE IF EXISTS lumadba.lmjy_keep";
-    probe->exec("UPDATE scott.emp SET sal = sal + 1");
-    probe->exec("UPDATE scott.dept SET loc = lower(loc)");
-    probe->exec("DELETE FROM scott.sales_2023 WHERE sale_id IN (SELECT sale_id FROM "
-                "lumadba.lmjy_keep)");
-    probe->exec("UPDATE scott.sales_2024 SET amount = amount + 1");
-    probe->exec("UPDATE scott.products SET product_name = product_name || '*'");
+            << "DROP TABLE IF EXISTS scott.lmjy_keep";
+    owner->exec("UPDATE scott.emp SET sal = sal + 1");
+    owner->exec("UPDATE scott.dept SET loc = lower(loc)");
+    owner->exec("DELETE FROM scott.sales_2023 WHERE sale_id IN (SELECT sale_id FROM "
+                "scott.lmjy_keep)");
+    owner->exec("UPDATE scott.sales_2024 SET amount = amount + 1");
+    owner->exec("UPDATE scott.products SET product_name = product_name || '*'");
     ASSERT_FALSE(digestsThatDiffer().isEmpty());
 
     TfrmImp *restore = open<TfrmImp>("AdminImport");
@@ -1025,7 +1025,7 @@ TEST_F(BackupJourney, everyLevelBacksUpAndAnRdAreaRestoreBringsEveryRowBack)
     const QStringList differ = digestsThatDiffer();
     EXPECT_TRUE(differ.isEmpty()) << "not back as they were: " << differ.join(", ").toStdString();
     if (differ.isEmpty()) {
-        changed = QStringList{"DROP TABLE IF EXISTS lumadba.lmjy_keep"};
+        changed = QStringList{"DROP TABLE IF EXISTS scott.lmjy_keep"};
     }
     expectSettled(dba->Session(), pid, "restore of the RD areas");
     EXPECT_TRUE(englishOnlyMessages().isEmpty()) << shown(englishOnlyMessages());

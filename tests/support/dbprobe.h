@@ -7,14 +7,15 @@
 
 #include <memory>
 
-// What the database shows to everyone else: a connection of its own, as the DBA (who may read
-// every session's activity), in plain PostgreSQL SQL on the compatibility server. Work a
-// session has not committed is invisible here, as it is to any other user.
+// What the database shows to everyone else: a connection of its own, in plain PostgreSQL SQL
+// on the compatibility server, as the DBA (who may read every session's activity) or as the
+// demo user (who owns the demo's tables). Work a session has not committed is invisible here,
+// as it is to any other user.
 class DbProbe
 {
 public:
-    DbProbe()
-        : m_conn(connectAsDba())
+    explicit DbProbe(bool asDemoUser = false)
+        : m_conn(asDemoUser ? connectAsUser() : connectAsDba())
     {}
 
     // The first value of sql's first row; a null QString when there is no row.
