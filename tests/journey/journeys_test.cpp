@@ -46,6 +46,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -658,6 +659,14 @@ protected:
             owner->quietly("DROP TABLE IF EXISTS scott.lmjy_ld");
         JourneyFixture::TearDown();
     }
+    QString rowTexts()
+    {
+        QStringList lines;
+        for (const QStringList &r :
+             probe->rows("SELECT row(t.*)::text FROM scott.lmjy_ld t ORDER BY id"))
+            lines << r.value(0);
+        return lines.join(u'\n');
+    }
     void runPage(int page)
     {
         prompter.messages.clear();
@@ -707,10 +716,7 @@ TEST_F(LoadJourney, unloadedRowsChangedAndLoadedBackAreTheSameToTheLastDigit)
     EXPECT_TRUE(prompter.messages.contains("ロードを実行しました。")) << shown(prompter.messages);
     // NULL and '' apart, Japanese text, decimals and time stamps exactly as they were.
     EXPECT_EQ(probe->digest("scott.lmjy_ld"), before)
-        << probe->rows("SELECT row(t.*)::text FROM scott.lmjy_ld t ORDER BY id")
-               .join(QStringList())
-               .join(u'\n')
-               .toStdString();
+        << rowTexts().toStdString();
     expectSettled(dba->Session(), pid, "2 load");
     EXPECT_TRUE(englishOnlyMessages().isEmpty()) << shown(englishOnlyMessages());
 }
