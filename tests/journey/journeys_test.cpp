@@ -855,7 +855,7 @@ TEST_F(ReportJourney, tableDefinitionReportIsReadBackByOpenpyxl)
             for (QAbstractButton *b : box->buttons())
                 buttons << b->text();
         dialog->selectFile(book);
-        dialog->accept();
+        static_cast<QDialog *>(dialog)->accept();
     });
     entry->trigger();
     EXPECT_TRUE(prompter.messages.contains("テーブル定義書 の出力が完了しました。"))

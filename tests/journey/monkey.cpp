@@ -212,14 +212,14 @@ void Monkey::endModal()
             const QString name = QStringLiteral("monkey%1").arg(++m_fileCount);
             files->selectFile(QDir(m_folder).filePath(name));
             m_actions << QStringLiteral("   file dialog: save %1").arg(name);
-            files->accept();
+            static_cast<QDialog *>(files)->accept();
         } else {
             const QStringList present = QDir(m_folder).entryList(QDir::Files, QDir::Name);
             if (!present.isEmpty() && m_dialogRng.bounded(2)) {
                 const QString name = present.value(int(m_dialogRng.bounded(int(present.size()))));
                 files->selectFile(QDir(m_folder).filePath(name));
                 m_actions << QStringLiteral("   file dialog: open %1").arg(name);
-                files->accept();
+                static_cast<QDialog *>(files)->accept();
             } else {
                 m_actions << QStringLiteral("   file dialog: cancel");
                 files->reject();
