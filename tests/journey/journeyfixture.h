@@ -32,10 +32,20 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <ostream>
 
-// Every window the program registers at start-up, as its main() does.
+// Readable failure messages: texts in quotes.
+inline void PrintTo(const QString &value, std::ostream *os)
+{
+    *os << '"' << value.toStdString() << '"';
+}
+
+// Every window the program registers at start-up, as its main() does. The main window is
+// shown first and its first-show logon dialog has passed, since the tests log on themselves.
 inline void InstallEveryWindow()
 {
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
     InstallObjectList();
     InstallTableWindow();
     InstallSqlWindows();

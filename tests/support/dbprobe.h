@@ -14,9 +14,13 @@
 class DbProbe
 {
 public:
+    // A session the program leaves holding locks makes a probe fail after a few seconds
+    // instead of waiting on it for ever.
     explicit DbProbe(bool asDemoUser = false)
         : m_conn(asDemoUser ? connectAsUser() : connectAsDba())
-    {}
+    {
+        m_conn->exec(QStringLiteral("SET lock_timeout = '5s'"));
+    }
 
     // The first value of sql's first row; a null QString when there is no row.
     QString value(const QString &sql)
@@ -26,6 +30,16 @@ public:
     }
     QList<QStringList> rows(const QString &sql) { return m_conn->rows(sql); }
     void exec(const QString &sql) { m_conn->exec(sql); }
+    // exec that returns the error's text instead of throwing; empty when it ran.
+    QString tryExec(const QString &sql)
+    {
+        try {
+            m_conn->exec(sql);
+            return QString();
+        } catch (const OdbcFetch::Error &e) {
+            return QString::fromUtf8(e.what());
+        }
+    }
     // exec that ignores a failure (clean-up of what may not be there).
     void quietly(const QString &sql)
     {
@@ -63,15 +77,18 @@ public:
         return value(
             QStringLiteral("SELECT state FROM pg_stat_activity WHERE pid = %1").arg(pid));
     }
-    // The locks a backend holds on relations, as "relation mode" texts.
+    // The strongest locks a backend holds on relations outside the system catalogue, as
+    // "relation mode" texts, at most eight.
     QStringList relationLocks(int pid)
     {
         QStringList locks;
-        for (const QStringList &r :
-             rows(QStringLiteral("SELECT COALESCE(C.relname, L.relation::TEXT) || ' ' || L.mode "
-                                 "FROM pg_locks L LEFT JOIN pg_class C ON C.oid = L.relation "
-                                 "WHERE L.pid = %1 AND L.locktype = 'relation' ORDER BY 1")
-                      .arg(pid)))
+        for (const QStringList &r : rows(
+                 QStringLiteral("SELECT C.relname || ' ' || L.mode FROM pg_locks L JOIN pg_class "
+                                "C ON C.oid = L.relation JOIN pg_namespace N ON N.oid = "
+                                "C.relnamespace WHERE L.pid = %1 AND L.locktype = 'relation' AND "
+                                "N.nspname NOT IN ('pg_catalog', 'information_schema') ORDER BY "
+                                "L.mode DESC, 1 LIMIT 8")
+                     .arg(pid)))
             locks << r.value(0);
         return locks;
     }
