@@ -37,6 +37,7 @@
 #include <QTreeWidgetItemIterator>
 
 #include <algorithm>
+#include <set>
 
 namespace {
 
@@ -189,9 +190,11 @@ void Monkey::endModal()
         return;
     }
     if (auto *box = qobject_cast<QMessageBox *>(modal)) {
-        m_messages << box->text() + (box->informativeText().isEmpty()
-                                         ? QString()
-                                         : u'\n' + box->informativeText());
+        // Error and warning boxes must lead with the program's line; the version box need not.
+        if (box->icon() == QMessageBox::Critical || box->icon() == QMessageBox::Warning)
+            m_messages << box->text() + (box->informativeText().isEmpty()
+                                             ? QString()
+                                             : u'\n' + box->informativeText());
         const QList<QAbstractButton *> buttons = box->buttons();
         QAbstractButton *chosen = nullptr;
         if (destroys(box->text()))
@@ -273,10 +276,15 @@ QList<Monkey::Candidate> Monkey::candidates()
                          }};
     }
     const QList<QWidget *> children = m_main->ChildWindows();
+    // Offscreen the program is never the active application, so the work space's current
+    // window stands for the active one.
     QMdiSubWindow *activeSub = nullptr;
     if (auto *area = m_main->findChild<QMdiArea *>())
-        activeSub = area->activeSubWindow();
+        activeSub = area->activeSubWindow() ? area->activeSubWindow() : area->currentSubWindow();
     QWidget *active = activeSub ? activeSub->widget() : nullptr;
+    if (!active && !children.isEmpty())
+        active = children.last();
+    m_windowFirst = int(out.size()); // the window's own candidates start here
     // The active window's own actions, Escape, its pages, close.
     if (active) {
         const QString cls = className(active);
@@ -296,8 +304,12 @@ QList<Monkey::Candidate> Monkey::candidates()
                                  target = w;
                              QTest::keyClick(target, Qt::Key_Escape);
                          }};
-        out << Candidate{cls + QStringLiteral(" close"), [w] {
-                             if (w)
+        // The frame's own close button.
+        QPointer<QMdiSubWindow> frame(activeSub);
+        out << Candidate{cls + QStringLiteral(" close"), [w, frame] {
+                             if (frame)
+                                 frame->close();
+                             else if (w)
                                  w->close();
                          }};
         const QList<QTabWidget *> pages = active->findChildren<QTabWidget *>();
@@ -401,6 +413,11 @@ void Monkey::settle()
 
 void Monkey::fault(const QString &kind, const QString &what)
 {
+    // A condition that lasts (an empty frame, a disabled window) counts once, after the action
+    // that brought it; a transaction left open counts after every action that leaves it.
+    if (kind != QLatin1StringView("transaction") && kind != QLatin1StringView("english") &&
+        !m_seen.insert(kind + u'|' + what).second)
+        return;
     m_faults << MonkeyFault{kind, what, m_seed, m_actions};
 }
 
@@ -488,7 +505,11 @@ int Monkey::Run(int steps, qint64 deadline)
         const QList<Candidate> all = candidates();
         if (all.isEmpty())
             break;
-        const Candidate &c = all[int(m_rng.bounded(int(all.size())))];
+        // Half the time an action of the window in front, else anything.
+        const int own = int(all.size()) - m_windowFirst;
+        const Candidate &c = own > 0 && m_rng.bounded(2)
+                                 ? all[m_windowFirst + int(m_rng.bounded(own))]
+                                 : all[int(m_rng.bounded(int(all.size())))];
         fire(c);
         ++fired;
         settle();

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <functional>
+#include <set>
 
 class DbProbe;
 class TfrmMain;
@@ -81,5 +82,7 @@ private:
     QString m_lastOpener; // the main-window action that last opened a window
     QString m_traceFile;
     int m_fileCount = 0;
+    std::set<QString> m_seen; // lasting conditions already reported
+    int m_windowFirst = 0; // where candidates() put the front window's own
     bool m_inModal = false;
 };
