@@ -27,6 +27,7 @@
 #include <QButtonGroup>
 #include <QComboBox>
 #include <QDialogButtonBox>
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QJsonArray>
@@ -378,6 +379,8 @@ TEST_F(CompileJourney, sequenceCompiledThenABrokenCompileKeepsTheOldSequence)
 
 TEST_F(CompileJourney, tableEditedCompiledFailedFixedKeepsEveryRow)
 {
+    // The table alone: its view and trigger would stop the re-creation.
+    quietly(s(), "DROP VIEW SCOTT.LMJY_V");
     quietly(s(), "DROP TRIGGER LMJY_TR ON SCOTT.LMJY_T");
     const QString rows = probe->digest("scott.lmjy_t");
     ASSERT_TRUE(rows.startsWith("3|")) << rows.toStdString();
@@ -465,6 +468,9 @@ TEST_F(TwoSessionJourney, loggingOffOneSessionLeavesTheOtherRunning)
     running->Editor()->setText(kLongQuery);
     runWithWhileRunning(running, [&] {
         main->SetCurrentSession(scott);
+        EXPECT_EQ(main->CurrentSession(), scott.data());
+        EXPECT_TRUE(main->Action(QStringLiteral("DBLogoff"))->isEnabled())
+            << "log-off of the idle session is not offered while the other runs";
         main->Action(QStringLiteral("DBLogoff"))->trigger();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(scott.isNull()) << "the idle session was not logged off: "
@@ -850,13 +856,17 @@ TEST_F(ReportJourney, tableDefinitionReportIsReadBackByOpenpyxl)
         if (auto *box = dialog->findChild<QDialogButtonBox *>())
             for (QAbstractButton *b : box->buttons())
                 buttons << b->text();
-        dialog->selectFile(book);
+        dialog->setDirectory(out.path());
+        dialog->selectFile(QFileInfo(book).fileName());
         static_cast<QDialog *>(dialog)->accept();
     });
     entry->trigger();
     EXPECT_TRUE(prompter.messages.contains("テーブル定義書 の出力が完了しました。"))
         << shown(prompter.messages);
-    ASSERT_TRUE(QFileInfo::exists(book)) << shown(prompter.messages);
+    ASSERT_TRUE(QFileInfo::exists(book))
+        << shown(prompter.messages) << "\nin the folder: "
+        << QDir(out.path()).entryList(QDir::Files).join(", ").toStdString()
+        << "\ndialog buttons: " << buttons.join(", ").toStdString();
     const QJsonObject report = readWithOpenpyxl(book);
     EXPECT_EQ(report.value("sheets").toArray(), QJsonArray{"SCOTT.LMJY_RP"});
     QStringList values;
