@@ -850,7 +850,8 @@ TEST_F(ReportJourney, tableDefinitionReportIsReadBackByOpenpyxl)
     SelectListRows(list, {"SCOTT"}, {"LMJY_RP"});
     QAction *entry = reportEntry("テーブル定義書");
     ASSERT_NE(entry, nullptr);
-    const QString book = out.filePath("旅程.xlsx");
+    // The proposed name, in the folder the dialog is pointed to.
+    const QString book = out.filePath("テーブル定義書.xlsx");
     QStringList buttons;
     whenShown<QFileDialog>(main, [&](QFileDialog *dialog) {
         if (auto *box = dialog->findChild<QDialogButtonBox *>())

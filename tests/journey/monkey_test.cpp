@@ -185,8 +185,14 @@ TEST(Monkey, seededSequencesOverEveryWindow)
         actions += run.actions;
         ++seedsRun;
         for (const MonkeyFault &f : run.faults) {
-            if (counted[f.key()]++ == 0)
+            if (counted[f.key()]++ == 0) {
                 distinct << f;
+                // Printed at once, so that a later crash does not lose it.
+                std::fprintf(stdout, "monkey new fault [%s] seed %llu after \"%s\": %s\n",
+                             f.kind.toUtf8().constData(), (unsigned long long)f.seed,
+                             f.actions.isEmpty() ? "" : f.actions.last().toUtf8().constData(),
+                             f.what.left(300).toUtf8().constData());
+            }
         }
         std::fprintf(stdout, "monkey: seed %llu: %d actions, %d faults\n",
                      (unsigned long long)seed, run.actions, int(run.faults.size()));
