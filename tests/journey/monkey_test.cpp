@@ -33,8 +33,9 @@
 
 namespace {
 
-// Seeds CI runs. A seed that found a fault is added here, with what it found, once fixed.
-const QList<quint64> kFixedSeeds = {1, 2, 3, 4, 5, 6};
+// Seeds CI runs (about five seconds each). A seed that found a fault is added here, with what
+// it found, once fixed; one that crashes or hangs has its own test until then (CMakeLists.txt).
+const QList<quint64> kFixedSeeds = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
 
 // Hands every question of the program to the monkey of the moment.
 class MonkeyPrompter : public TluPrompter
