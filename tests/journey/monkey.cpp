@@ -424,7 +424,8 @@ void Monkey::fault(const QString &kind, const QString &what)
 void Monkey::check(const QString &after)
 {
     for (const QString &m : std::as_const(m_messages))
-        if (!LeadsInJapanese(m))
+        // The version box leads with the program's own name.
+        if (!LeadsInJapanese(m) && !m.startsWith(QLatin1StringView("Lumara for HiRDB")))
             fault(QStringLiteral("english"), QStringLiteral("a box without the program's own "
                                                              "Japanese line: ") + m);
     m_messages.clear();
