@@ -783,14 +783,24 @@ int TfrmObject::ForEachSelected(const std::function<bool(const Selected &)> &act
         QApplication::restoreOverrideCursor();
         showCount();
     });
+    // The rows are read first: what an action opens may let the list rebuild itself, and the
+    // list's items are only touched while they are still in it.
+    QList<Selected> objects;
+    for (QTreeWidgetItem *row : rows)
+        objects << RowObject(row);
+    auto stillListed = [this](QTreeWidgetItem *row) {
+        return lstObject->indexOfTopLevelItem(row) >= 0;
+    };
     int done = 0;
-    for (QTreeWidgetItem *row : rows) {
-        lstObject->scrollToItem(row);
+    for (qsizetype i = 0; i < objects.size(); ++i) {
+        if (stillListed(rows[i]))
+            lstObject->scrollToItem(rows[i]);
         if (main)
             main->SetStatusText(2, progressText(done + 1, rows.size()));
-        if (!action(RowObject(row)))
+        if (!action(objects[i]))
             break;
-        row->setSelected(false);
+        if (stillListed(rows[i]))
+            rows[i]->setSelected(false);
         ++done;
         if (EscapePressed())
             break;

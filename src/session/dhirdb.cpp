@@ -211,6 +211,7 @@ void HiRDBSession::Open(const LogonValues &logon)
     }
     qryObject.SetConnection(&c);
     qryExec.SetConnection(&c);
+    c.SetEndReadTransactions([] { return Option.AutoCommit; });
     beginIfNone();
 
     ServerVersion =

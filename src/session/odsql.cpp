@@ -547,6 +547,7 @@ void TluSQLConnection::CommitTrans()
     if (!m_dbc || !m_inTransaction)
         throw EDatabaseError(kNoTransaction);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+    m_wrote = false;
     if (!ok(rc))
         throw diagnostics(SQL_HANDLE_DBC, m_dbc, kCommitFailed);
     m_inTransaction = false;
@@ -558,6 +559,7 @@ void TluSQLConnection::commitDefinition()
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
     if (!ok(rc))
         throw diagnostics(SQL_HANDLE_DBC, m_dbc, kCommitFailed);
+    m_wrote = false;
 }
 
 void TluSQLConnection::RollbackTrans()
@@ -565,6 +567,7 @@ void TluSQLConnection::RollbackTrans()
     if (!m_dbc || !m_inTransaction)
         throw EDatabaseError(kNoTransaction);
     const SQLRETURN rc = SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_ROLLBACK);
+    m_wrote = false;
     if (!ok(rc))
         throw diagnostics(SQL_HANDLE_DBC, m_dbc, kRollbackFailed);
     m_inTransaction = false;
@@ -718,8 +721,23 @@ void TluSQLQuery::Cancel()
         SQLCancel(m_stmt);
 }
 
+void TluSQLConnection::endReadTransaction()
+{
+    if (!m_dbc || !m_inTransaction || m_wrote || !m_endReads || !m_endReads())
+        return;
+    {
+        std::lock_guard lock(m_queriesMutex);
+        for (const TluSQLQuery *q : m_queries)
+            if (q->Active())
+                return;
+    }
+    // A failed end of a read transaction loses nothing; the next statement shows trouble.
+    SQLEndTran(SQL_HANDLE_DBC, m_dbc, SQL_COMMIT);
+}
+
 void TluSQLQuery::Close()
 {
+    const bool wasActive = m_active;
     freeStatement();
     m_fields.clear();
     m_columns.clear();
@@ -730,6 +748,8 @@ void TluSQLQuery::Close()
     m_rowWise = false;
     m_rowsFetched = 0;
     m_row = 0;
+    if (wasActive && m_connection)
+        m_connection->endReadTransaction();
 }
 
 void TluSQLQuery::execute(bool wantResult)
@@ -834,6 +854,8 @@ void TluSQLQuery::execute(bool wantResult)
                 throwStatementError(rc, kParamBindFailed);
         }
     }
+    if (m_connection && !wantResult)
+        m_connection->m_wrote = true;
     const SQLRETURN rc = SQLExecDirectW(m_stmt, const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
     // The error is read before the parameters are reset, which would clear its diagnostics;
     // throwing frees the statement, so no bound value outlives its buffer either way.
@@ -1040,6 +1062,7 @@ bool TluSQLQuery::ExecArray(const QList<QVariantList> &rows, qint64 *done)
         Close();
         return false; // the driver takes one set at a time
     }
+    m_connection->m_wrote = true;
     std::vector<SQLUSMALLINT> status(n, SQL_PARAM_UNUSED);
     SQLULEN processed = 0;
     SQLSetStmtAttr(m_stmt, SQL_ATTR_PARAM_STATUS_PTR, status.data(), 0);

@@ -9,6 +9,7 @@
 #include <QVariant>
 
 #include <memory>
+#include <functional>
 #include <mutex>
 #include <vector>
 
@@ -120,6 +121,11 @@ public:
 
     void *handle() const { return m_dbc; }
 
+    // When the predicate says yes (the session's AutoCommit), a transaction that has only read
+    // is ended as soon as the connection has no open result, so no read leaves locks or an
+    // open transaction behind. Work written since the last commit is never ended this way.
+    void SetEndReadTransactions(std::function<bool()> when) { m_endReads = std::move(when); }
+
 private:
     friend class TluSQLQuery;
     void setAutoCommit(bool on);
@@ -133,6 +139,9 @@ private:
     void *m_env = nullptr;
     void *m_dbc = nullptr;
     bool m_inTransaction = false;
+    bool m_wrote = false; // a statement that may have written ran since the last commit
+    std::function<bool()> m_endReads;
+    void endReadTransaction();
     bool m_adapt = false;
     bool m_getDataInBlocks = false;
     QString m_dbmsName;

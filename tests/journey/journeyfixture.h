@@ -22,6 +22,7 @@
 
 #include "dbprobe.h"
 #include "mainwindowfixture.h"
+#include "platform/translations.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -107,6 +108,9 @@ protected:
             return (flags & 0x0F) == mfYesNo ? int(mrYes) : int(mrOk);
         });
         InstallEveryWindow();
+        // As the program starts: Qt's own dialogs in Japanese.
+        static const bool translated = !platform::installQtTranslations().isEmpty();
+        EXPECT_TRUE(translated);
         probe = std::make_unique<DbProbe>();
         owner = std::make_unique<DbProbe>(true);
         dialogs = new QTimer(main);
