@@ -3,6 +3,7 @@
 #include "session/quoting.h"
 #include "session/serveradapter.h"
 #include "sqltext/sqlscanner.h"
+#include "sqltext/statementclass.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -854,7 +855,8 @@ void TluSQLQuery::execute(bool wantResult)
                 throwStatementError(rc, kParamBindFailed);
         }
     }
-    if (m_connection && !wantResult)
+    // Anything but a plain query (a CALL opened for its result included) may write.
+    if (m_connection && (!wantResult || ClassifyStatement(m_sql) != SqlStatementClass::Query))
         m_connection->m_wrote = true;
     const SQLRETURN rc = SQLExecDirectW(m_stmt, const_cast<SQLWCHAR *>(wide(text)), SQL_NTS);
     // The error is read before the parameters are reset, which would clear its diagnostics;
