@@ -938,8 +938,13 @@ void TfrmMain::sessionChosen(int index)
 
 QMdiSubWindow *TfrmMain::AddChild(QWidget *window)
 {
+    // The frame takes its widget's size hint, not the size the window set for itself (a
+    // stored or designed size): that size is given back to the widget inside the frame.
+    const QSize wanted = window->testAttribute(Qt::WA_Resized) ? window->size() : QSize();
     QMdiSubWindow *sub = m_mdi->addSubWindow(window);
     sub->setAttribute(Qt::WA_DeleteOnClose);
+    if (wanted.isValid() && window->sizeHint().isValid())
+        sub->resize(wanted + sub->sizeHint() - window->sizeHint());
     auto *form = qobject_cast<TluForm *>(window);
     if (form) {
         form->FinishCreate();

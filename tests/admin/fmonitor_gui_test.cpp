@@ -18,6 +18,7 @@
 #include <QElapsedTimer>
 #include <QHorizontalStackedBarSeries>
 #include <QLineSeries>
+#include <QMdiSubWindow>
 #include <QSpinBox>
 #include <QTest>
 #include <QToolButton>
@@ -59,6 +60,26 @@ protected:
 };
 
 } // namespace
+
+// The frame took the layout's size hint, not the window's own size, and the charts were
+// too small to read; a size the user gave it comes back the next time.
+TEST_F(MonitorWindow, opensAtItsDesignedSizeAndThenAtTheSizeLeft)
+{
+    TfrmMonitor *form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->size(), QSize(640, 400));
+    QMdiSubWindow *frame = form->SubWindow();
+    ASSERT_NE(frame, nullptr);
+    frame->resize(frame->size() + QSize(160, 100));
+    QCoreApplication::processEvents();
+    ASSERT_EQ(form->size(), QSize(800, 500));
+    frame->close();
+    QCoreApplication::processEvents();
+
+    form = open();
+    ASSERT_NE(form, nullptr);
+    EXPECT_EQ(form->size(), QSize(800, 500));
+}
 
 TEST_F(MonitorWindow, oneRefreshFillsEveryChart)
 {
