@@ -30,6 +30,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QTest>
 #include <QJsonArray>
 #include <QKeyEvent>
 #include <QMenu>
@@ -354,14 +355,17 @@ TEST_F(CompileJourney, triggerCompiledThenABrokenCompileKeepsTheOldTrigger)
 }
 
 // Open fault: the sequence window's compile changes nothing and says nothing in this journey.
-TEST_F(CompileJourney, DISABLED_sequenceCompiledThenABrokenCompileKeepsTheOldSequence)
+TEST_F(CompileJourney, sequenceCompiledThenABrokenCompileKeepsTheOldSequence)
 {
     const QString increment = "SELECT increment_by FROM pg_sequences WHERE schemaname = 'scott' "
                               "AND sequencename = 'lmjy_s'";
     OpenObjectWindow(list, okSequence, "SCOTT", "LMJY_S", 0);
     TfrmSeq *form = lastWindow<TfrmSeq>();
     ASSERT_NE(form, nullptr) << shown(prompter.messages);
-    form->txtInc->setText("3");
+    // Typed, as a user changes it: a text set by the program does not count as a change.
+    form->txtInc->selectAll();
+    QTest::keyClicks(form->txtInc, "3");
+    ASSERT_TRUE(form->actCompile->isEnabled());
     QStringList said = compile(form, form->actCompile);
     EXPECT_FALSE(anyContains(said, "エラー")) << shown(said);
     EXPECT_EQ(probe->value(increment), "3") << "the changed sequence is not there for others";
@@ -369,7 +373,8 @@ TEST_F(CompileJourney, DISABLED_sequenceCompiledThenABrokenCompileKeepsTheOldSeq
 
     // A maximum below the start value: the server refuses the new sequence.
     form->chkNomax->setChecked(false);
-    form->txtMax->setText("2");
+    form->txtMax->selectAll();
+    QTest::keyClicks(form->txtMax, "2");
     said = compile(form, form->actCompile);
     EXPECT_FALSE(said.isEmpty());
     EXPECT_EQ(probe->value(increment), "3");
