@@ -6,6 +6,7 @@
 #include "base/globals.h"
 #include "session/dhirdb.h"
 #include "tools/datagen.h"
+#include "tools/datagenrun.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1186,6 +1186,15 @@ void TfrmMain::ApplyShortcuts()
     }
 }
 
+void TfrmMain::ApplyOptions(bool treeOrderChanged)
+{
+    ApplyShortcuts();
+    for (QWidget *w : ChildWindows()) {
+        if (auto *list = dynamic_cast<SessionWindow *>(w))
+            RunGuarded([&] { list->ApplyListOptions(treeOrderChanged); });
+    }
+}
+
 QKeySequence TfrmMain::ShortcutOf(const QString &name) const
 {
     const QAction *action = m_actions.value(name);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/mainlayout.h"
+#include "app/optionhost.h"
 #include "base/mainwindow.h"
 #include "base/sessionwindow.h"
 #include "base/startup.h"
@@ -29,7 +30,7 @@ class TluWorkSpaceView;
 
 // The frame of the program: menus, the five tool bars, the current-database combo, the
 // task bar, the work space, the status bar and the child windows.
-class TfrmMain : public QMainWindow, public TluMainWindow
+class TfrmMain : public QMainWindow, public TluMainWindow, public OptionHost
 {
     Q_OBJECT
 public:
@@ -40,7 +41,7 @@ public:
 
     // An action by its name in the "SHORTCUT" key (DBCommit, EditFind, ObjectNew, ...) or
     // by its own name for those without a stored key (ViewField, NewTable, WindowCascade...).
-    QAction *Action(const QString &name) const;
+    QAction *Action(const QString &name) const override;
     QStringList ActionNames() const;
     // Replaces what an action does (windows register their opening here). Actions whose
     // window does not exist yet tell the user so.
@@ -88,6 +89,7 @@ public:
     TluMainLayout CurrentLayout() const;
     void ApplyLayout(const TluMainLayout &layout);
     void ApplyShortcuts();
+    void ApplyOptions(bool treeOrderChanged) override;
     void StoreShortcuts();
     QToolBar *ToolBar(const QString &name) const;
     QStringList ToolBarNames() const;

@@ -1,9 +1,9 @@
 #include "app/foption.h"
 
-#include "app/fmain.h"
+#include "app/optionhost.h"
 #include "base/globals.h"
+#include "base/mainwindow.h"
 #include "base/optionrules.h"
-#include "base/sessionwindow.h"
 #include "components/luhelp.h"
 #include "components/luimages.h"
 #include "components/lumemo.h"
@@ -33,6 +33,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The main window as the dialog needs it; null when none is registered.
+OptionHost *optionHost()
+{
+    return dynamic_cast<OptionHost *>(MainWindow());
+}
 
 const QString kCaption = QStringLiteral("オプション");
 const QString kFolderPrompt = QStringLiteral("出力先を選択して下さい。");
@@ -459,7 +465,7 @@ void TfrmOption::buildKeysPage()
     addRow(p, lstShortcut);
     m_fill.push_back([this] {
         lstShortcut->clear();
-        TfrmMain *main = frmMain();
+        OptionHost *main = optionHost();
         for (const auto &g : kShortcutGroups) {
             auto *group = new QTreeWidgetItem(lstShortcut, {QString::fromUtf8(g.caption)});
             for (const char *name : g.actions) {
@@ -699,13 +705,7 @@ bool ShowOptionDialog(QWidget *owner)
     dialog.Fill();
     if (dialog.exec() != QDialog::Accepted)
         return false;
-    const bool orderChanged = dialog.TreeOrderChanged();
-    if (TfrmMain *main = frmMain()) {
-        main->ApplyShortcuts();
-        for (QWidget *w : main->ChildWindows()) {
-            if (auto *list = dynamic_cast<SessionWindow *>(w))
-                RunGuarded([&] { list->ApplyListOptions(orderChanged); });
-        }
-    }
+    if (OptionHost *main = optionHost())
+        main->ApplyOptions(dialog.TreeOrderChanged());
     return true;
 }

@@ -5,6 +5,7 @@
 #include "components/lusub.h"
 #include "components/lumemo.h"
 #include "platform/fonts.h"
+#include "session/assistcatalog.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
 

@@ -144,6 +144,13 @@ QString IndexCreateScript(HiRDBSession &session, const QString &indexSchema, con
     return lines.join(QString()); // each clause starts with its blank: one line
 }
 
+QString LoadIndexScript(HiRDBSession &session, const QString &indexSchema, const QString &index,
+                        const QString &tableSchema, const QString &table)
+{
+    Q_UNUSED(table); // the dictionary names the index's table
+    return IndexCreateScript(session, indexSchema, index, tableSchema, true);
+}
+
 bool IndexExists(HiRDBSession &session, const QString &schema, const QString &name)
 {
     bool found = false;

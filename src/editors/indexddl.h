@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/tablecompile.h"
+#include "editors/compilehost.h"
 
 #include <QList>
 #include <QString>
@@ -69,6 +69,12 @@ QString IndexDropSQL(const QString &schema, const QString &name);
 // tableSchema finds it.
 QString IndexCreateScript(HiRDBSession &session, const QString &indexSchema, const QString &name,
                           const QString &tableSchema, bool storageClauses);
+
+// The statement that re-creates an index of a table's list as it stands now, with its RD
+// areas and free ratio as the index window writes them (without separator); empty when the
+// dictionary does not hold it any more.
+QString LoadIndexScript(HiRDBSession &session, const QString &indexSchema, const QString &index,
+                        const QString &tableSchema, const QString &table);
 
 bool IndexExists(HiRDBSession &session, const QString &schema, const QString &name);
 

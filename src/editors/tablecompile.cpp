@@ -1,6 +1,7 @@
 #include "editors/tablecompile.h"
 
 #include "base/luerror.h"
+#include "editors/indexddl.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 #include "sqltext/sqlsplitter.h"
@@ -12,7 +13,6 @@ const QString kRecreateWithoutBackupText =
 const QString kRecreateFromSourceText = QStringLiteral(
     "ソース修正時には、既存のデータは別テーブルに退避され、再作成後のテーブルは空になります。\n"
     "処理を続行しますか？");
-const QString kNoChangeText = QStringLiteral("変更箇所が見つかりませんでした。");
 
 namespace {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/ddlrun.h"
+#include "editors/compilehost.h"
 #include "editors/tableddl.h"
 
 #include <QDateTime>
@@ -9,27 +9,6 @@
 #include <optional>
 
 class HiRDBSession;
-
-// What the table compile asks of the window that runs it. The window answers with its
-// dialogs; tests answer directly.
-class TableCompileHost
-{
-public:
-    virtual ~TableCompileHost() = default;
-    // A Yes/No warning with No as the default; true for Yes.
-    virtual bool Confirm(const QString &text) = 0;
-    // Shows the statements when the preview is on; may take edited lines back. False when
-    // the user cancels.
-    virtual bool Preview(QStringList &lines, const QString &schema, const QString &name) = 0;
-    // Drives the run to its end or to a stop the user keeps (the execution dialog).
-    virtual void Run(DdlScriptRun &run) = 0;
-    // Runs long work of the compile (the backup copy, the restore); cancel stops it from
-    // another thread. Windows run it off their thread so Escape works.
-    virtual void Work(const std::function<void()> &work, const std::function<void()> &cancel)
-    {
-        work();
-    }
-};
 
 enum class TablePage { Definition, Storage, Source, Other };
 
@@ -54,18 +33,6 @@ struct TableCompileRequest
     // Called before the run of a change to an existing table (true) and after a clean run
     // (false), to keep source snapshots; may be empty.
     std::function<void(bool before)> Snapshot;
-};
-
-struct TableCompileResult
-{
-    enum Outcome { NoChange, Cancelled, Done, Failed };
-    Outcome outcome = Cancelled;
-    QString Message;     // for the user; empty after a clean run
-    QString BackupTable; // the backup table that stays in the database, if any
-    QStringList Statements;
-    int Errors = 0;
-    // Statements were run: the table may no longer be what the window loaded.
-    bool Ran = false;
 };
 
 // A failed check of the grid: the message, and the row and grid column to focus (-1 none).
@@ -98,4 +65,3 @@ void CopyTable(HiRDBSession &session, const QString &source, const QString &targ
 
 extern const QString kRecreateWithoutBackupText;
 extern const QString kRecreateFromSourceText;
-extern const QString kNoChangeText;

@@ -1,8 +1,7 @@
 #include "editors/tabledef.h"
 
 #include "editors/dictrows.h"
-#include "editors/indexddl.h"
-#include "editors/storageedit.h"
+#include "editors/storagedivisions.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 
@@ -398,13 +397,6 @@ std::vector<TableGrantRow> LoadTableGrants(HiRDBSession &session, const QString 
         rows.push_back({trimmed(q, 0), trimmed(q, 2), trimmed(q, 3), trimmed(q, 4), trimmed(q, 5)});
     });
     return rows;
-}
-
-QString LoadIndexScript(HiRDBSession &session, const QString &indexSchema, const QString &index,
-                        const QString &tableSchema, const QString &table)
-{
-    Q_UNUSED(table); // the dictionary names the index's table
-    return IndexCreateScript(session, indexSchema, index, tableSchema, true);
 }
 
 QString LoadTriggerScript(HiRDBSession &session, const QString &triggerSchema,

@@ -132,11 +132,8 @@ struct TableGrantRow
 std::vector<TableGrantRow> LoadTableGrants(HiRDBSession &session, const QString &schema,
                                            const QString &name);
 
-// The statement that re-creates an index (with its RD areas and free ratio, as the index
-// window writes it) or a trigger of the list as it stands now (without separator); empty
-// when the dictionary does not hold it any more.
-QString LoadIndexScript(HiRDBSession &session, const QString &indexSchema, const QString &index,
-                        const QString &tableSchema, const QString &table);
+// The statement that re-creates a trigger of the list as it stands now (without separator);
+// empty when the dictionary does not hold it any more. An index's is LoadIndexScript.
 QString LoadTriggerScript(HiRDBSession &session, const QString &triggerSchema,
                           const QString &trigger);
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/tablecompile.h"
+#include "editors/compilehost.h"
 #include "editors/tabledef.h"
 
 #include <QString>

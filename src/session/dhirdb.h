@@ -1,6 +1,6 @@
 #pragma once
 
-#include "session/assistcatalog.h"
+#include "session/namecache.h"
 #include "session/odsql.h"
 
 #include <QString>

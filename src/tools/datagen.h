@@ -6,19 +6,12 @@
 #include <QStringList>
 #include <QVariant>
 
-#include <algorithm>
 #include <functional>
-#include <memory>
 #include <vector>
 
-#include <pugixml.hpp>
-
-class HiRDBSession;
-class TluSQLQuery;
-
 // The test-data generator without its window: column rules, the values of one row, the
-// statements, the checks before a run, the commit schedule, the settings document and the
-// run itself on a session.
+// statements, the checks before a run and the commit schedule. Its settings file is
+// datagensettings.h, the run on a session datagenrun.h.
 
 // Rule codes, in the order of their texts.
 enum TDataGenRule : int {
@@ -226,128 +219,3 @@ bool DataGenFinalCommit(qint64 inserted, int every);
 // it; makeChild returning false ends them. Returns the number made.
 qint64 DataGenForEachChild(qint64 countFrom, qint64 countTo, TDataGenRandom &rnd,
                            const std::function<bool(qint64 row)> &makeChild);
-
-// ---- the settings document ----
-
-struct TDataGenSettings
-{
-    TDataGenJob Job;
-    bool ModeRead = false; // MODE held 0 or 1
-};
-// The document of a table's settings, as SaveDocument writes it.
-void DataGenWriteSettings(pugi::xml_document &doc, const TDataGenJob &job,
-                          const std::vector<TColParams> &cols);
-// Writes CommonDataDir/datagen/<table>.prm; false with a reason on failure.
-bool DataGenSaveSettings(const QString &table, const TDataGenJob &job,
-                         const std::vector<TColParams> &cols, QString *error = nullptr);
-// The settings file of a table name, inside the datagen folder.
-QString DataGenSettingsPath(const QString &table);
-// Reads a settings file into job and cols (columns matched by name); what was read before an
-// error stays. parentColumns is told the parent table once it is read. False on any error.
-bool DataGenReadSettings(const QString &path, TDataGenSettings &settings,
-                         std::vector<TColParams> &cols,
-                         const std::function<void(const TDataGenJob &)> &parentRead = {});
-// The template names (after one empty entry), and the lines of a template.
-QStringList DataGenTemplateNames();
-bool DataGenReadTemplate(const QString &name, QStringList &lines);
-
-// ---- running on a session ----
-
-// What a run asks of its window.
-struct TDataGenHooks
-{
-    std::function<bool()> Escape;             // tested before rows and parent rows
-    std::function<void(const QString &)> Log; // one line
-    // After a failed row (unless ignored): true to go on; ignoreLater set when ticked.
-    std::function<bool(bool &ignoreLater)> AskContinue;
-};
-
-struct TDataGenRunResult
-{
-    qint64 Inserted = 0;
-    bool Escaped = false;
-    bool Stopped = false; // a No after a failed row
-};
-
-// The link queries of a run on the session's connection: advanced before each row.
-class TDataGenLinks
-{
-public:
-    TDataGenLinks(HiRDBSession &session, const QList<TDataGenLinkQuery> &queries);
-    ~TDataGenLinks();
-    void Advance(TDataGenRandom &rnd);
-    QVariant Value(int query, int field) const;
-    void Close();
-
-private:
-    struct Link;
-    HiRDBSession &m_session;
-    std::vector<std::unique_ptr<Link>> m_links;
-};
-
-// One run: the statement and the link queries built, rows made and committed by the
-// schedule, Escape rolling back. Rows go to the server in parameter arrays where the driver
-// takes them. The parent query is read row by row in parent mode.
-class TDataGenRunner
-{
-public:
-    // cols are read when Prepare runs; the run keeps its own copy.
-    TDataGenRunner(HiRDBSession &session, const std::vector<TColParams> &cols, TDataGenRandom &rnd);
-    ~TDataGenRunner();
-
-    // Builds the statement for target and the link queries; reads the templates.
-    void Prepare(const QString &target);
-    const TDataGenInsert &Insert() const { return m_insert; }
-
-    // The run of "実行": every DataGenCommit rows a commit, Escape rolls back.
-    TDataGenRunResult Run(const TDataGenJob &job, int commitEvery, const TDataGenHooks &hooks);
-    // The test run's rows: at most limit, no commits; the first error is thrown. In parent
-    // mode Escape (tested per parent row) ends the rows.
-    qint64 RunTest(const TDataGenJob &job, qint64 limit, const TDataGenHooks &hooks);
-    // Makes and inserts one row; throws the statement's error.
-    void InsertRow(qint64 row);
-    void Close();
-    // Rows sent together in one parameter array by Run (never past a commit point); 1 sends
-    // each row alone.
-    void SetBatchRows(int rows) { m_batchRows = std::max(rows, 1); }
-
-private:
-    QVariantList drawRow(qint64 row);
-    void execValues(const QVariantList &values);
-    bool parentRows(const TDataGenJob &job, const std::function<bool()> &perParent);
-
-    HiRDBSession &m_session;
-    const std::vector<TColParams> &m_cols;
-    std::vector<TColParams> m_run;
-    TDataGenRandom &m_rnd;
-    TDataGenInsert m_insert;
-    std::unique_ptr<TluSQLQuery> m_exec;
-    std::unique_ptr<TDataGenLinks> m_links;
-    std::unique_ptr<TluSQLQuery> m_master;
-    QStringList m_masterColumns;
-    QVariantList m_masterRow;
-    int m_batchRows = 1000;
-};
-
-// The test copy of a table: created by Create, dropped by Drop only when this one created
-// it (a table of the same name made elsewhere is never dropped).
-class TDataGenTestCopy
-{
-public:
-    TDataGenTestCopy(HiRDBSession &session, const QString &schema, const QString &table,
-                     const QDateTime &now);
-    ~TDataGenTestCopy();
-    const QString &Qualified() const { return m_qualified; }
-    // Reads the columns and creates the copy; throws the error.
-    void Create();
-    bool Created() const { return m_created; }
-    // COMMIT, DROP TABLE (when created), COMMIT. Never throws.
-    void Drop();
-
-private:
-    HiRDBSession &m_session;
-    QString m_schema;
-    QString m_table;
-    QString m_qualified;
-    bool m_created = false;
-};

@@ -13,6 +13,8 @@
 #include "session/sessionwork.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/rdata.h"
+#include "tools/datagenrun.h"
+#include "tools/datagensettings.h"
 
 #include <QApplication>
 #include <QCheckBox>

@@ -1,4 +1,5 @@
 #include "editors/storageedit.h"
+#include "editors/storagedivisions.h"
 #include "editors/tabledef.h"
 
 #include "qtprint.h"

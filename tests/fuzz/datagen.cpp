@@ -9,6 +9,7 @@
 
 #include "base/ludoc.h"
 #include "tools/datagen.h"
+#include "tools/datagensettings.h"
 
 #include <QFile>
 

@@ -1,6 +1,7 @@
 #include "components/lucodeassist.h"
 #include "components/luimages.h"
 #include "components/lumemo.h"
+#include "session/assistcatalog.h"
 #include "catalogue/objectkinds.h"
 #include "editors/fsource.h"
 #include "sqlexec/fsql.h"

@@ -1,4 +1,5 @@
 #include "tools/datagen.h"
+#include "tools/datagenrun.h"
 
 #include "base/globals.h"
 #include "session/dhirdb.h"

@@ -1,4 +1,5 @@
 #include "tools/datagen.h"
+#include "tools/datagensettings.h"
 
 #include "base/globals.h"
 #include "base/ludoc.h"

@@ -8,6 +8,7 @@
 #include "session/quoting.h"
 #include "sqlexec/checkmessage.h"
 #include "sqlexec/rdata.h"
+#include "tools/datagensettings.h"
 
 #include "mainwindowfixture.h"
 #include "qtprint.h"

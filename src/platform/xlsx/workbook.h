@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/luerror.h"
+#include "platform/luerror.h"
 #include "platform/xlsx/cellref.h"
 
 #include <QList>
