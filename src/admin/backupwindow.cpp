@@ -8,6 +8,7 @@
 #include "base/luregistry.h"
 #include "catalogue/fobject.h"
 #include "components/luforms.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
 #include "sqlexec/sessioncombo.h"
@@ -37,6 +38,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The section of a window's size: "GUI\\" and its settings key.
+TluPlacement sizePlacement(const QString &settingsKey)
+{
+    return {.Key = QStringLiteral("GUI\\") + settingsKey};
+}
 
 const QString kMasterSql = QStringLiteral(
     " SELECT PHYSICAL_FILE_NAME, RDAREA_NAME FROM MASTER.SQL_PHYSICAL_FILES WHERE RDAREA_NAME = "
@@ -325,12 +332,9 @@ void TfrmBackupWindow::finishPages()
     pagMain->addTab(m_setting, QStringLiteral("設定"));
     pagMain->addTab(memLog, QStringLiteral("ログ出力"));
     connect(pagMain, &QTabWidget::currentChanged, this, [this](int index) { pageChanged(index); });
-    if (Registry && Registry->OpenKey(QStringLiteral("GUI\\") + m_settingsKey, false)) {
-        m_openedSize =
-            QSize(Registry->ReadIntegerDef(QStringLiteral("Width"), m_openedSize.width()),
-                  Registry->ReadIntegerDef(QStringLiteral("Height"), m_openedSize.height()));
-        Registry->CloseKey();
-    }
+    if (const auto stored =
+            ReadPlacement(sizePlacement(m_settingsKey), QRect(QPoint(), m_openedSize)))
+        m_openedSize = stored->Frame.size();
     if (m_forcedWidth > 0)
         m_openedSize.setWidth(m_forcedWidth);
     setFixedSize(m_openedSize);
@@ -399,14 +403,12 @@ void TfrmBackupWindow::DBChange()
 
 void TfrmBackupWindow::BeforeClose()
 {
-    if (Registry && windowState() == Qt::WindowNoState &&
-        Registry->OpenKey(QStringLiteral("GUI\\") + m_settingsKey, true)) {
+    if (windowState() == Qt::WindowNoState) {
         // The log page's size is not the window's own.
         const QSize kept = pagMain->currentIndex() == 0 ? size() : m_openedSize;
-        Registry->WriteInteger(QStringLiteral("Width"),
-                               m_forcedWidth > 0 ? m_forcedWidth : kept.width());
-        Registry->WriteInteger(QStringLiteral("Height"), kept.height());
-        Registry->CloseKey();
+        WritePlacement(
+            sizePlacement(m_settingsKey),
+            QRect(0, 0, m_forcedWidth > 0 ? m_forcedWidth : kept.width(), kept.height()));
     }
 }
 

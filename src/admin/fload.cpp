@@ -8,6 +8,7 @@
 #include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "components/luforms.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
@@ -70,6 +71,8 @@ const QString kNoAreas =
 
 constexpr int kMinWidth = 480;
 constexpr int kMinHeight = 510;
+const TluPlacement kPlacement{.Key = QStringLiteral("GUI\\LOADER"),
+                              .Size = {kMinWidth, kMinHeight}};
 
 // A drop-down whose list is read again each time it opens; an editable one keeps its text.
 class DropDownCombo : public QComboBox
@@ -342,14 +345,9 @@ TfrmLoader::TfrmLoader(QWidget *owner)
     connect(chkLoadPla, &QCheckBox::toggled, this, [this] { updateParallel(); });
     connect(cmbLoadUser, &QComboBox::editTextChanged, txtLoadPass, &QLineEdit::clear);
 
-    int width = kMinWidth, height = kMinHeight;
-    if (Registry && Registry->OpenKey(QStringLiteral("GUI\\LOADER"), false)) {
-        width = Registry->ReadIntegerDef(QStringLiteral("Width"), width);
-        height = Registry->ReadIntegerDef(QStringLiteral("Height"), height);
-        Registry->CloseKey();
-    }
+    // A stored size below the smallest is raised to it.
     setMinimumSize(kMinWidth, kMinHeight);
-    resize(std::max(width, kMinWidth), std::max(height, kMinHeight));
+    RestorePlacement(this, kPlacement);
     FillSessionCombo(cmbDBName, this);
     updateParallel();
     pagLoad->setCurrentIndex(pgUnloadControl);
@@ -391,12 +389,7 @@ void TfrmLoader::DBChange()
 
 void TfrmLoader::BeforeClose()
 {
-    if (Registry && windowState() == Qt::WindowNoState &&
-        Registry->OpenKey(QStringLiteral("GUI\\LOADER"), true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SavePlacement(this, kPlacement);
 }
 
 void TfrmLoader::updateParallel()

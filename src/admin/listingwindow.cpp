@@ -7,6 +7,7 @@
 #include "base/mainwindow.h"
 #include "base/sessionwindow.h"
 #include "catalogue/fobject.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 
 #include <QFile>
@@ -18,6 +19,16 @@
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+namespace {
+
+// The section of a listing window's size: "GUI\\" and its settings key.
+TluPlacement listingPlacement(const QString &settingsKey)
+{
+    return {.Key = QStringLiteral("GUI\\") + settingsKey, .Size = {640, 400}};
+}
+
+} // namespace
+
 TfrmListingWindow::TfrmListingWindow(QWidget *owner, const QString &caption,
                                      const QString &settingsKey)
     : TluForm(owner)
@@ -27,13 +38,7 @@ TfrmListingWindow::TfrmListingWindow(QWidget *owner, const QString &caption,
     auto *layout = new QVBoxLayout(this);
     m_bar = new QToolBar(this);
     layout->addWidget(m_bar);
-    int width = 640, height = 400;
-    if (Registry && Registry->OpenKey(QStringLiteral("GUI\\") + m_settingsKey, false)) {
-        width = Registry->ReadIntegerDef(QStringLiteral("Width"), width);
-        height = Registry->ReadIntegerDef(QStringLiteral("Height"), height);
-        Registry->CloseKey();
-    }
-    resize(width, height);
+    RestorePlacement(this, listingPlacement(m_settingsKey));
 }
 
 QToolButton *TfrmListingWindow::addButton(const QString &name, const QString &text)
@@ -62,12 +67,7 @@ void TfrmListingWindow::ObjectListChanged()
 
 void TfrmListingWindow::BeforeClose()
 {
-    if (Registry && windowState() == Qt::WindowNoState &&
-        Registry->OpenKey(QStringLiteral("GUI\\") + m_settingsKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SavePlacement(this, listingPlacement(m_settingsKey));
 }
 
 const TluSQLConnection *TfrmListingWindow::connection() const

@@ -1,13 +1,13 @@
 #include "catalogue/fmatrix.h"
 
 #include "base/globals.h"
-#include "base/luregistry.h"
 #include "base/mainwindow.h"
 #include "base/startup.h"
 #include "catalogue/fobject.h"
 #include "catalogue/matrixbook.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "platform/xlsx/workbook.h"
 #include "reports/xlsdef.h"
@@ -34,7 +34,7 @@
 
 namespace {
 
-const QString kRegistryKey = QStringLiteral("GUI\\MATRIX");
+const TluPlacement kPlacement{.Key = QStringLiteral("GUI\\MATRIX"), .Size = {640, 480}};
 const QString kCopyQuestion = QStringLiteral("結果をクリップボードにコピーしますか？");
 const QString kCopyComma = QStringLiteral("カンマ区切りにする(非チェック時はタブ区切り)");
 const QString kCopied = QStringLiteral("クリップボードに出力しました。");
@@ -229,24 +229,14 @@ TfrmObject *TfrmMatrix::list() const
 
 void TfrmMatrix::AfterCreate()
 {
-    if (Registry && Registry->OpenKey(kRegistryKey, false)) {
-        resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 640),
-               Registry->ReadIntegerDef(QStringLiteral("Height"), 480));
-        Registry->CloseKey();
-    } else {
-        resize(640, 480);
-    }
+    RestorePlacement(this, kPlacement);
     CreateTaskButton();
     RunGuarded([this] { Reload(); });
 }
 
 void TfrmMatrix::BeforeClose()
 {
-    if (!isMaximized() && !isMinimized() && Registry && Registry->OpenKey(kRegistryKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SavePlacement(this, kPlacement);
 }
 
 MatrixPage TfrmMatrix::Page() const

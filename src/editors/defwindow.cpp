@@ -9,8 +9,10 @@
 #include "components/lucodeassist.h"
 #include "components/luforms.h"
 #include "components/lumemo.h"
+#include "components/luplacement.h"
 #include "components/luprint.h"
 #include "components/lusub.h"
+#include "editors/defload.h"
 #include "editors/defprint.h"
 #include "editors/rgrant.h"
 #include "editors/sourcelines.h"
@@ -37,7 +39,6 @@
 
 namespace {
 
-const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
 const QString kNameMissing = QStringLiteral("名前を入力して下さい。");
 const QString kSchemaMissing = QStringLiteral("スキーマ名を入力して下さい。");
 
@@ -220,8 +221,7 @@ void TfrmDefinition::markChanged()
 
 void TfrmDefinition::reportLoadFailure()
 {
-    if (!ScriptMode())
-        ShowMsg(kLoadFailed, mfOk | mfIconError);
+    ReportDefinitionLoadFailure(*this);
 }
 
 HiRDBSession *TfrmDefinition::beginCompile()
@@ -417,23 +417,12 @@ QAction *AddDataGenerateAction(TluForm *form, QToolBar *bar, QAction *before,
 
 void RestoreDefinitionSize(QWidget *window, const QString &key, int width, int height)
 {
-    if (Registry && Registry->OpenKey(key, false)) {
-        window->resize(Registry->ReadIntegerDef(QStringLiteral("Width"), width),
-                       Registry->ReadIntegerDef(QStringLiteral("Height"), height));
-        Registry->CloseKey();
-    } else {
-        window->resize(width, height);
-    }
+    RestorePlacement(window, {.Key = key, .Size = {width, height}});
 }
 
 void SaveDefinitionSize(QWidget *window, const QString &key)
 {
-    if (!window->isMaximized() && !window->isMinimized() && Registry &&
-        Registry->OpenKey(key, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), window->width());
-        Registry->WriteInteger(QStringLiteral("Height"), window->height());
-        Registry->CloseKey();
-    }
+    SavePlacement(window, {.Key = key});
 }
 
 bool ReportDefinitionCompile(TluForm *form, const TableCompileResult &result)

@@ -5,6 +5,7 @@
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/lusub.h"
+#include "editors/defload.h"
 #include "editors/dictrows.h"
 #include "editors/fddlexec.h"
 #include "editors/objectlistactions.h"
@@ -276,15 +277,10 @@ bool TfrmConst::LoadDefinition()
     HiRDBSession *s = session();
     if (!s || IsNew())
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const std::optional<ConstraintDefinition> c = LoadConstraintDefinition(*s, m_schema, m_name);
-    cursor.dismiss();
-    QApplication::restoreOverrideCursor();
-    if (!c) {
-        reportLoadFailure();
+    const std::optional<ConstraintDefinition> c = LoadDefinitionWaiting(
+        *this, [&] { return LoadConstraintDefinition(*s, m_schema, m_name); });
+    if (!c)
         return false;
-    }
     m_loading = true;
     m_table = c->Table;
     cmbTableName->setCurrentText(c->Table);

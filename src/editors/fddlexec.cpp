@@ -2,11 +2,11 @@
 
 #include "editors/fddlpreview.h"
 
-#include "base/mainwindow.h"
 #include "base/globals.h"
-#include "base/luregistry.h"
-#include "components/lusub.h"
+#include "base/mainwindow.h"
 #include "components/lumemo.h"
+#include "components/luplacement.h"
+#include "components/lusub.h"
 #include "editors/ddlrun.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
@@ -23,7 +23,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kRegistryKey = QStringLiteral("GUI\\LOG");
+const TluPlacement kPlacement{.Key = QStringLiteral("GUI\\LOG"),
+                              .Size = {560, 400},
+                              .Position = TluPlacement::Place::Kept,
+                              .EveryState = true};
 const QString kTitle = QStringLiteral("スクリプト実行");
 const QString kErrorStop = QStringLiteral("エラー発生時に処理を中断する");
 const QString kContinue = QStringLiteral("継続(&U)");
@@ -69,14 +72,7 @@ TfrmDDLExec::TfrmDDLExec(QWidget *parent, DdlScriptRun &run)
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
     };
 
-    resize(560, 400);
-    if (Registry && Registry->OpenKey(kRegistryKey, false)) {
-        resize(Registry->ReadIntegerDef(QStringLiteral("Width"), width()),
-               Registry->ReadIntegerDef(QStringLiteral("Height"), height()));
-        move(Registry->ReadIntegerDef(QStringLiteral("Left"), x()),
-             Registry->ReadIntegerDef(QStringLiteral("Top"), y()));
-        Registry->CloseKey();
-    }
+    RestorePlacement(this, kPlacement);
 }
 
 TfrmDDLExec::~TfrmDDLExec()
@@ -118,13 +114,7 @@ void TfrmDDLExec::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
-    if (Registry && Registry->OpenKey(kRegistryKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Left"), x());
-        Registry->WriteInteger(QStringLiteral("Top"), y());
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SavePlacement(this, kPlacement);
     event->accept();
 }
 

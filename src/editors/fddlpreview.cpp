@@ -1,10 +1,10 @@
 #include "editors/fddlpreview.h"
 
-#include "base/mainwindow.h"
 #include "base/globals.h"
-#include "base/luregistry.h"
-#include "components/lusub.h"
+#include "base/mainwindow.h"
 #include "components/lumemo.h"
+#include "components/luplacement.h"
+#include "components/lusub.h"
 #include "platform/textfile.h"
 
 #include <QCheckBox>
@@ -15,7 +15,10 @@
 #include <QVBoxLayout>
 
 namespace {
-const QString kRegistryKey = QStringLiteral("GUI\\SQLPREVIEW");
+const TluPlacement kPlacement{.Key = QStringLiteral("GUI\\SQLPREVIEW"),
+                              .Size = {640, 480},
+                              .Position = TluPlacement::Place::Kept,
+                              .EveryState = true};
 const QString kEditable = QStringLiteral("ソースを変更可能にする");
 const QString kStart = QStringLiteral("開始(&E)");
 const QString kCancel = QStringLiteral("キャンセル");
@@ -63,27 +66,14 @@ TfrmDDLPreview::TfrmDDLPreview(QWidget *parent, const QStringList &lines, const 
     connect(btnSave, &QPushButton::clicked, this,
             [this] { RunGuarded([this] { btnSaveClick(); }); });
 
-    resize(640, 480);
-    if (Registry && Registry->OpenKey(kRegistryKey, false)) {
-        resize(Registry->ReadIntegerDef(QStringLiteral("Width"), width()),
-               Registry->ReadIntegerDef(QStringLiteral("Height"), height()));
-        move(Registry->ReadIntegerDef(QStringLiteral("Left"), x()),
-             Registry->ReadIntegerDef(QStringLiteral("Top"), y()));
-        Registry->CloseKey();
-    } else if (parent) {
+    if (!RestorePlacement(this, kPlacement) && parent) {
         move(parent->geometry().center() - rect().center());
     }
 }
 
 TfrmDDLPreview::~TfrmDDLPreview()
 {
-    if (Registry && Registry->OpenKey(kRegistryKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Left"), x());
-        Registry->WriteInteger(QStringLiteral("Top"), y());
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SavePlacement(this, kPlacement);
 }
 
 QStringList TfrmDDLPreview::Lines() const

@@ -7,6 +7,7 @@
 #include "components/lumemo.h"
 #include "components/luprint.h"
 #include "components/lusub.h"
+#include "editors/defload.h"
 #include "editors/defwindow.h"
 #include "editors/fddlexec.h"
 #include "editors/objectlistactions.h"
@@ -27,7 +28,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <QTabWidget>
 #include <QToolBar>
 #include <QToolButton>
@@ -312,15 +312,12 @@ bool TfrmIndex::LoadDefinition()
     HiRDBSession *s = session();
     if (!s || IsNew())
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const std::optional<IndexDefinition> def = LoadIndexDefinition(*s, m_schema, m_name);
-    if (!def) {
-        cursor.dismiss();
-        QApplication::restoreOverrideCursor();
-        reportLoadFailure();
+    const std::optional<IndexDefinition> def =
+        LoadDefinitionWaiting(*this, [&] { return LoadIndexDefinition(*s, m_schema, m_name); });
+    if (!def)
         return false;
-    }
+    // Filling the pages reads the table's columns as well.
+    const TluWaitCursor wait;
     m_loaded = *def;
     m_loading = true;
     chkUnique->setChecked(m_loaded.Unique);

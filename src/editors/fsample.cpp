@@ -1,8 +1,8 @@
 #include "editors/fsample.h"
 
 #include "base/globals.h"
-#include "base/luregistry.h"
 #include "components/lumemo.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "editors/routineddl.h"
 #include "platform/folders.h"
@@ -15,7 +15,10 @@
 
 namespace {
 
-const QString kRegistryKey = QStringLiteral("GUI\\SAMPLE");
+const TluPlacement kPlacement{.Key = QStringLiteral("GUI\\SAMPLE"),
+                              .Size = {480, 360},
+                              .Position = TluPlacement::Place::Written,
+                              .State = true};
 
 } // namespace
 
@@ -61,21 +64,9 @@ bool TfrmSample::ShowSample()
 
 void TfrmSample::restoreLayout()
 {
-    int state = 0;
-    QRect frame(QPoint(), QSize(480, 360));
-    if (Registry && Registry->OpenKey(kRegistryKey, false)) {
-        state = Registry->ReadIntegerDef(QStringLiteral("WindowState"), 0);
-        frame = QRect(Registry->ReadIntegerDef(QStringLiteral("Left"), 0),
-                      Registry->ReadIntegerDef(QStringLiteral("Top"), 0),
-                      Registry->ReadIntegerDef(QStringLiteral("Width"), frame.width()),
-                      Registry->ReadIntegerDef(QStringLiteral("Height"), frame.height()));
-        Registry->CloseKey();
-    }
-    resize(frame.size());
-    if (state == 2) {
-        setWindowState(Qt::WindowMaximized);
+    RestorePlacement(this, kPlacement);
+    if (windowState() & Qt::WindowMaximized)
         return;
-    }
     // A minimized window comes back as normal; a normal one opens under the mouse, its caption
     // above it.
     const int caption = style()->pixelMetric(QStyle::PM_TitleBarHeight);
@@ -84,17 +75,7 @@ void TfrmSample::restoreLayout()
 
 void TfrmSample::saveLayout()
 {
-    if (!Registry || !Registry->OpenKey(kRegistryKey, true))
-        return;
-    const int state = isMaximized() ? 2 : isMinimized() ? 1 : 0;
-    Registry->WriteInteger(QStringLiteral("WindowState"), state);
-    if (state == 0) {
-        Registry->WriteInteger(QStringLiteral("Left"), x());
-        Registry->WriteInteger(QStringLiteral("Top"), y());
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-    }
-    Registry->CloseKey();
+    SavePlacement(this, kPlacement);
 }
 
 void TfrmSample::closeEvent(QCloseEvent *event)

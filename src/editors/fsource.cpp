@@ -6,6 +6,7 @@
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
+#include "editors/defload.h"
 #include "editors/fsample.h"
 #include "editors/objectlistactions.h"
 #include "editors/routinesamples.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QSet>
 #include <QTabWidget>
 #include <QToolBar>
@@ -145,28 +145,24 @@ bool TfrmSource::LoadDefinition()
     HiRDBSession *s = session();
     if (!s || IsNew())
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    if (m_id.Kind != okType) {
-        const std::vector<RoutineOverload> overloads =
-            LoadRoutineOverloads(*s, m_id.Kind, m_id.Schema, m_id.Name);
-        m_overloaded = overloads.size() > 1;
-        if (m_id.Specific.isEmpty() && overloads.size() == 1)
-            m_id.Specific = overloads.front().Specific;
-        m_signature.clear();
-        for (const RoutineOverload &o : overloads) {
-            if (o.Specific == m_id.Specific)
-                m_signature = o.Signature;
+    const std::optional<QStringList> lines = LoadDefinitionWaiting(*this, [&] {
+        if (m_id.Kind != okType) {
+            const std::vector<RoutineOverload> overloads =
+                LoadRoutineOverloads(*s, m_id.Kind, m_id.Schema, m_id.Name);
+            m_overloaded = overloads.size() > 1;
+            if (m_id.Specific.isEmpty() && overloads.size() == 1)
+                m_id.Specific = overloads.front().Specific;
+            m_signature.clear();
+            for (const RoutineOverload &o : overloads) {
+                if (o.Specific == m_id.Specific)
+                    m_signature = o.Signature;
+            }
         }
-    }
-    const std::optional<QStringList> lines =
-        LoadRoutineSource(*s, m_id, SchemaPrefix(m_id.Schema), Option.Kaigyo, Option.Separator);
-    cursor.dismiss();
-    QApplication::restoreOverrideCursor();
-    if (!lines) {
-        reportLoadFailure();
+        return LoadRoutineSource(*s, m_id, SchemaPrefix(m_id.Schema), Option.Kaigyo,
+                                 Option.Separator);
+    });
+    if (!lines)
         return false;
-    }
     m_loading = true;
     txtSource->setText(lines->join(u'\n'));
     txtSource->setModified(false);

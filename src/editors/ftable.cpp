@@ -1,36 +1,38 @@
 #include "editors/ftable.h"
 #include "editors/objectlistactions.h"
 
-#include "base/mainwindow.h"
 #include "base/globals.h"
 #include "base/luregistry.h"
-#include "components/luprint.h"
-#include "components/lusub.h"
+#include "base/mainwindow.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
+#include "catalogue/rcross.h"
 #include "components/lucodeassist.h"
 #include "components/lumemo.h"
+#include "components/luplacement.h"
+#include "components/luprint.h"
+#include "components/lusub.h"
+#include "editors/defload.h"
 #include "editors/defprint.h"
 #include "editors/defwindow.h"
+#include "editors/fconst.h"
 #include "editors/fddlexec.h"
 #include "editors/fddlpreview.h"
 #include "editors/findex.h"
 #include "editors/ftrigger.h"
-#include "editors/fconst.h"
 #include "editors/objectactions.h"
-#include "catalogue/rcross.h"
 #include "editors/rdatapage.h"
 #include "editors/rgrant.h"
 #include "editors/rstorage.h"
 #include "editors/tablecompile.h"
 #include "editors/tabledata.h"
 #include "platform/textfile.h"
+#include "reports/defreport.h"
+#include "reports/reportrun.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 #include "sqlexec/datasql.h"
 #include "sqlexec/rdata.h"
-#include "reports/defreport.h"
-#include "reports/reportrun.h"
 
 #include <QAction>
 #include <QApplication>
@@ -63,7 +65,7 @@ namespace {
 const QString kKindWord = QStringLiteral("TABLE");
 const QString kNewText = QStringLiteral("新規");
 const QString kRegistryKey = QStringLiteral("GUI\\TABLE");
-const QString kLoadFailed = QStringLiteral("定義情報を読み込めませんでした。");
+const TluPlacement kPlacement{.Key = kRegistryKey, .Size = {780, 520}};
 const QString kDiscardQuestion = QStringLiteral("全ての変更を取り消しますか？");
 const QString kPageQuestion = QStringLiteral("情報が変更されています。コンパイルしますか？");
 const QString kDeleteQuestion = QStringLiteral("オブジェクトを削除しますか？");
@@ -390,13 +392,9 @@ void TfrmTable::buildUi()
 void TfrmTable::AfterCreate()
 {
     int constHeight = -1;
-    if (Registry && Registry->OpenKey(kRegistryKey, false)) {
-        resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 780),
-               Registry->ReadIntegerDef(QStringLiteral("Height"), 520));
+    if (RestorePlacement(this, kPlacement) && Registry->OpenKey(kRegistryKey, false)) {
         constHeight = Registry->ReadIntegerDef(QStringLiteral("ConstHeight"), -1);
         Registry->CloseKey();
-    } else {
-        resize(780, 520);
     }
     // The constraint list: its stored height, else a third of the definition panel; set
     // once the window is laid out.
@@ -436,9 +434,8 @@ void TfrmTable::AfterCreate()
 
 void TfrmTable::BeforeClose()
 {
+    SavePlacement(this, kPlacement);
     if (!isMaximized() && !isMinimized() && Registry && Registry->OpenKey(kRegistryKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
         Registry->WriteInteger(QStringLiteral("ConstHeight"), splConst->sizes().value(1));
         Registry->CloseKey();
     }
@@ -620,20 +617,10 @@ bool TfrmTable::LoadDefinition()
     HiRDBSession *s = session();
     if (!s || IsNew())
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    std::optional<TableDefinition> def;
-    try {
-        def = LoadTableDefinition(*s, m_schema, m_name);
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
-    if (!def) {
-        if (!ScriptMode())
-            ShowMsg(kLoadFailed, mfOk | mfIconError);
+    const std::optional<TableDefinition> def =
+        LoadDefinitionWaiting(*this, [&] { return LoadTableDefinition(*s, m_schema, m_name); });
+    if (!def)
         return false;
-    }
     m_loaded = *def;
     m_loading = true;
     txtComment->setText(m_loaded.Comment);

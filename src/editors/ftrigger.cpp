@@ -8,6 +8,7 @@
 #include "catalogue/rcross.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
+#include "editors/defload.h"
 #include "editors/objectlistactions.h"
 #include "editors/routineddl.h"
 #include "editors/sourcelines.h"
@@ -21,7 +22,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QTabWidget>
 
 namespace {
@@ -123,15 +123,10 @@ bool TfrmTrigger::LoadDefinition()
     HiRDBSession *s = session();
     if (!s || IsNew())
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const std::optional<QString> body = LoadTriggerBody(*s, m_schema, m_name);
-    cursor.dismiss();
-    QApplication::restoreOverrideCursor();
-    if (!body) {
-        reportLoadFailure();
+    const std::optional<QString> body =
+        LoadDefinitionWaiting(*this, [&] { return LoadTriggerBody(*s, m_schema, m_name); });
+    if (!body)
         return false;
-    }
     m_body = *body;
     showLoadedSource(pageSource, [this] {
         return MakeTriggerDDL(m_body, m_name, SchemaPrefix(m_schema), Option.Separator, true);

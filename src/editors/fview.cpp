@@ -8,6 +8,7 @@
 #include "components/lumemo.h"
 #include "components/luprint.h"
 #include "components/lusub.h"
+#include "editors/defload.h"
 #include "editors/defwindow.h"
 #include "editors/fddlexec.h"
 #include "editors/objectlistactions.h"
@@ -253,15 +254,10 @@ bool TfrmView::LoadDefinition()
     HiRDBSession *s = session();
     if (!s || IsNew())
         return false;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    auto cursor = qScopeGuard([] { QApplication::restoreOverrideCursor(); });
-    const std::optional<ViewDefinition> def = LoadViewDefinition(*s, m_schema, m_name);
-    cursor.dismiss();
-    QApplication::restoreOverrideCursor();
-    if (!def) {
-        reportLoadFailure();
+    const std::optional<ViewDefinition> def =
+        LoadDefinitionWaiting(*this, [&] { return LoadViewDefinition(*s, m_schema, m_name); });
+    if (!def)
         return false;
-    }
     m_loaded = *def;
     m_loading = true;
     txtComment->setText(m_loaded.Comment);

@@ -4,6 +4,7 @@
 #include "base/ludoc.h"
 #include "base/luregistry.h"
 #include "base/startup.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "platform/folders.h"
 
@@ -40,6 +41,10 @@ const QString kCannotWrite = QStringLiteral("%1 を書き込めません。(%2)"
 const QString kChooseForm = QStringLiteral("フォームファイルの選択");
 const QString kAllFiles = QStringLiteral("すべてのファイル(*.*)");
 const QString kRegistryKey = QStringLiteral("GUI\\XLSSETUP");
+const TluPlacement kPlacement{.Key = kRegistryKey,
+                              .Size = {820, 560},
+                              .Position = TluPlacement::Place::Kept,
+                              .EveryState = true};
 const QStringList kOutputTypes{QStringLiteral("別ファイル"), QStringLiteral("別シート")};
 
 enum GridColumn { gcRow = 0, gcCol = 1, gcItem = 2 };
@@ -553,31 +558,21 @@ void TfrmXLSSetup::reject()
 
 void TfrmXLSSetup::restoreGeometry()
 {
-    resize(820, 560);
-    if (!Registry || !Registry->OpenKey(kRegistryKey, false))
+    if (!RestorePlacement(this, kPlacement) || !Registry->OpenKey(kRegistryKey, false))
         return;
-    const QRect r(Registry->ReadIntegerDef(QStringLiteral("Left"), x()),
-                  Registry->ReadIntegerDef(QStringLiteral("Top"), y()),
-                  Registry->ReadIntegerDef(QStringLiteral("Width"), width()),
-                  Registry->ReadIntegerDef(QStringLiteral("Height"), height()));
     for (ReportArea area : kAreas)
         for (int c = 0; c < 3; ++c)
             grid(area)->setColumnWidth(c,
                                        Registry->ReadIntegerDef(gridKey(area) + QString::number(c),
                                                                 grid(area)->columnWidth(c)));
     Registry->CloseKey();
-    move(r.topLeft());
-    resize(r.size());
 }
 
 void TfrmXLSSetup::saveGeometry()
 {
+    SavePlacement(this, kPlacement);
     if (!Registry || !Registry->OpenKey(kRegistryKey, true))
         return;
-    Registry->WriteInteger(QStringLiteral("Left"), x());
-    Registry->WriteInteger(QStringLiteral("Top"), y());
-    Registry->WriteInteger(QStringLiteral("Width"), width());
-    Registry->WriteInteger(QStringLiteral("Height"), height());
     for (ReportArea area : kAreas)
         for (int c = 0; c < 3; ++c)
             Registry->WriteInteger(gridKey(area) + QString::number(c), grid(area)->columnWidth(c));

@@ -1,18 +1,20 @@
 #include "sqlexec/feditstring.h"
 
 #include "base/globals.h"
-#include "base/luregistry.h"
+#include "components/luplacement.h"
 
-#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QScreen>
 #include <QVBoxLayout>
 
 namespace {
 
-const QString kLayoutKey = QStringLiteral("GUI\\COMMENT");
+const TluPlacement kPlacement{.Key = QStringLiteral("GUI\\COMMENT"),
+                              .Size = {400, 300},
+                              .Position = TluPlacement::Place::OnScreen,
+                              .Smallest = 51,
+                              .EveryState = true};
 
 } // namespace
 
@@ -40,30 +42,12 @@ TfrmEditString::TfrmEditString(QWidget *parent)
     connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
 
-    resize(400, 300);
-    if (Registry && Registry->OpenKey(kLayoutKey, false)) {
-        const QRect kept(Registry->ReadIntegerDef(QStringLiteral("Left"), x()),
-                         Registry->ReadIntegerDef(QStringLiteral("Top"), y()),
-                         Registry->ReadIntegerDef(QStringLiteral("Width"), width()),
-                         Registry->ReadIntegerDef(QStringLiteral("Height"), height()));
-        Registry->CloseKey();
-        if (kept.width() > 50 && kept.height() > 50)
-            resize(kept.size());
-        // A place on a screen that is no longer there is not restored.
-        if (QGuiApplication::screenAt(kept.center()))
-            move(kept.topLeft());
-    }
+    RestorePlacement(this, kPlacement);
 }
 
 TfrmEditString::~TfrmEditString()
 {
-    if (Registry && Registry->OpenKey(kLayoutKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Left"), x());
-        Registry->WriteInteger(QStringLiteral("Top"), y());
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SavePlacement(this, kPlacement);
 }
 
 bool TfrmEditString::Execute(QString &text)

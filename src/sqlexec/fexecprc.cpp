@@ -6,6 +6,7 @@
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "session/assistcatalog.h"
 #include "session/dhirdb.h"
@@ -42,6 +43,8 @@ const QString kHelp = QStringLiteral(
     "IN パラメータの値は入力したとおりに文へ埋め込まれます。文字の値は引用符で囲んで"
     "入力してください。DATE・TIME・TIMESTAMP の値は日付・時刻として読み取って渡します。");
 const QString kLayoutKey = QStringLiteral("GUI\\EXECPROC");
+// A stored size of 100 pixels or less is not used.
+const TluPlacement kPlacement{.Key = kLayoutKey, .Smallest = 101};
 constexpr int kImageKind = 28;
 constexpr int kValueColumn = 2;
 
@@ -348,15 +351,11 @@ void TfrmExecProc::btnExecClick()
 
 void TfrmExecProc::AfterCreate()
 {
-    int w = 0, h = 0, output = -1;
-    if (Registry && Registry->OpenKey(kLayoutKey, false)) {
-        w = Registry->ReadIntegerDef(QStringLiteral("Width"), 0);
-        h = Registry->ReadIntegerDef(QStringLiteral("Height"), 0);
+    int output = -1;
+    if (RestorePlacement(this, kPlacement) && Registry->OpenKey(kLayoutKey, false)) {
         output = Registry->ReadIntegerDef(QStringLiteral("OutputHeight"), -1);
         Registry->CloseKey();
     }
-    if (w > 100 && h > 100)
-        resize(w, h);
     if (output > 0) {
         // The splitter has its real height only once the layout has placed it; the parameter
         // list keeps at least a third of it.
@@ -370,12 +369,9 @@ void TfrmExecProc::AfterCreate()
 
 void TfrmExecProc::BeforeClose()
 {
+    SavePlacement(this, kPlacement);
     if (!Registry || !Registry->OpenKey(kLayoutKey, true))
         return;
-    if (!isMaximized() && !isMinimized()) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-    }
     Registry->WriteInteger(QStringLiteral("OutputHeight"), m_splitter->sizes().value(1));
     Registry->CloseKey();
 }

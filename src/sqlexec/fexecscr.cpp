@@ -6,6 +6,7 @@
 #include "catalogue/fobject.h"
 #include "components/luimages.h"
 #include "components/lumemo.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "platform/textfile.h"
 #include "session/assistcatalog.h"
@@ -46,6 +47,8 @@ const QString kRemoveDone = QStringLiteral("正常終了したスクリプトを
 const QString kStopOnError = QStringLiteral("エラーが発生した時点で処理を中断する");
 const QString kSelectHint = QStringLiteral("選択中のスクリプトを実行予定リストに追加します。");
 const QString kLayoutKey = QStringLiteral("GUI\\EXECSCRIPT");
+// A stored size of 100 pixels or less is not used.
+const TluPlacement kPlacement{.Key = kLayoutKey, .Smallest = 101};
 constexpr int kImageKind = 11;
 constexpr int kSplitterMinimum = 30;
 constexpr int kErrorMarker = 1;
@@ -417,16 +420,12 @@ void TfrmExecScript::dropEvent(QDropEvent *event)
 
 void TfrmExecScript::AfterCreate()
 {
-    int w = 0, h = 0, header = -1, list = -1;
-    if (Registry && Registry->OpenKey(kLayoutKey, false)) {
-        w = Registry->ReadIntegerDef(QStringLiteral("Width"), 0);
-        h = Registry->ReadIntegerDef(QStringLiteral("Height"), 0);
+    int header = -1, list = -1;
+    if (RestorePlacement(this, kPlacement) && Registry->OpenKey(kLayoutKey, false)) {
         header = Registry->ReadIntegerDef(QStringLiteral("HeaderHeight"), -1);
         list = Registry->ReadIntegerDef(QStringLiteral("ListWidth"), -1);
         Registry->CloseKey();
     }
-    if (w > 100 && h > 100)
-        resize(w, h);
     header = std::max(header < 0 ? height() / 2 : header, kSplitterMinimum);
     list = std::max(list < 0 ? width() / 2 : list, kSplitterMinimum);
     m_vertical->setSizes({header, std::max(height() - header, kSplitterMinimum)});
@@ -435,12 +434,9 @@ void TfrmExecScript::AfterCreate()
 
 void TfrmExecScript::BeforeClose()
 {
+    SavePlacement(this, kPlacement);
     if (!Registry || !Registry->OpenKey(kLayoutKey, true))
         return;
-    if (!isMaximized() && !isMinimized()) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-    }
     Registry->WriteInteger(QStringLiteral("HeaderHeight"), m_vertical->sizes().value(0));
     Registry->WriteInteger(QStringLiteral("ListWidth"), m_horizontal->sizes().value(0));
     Registry->CloseKey();

@@ -7,6 +7,7 @@
 #include "catalogue/fobject.h"
 #include "components/lucodeassist.h"
 #include "components/lumemo.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "platform/textfile.h"
 #include "session/compattrace.h"
@@ -66,6 +67,8 @@ const QString kWritten = QStringLiteral("ファイルに出力しました。");
 const QString kFileFilter =
     QStringLiteral("SQLファイル(*.sql);;テキストファイル(*.txt);;すべてのファイル(*.*)");
 const QString kLayoutKey = QStringLiteral("GUI\\EXECSQL");
+// A stored size of 100 pixels or less is not used.
+const TluPlacement kPlacement{.Key = kLayoutKey, .Smallest = 101};
 // The least height either side of the splitter between the SQL panel and the results keeps.
 constexpr int kSplitterMinimum = 30;
 
@@ -760,19 +763,15 @@ int TfrmSQL::layoutRoom() const
 
 void TfrmSQL::restoreLayout()
 {
-    int w = 0, h = 0, sqlHeight = -1, buildHeight = -1, designHeight = -1;
+    int sqlHeight = -1, buildHeight = -1, designHeight = -1;
     bool showBuild = false;
-    if (Registry && Registry->OpenKey(kLayoutKey, false)) {
-        w = Registry->ReadIntegerDef(QStringLiteral("Width"), 0);
-        h = Registry->ReadIntegerDef(QStringLiteral("Height"), 0);
+    if (RestorePlacement(this, kPlacement) && Registry->OpenKey(kLayoutKey, false)) {
         sqlHeight = Registry->ReadIntegerDef(QStringLiteral("SQLHeight"), -1);
         showBuild = Registry->ReadBoolDef(QStringLiteral("ShowBuild"), false);
         buildHeight = Registry->ReadIntegerDef(QStringLiteral("BuildHeight"), -1);
         designHeight = Registry->ReadIntegerDef(QStringLiteral("DesignHeight"), -1);
         Registry->CloseKey();
     }
-    if (w > 100 && h > 100)
-        resize(w, h);
     const int room = layoutRoom();
     if (sqlHeight < 0)
         sqlHeight = room * 3 / 4;
@@ -926,10 +925,9 @@ void TfrmSQL::actDelTableExecute()
 
 void TfrmSQL::storeLayout()
 {
+    SavePlacement(this, kPlacement);
     if (!Registry || isMaximized() || isMinimized() || !Registry->OpenKey(kLayoutKey, true))
         return;
-    Registry->WriteInteger(QStringLiteral("Width"), width());
-    Registry->WriteInteger(QStringLiteral("Height"), height());
     Registry->WriteInteger(QStringLiteral("SQLHeight"), m_splitter->sizes().value(0));
     Registry->WriteBool(QStringLiteral("ShowBuild"), btnShowDesign->isChecked());
     // The pane's heights are what the user left them at while it was shown.

@@ -1,7 +1,7 @@
 #include "sqlexec/fsqllog.h"
 
 #include "base/globals.h"
-#include "base/luregistry.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "sqlexec/sqllog.h"
 #include "sqlexec/sqlsplit.h"
@@ -21,7 +21,8 @@ namespace {
 
 const QString kMoveOne =
     QStringLiteral("同時に複数行を移動する事は出来ません。１行だけ選択して下さい。");
-const QString kLayoutKey = QStringLiteral("GUI\\SQLLOG");
+const TluPlacement kPlacement{
+    .Key = QStringLiteral("GUI\\SQLLOG"), .Size = {600, 400}, .EveryState = true};
 constexpr int kMarkRole = Qt::UserRole + 1;
 
 } // namespace
@@ -87,22 +88,13 @@ TfrmSQLLog::TfrmSQLLog(QWidget *parent, QStringList &index, const QString &tempD
     choose->setDefault(false);
     choose->setAutoDefault(false);
 
-    resize(600, 400);
-    if (Registry && Registry->OpenKey(kLayoutKey, false)) {
-        resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 600),
-               Registry->ReadIntegerDef(QStringLiteral("Height"), 400));
-        Registry->CloseKey();
-    }
+    RestorePlacement(this, kPlacement);
     fill();
 }
 
 TfrmSQLLog::~TfrmSQLLog()
 {
-    if (Registry && Registry->OpenKey(kLayoutKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SavePlacement(this, kPlacement);
 }
 
 int TfrmSQLLog::Choose()

@@ -2,6 +2,7 @@
 
 #include "base/globals.h"
 #include "base/luregistry.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
 #include "sqlexec/datasql.h"
@@ -17,6 +18,7 @@
 
 namespace {
 const QString kLayoutKey = QStringLiteral("GUI\\TABLELIST");
+const TluPlacement kPlacement{.Key = kLayoutKey, .Size = {320, 400}, .EveryState = true};
 }
 
 TfrmTableList::TfrmTableList(QWidget *parent, HiRDBSession *session)
@@ -54,12 +56,10 @@ TfrmTableList::TfrmTableList(QWidget *parent, HiRDBSession *session)
     layout->addLayout(buttons);
 
     bool showTable = true, showView = true;
-    resize(320, 400);
+    RestorePlacement(this, kPlacement);
     if (Registry && Registry->OpenKey(kLayoutKey, false)) {
         showTable = Registry->ReadBoolDef(QStringLiteral("ShowTable"), true);
         showView = Registry->ReadBoolDef(QStringLiteral("ShowView"), true);
-        resize(Registry->ReadIntegerDef(QStringLiteral("Width"), 320),
-               Registry->ReadIntegerDef(QStringLiteral("Height"), 400));
         Registry->CloseKey();
     }
     if (!showTable && !showView)
@@ -101,9 +101,8 @@ TfrmTableList::TfrmTableList(QWidget *parent, HiRDBSession *session)
 
 TfrmTableList::~TfrmTableList()
 {
+    SavePlacement(this, kPlacement);
     if (Registry && Registry->OpenKey(kLayoutKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
         Registry->WriteBool(QStringLiteral("ShowTable"), btnTable->isChecked());
         Registry->WriteBool(QStringLiteral("ShowView"), btnView->isChecked());
         Registry->CloseKey();

@@ -7,6 +7,7 @@
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
 #include "components/luforms.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "editors/defwindow.h"
 #include "session/dhirdb.h"
@@ -44,7 +45,7 @@
 
 namespace {
 
-const QString kSettingsKey = QStringLiteral("GUI\\DATAGENERATE");
+const TluPlacement kPlacement{.Key = QStringLiteral("GUI\\DATAGENERATE"), .Size = {760, 560}};
 constexpr int kTestRows = 100;
 
 enum ListColumn { lcName = 0, lcType = 1, lcNotNull = 2, lcRule = 3, lcDetail = 4 };
@@ -96,13 +97,7 @@ TfrmDataGenerate::TfrmDataGenerate(TfrmObject *list, const QString &schema, cons
 {
     setWindowTitle(QStringLiteral("データ生成ツール"));
     buildUi();
-    int width = 760, height = 560;
-    if (Registry && Registry->OpenKey(kSettingsKey, false)) {
-        width = Registry->ReadIntegerDef(QStringLiteral("Width"), width);
-        height = Registry->ReadIntegerDef(QStringLiteral("Height"), height);
-        Registry->CloseKey();
-    }
-    resize(width, height);
+    RestorePlacement(this, kPlacement);
     cmbSchema->addItem(schema);
     txtName->setText(table);
     const QDate today = QDate::currentDate();
@@ -439,11 +434,7 @@ void TfrmDataGenerate::FirstActivate()
 
 void TfrmDataGenerate::done(int result)
 {
-    if (Registry && windowState() == Qt::WindowNoState && Registry->OpenKey(kSettingsKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SavePlacement(this, kPlacement);
     QDialog::done(result);
 }
 

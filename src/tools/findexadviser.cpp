@@ -9,6 +9,7 @@
 #include "components/lucodeassist.h"
 #include "components/luforms.h"
 #include "components/lumemo.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "editors/findex.h"
 #include "session/dhirdb.h"
@@ -30,7 +31,7 @@
 
 namespace {
 
-const QString kSettingsKey = QStringLiteral("GUI\\INDEXADVISER");
+const TluPlacement kPlacement{.Key = QStringLiteral("GUI\\INDEXADVISER"), .Size = {760, 480}};
 const QString kCaption = QStringLiteral("インデックスアドバイザ - ");
 const QString kNoProposal = QStringLiteral("提案するインデックスはありません。");
 const QString kProposalCount = QStringLiteral("提案 %1 件");
@@ -87,13 +88,7 @@ TfrmIndexAdviser::TfrmIndexAdviser(QWidget *owner)
     connect(lstAdvice, &QTreeWidget::itemDoubleClicked, this,
             [this] { RunGuarded([this] { CreateIndex(); }); });
 
-    int width = 760, height = 480;
-    if (Registry && Registry->OpenKey(kSettingsKey, false)) {
-        width = Registry->ReadIntegerDef(QStringLiteral("Width"), width);
-        height = Registry->ReadIntegerDef(QStringLiteral("Height"), height);
-        Registry->CloseKey();
-    }
-    resize(width, height);
+    RestorePlacement(this, kPlacement);
     ObjectListChanged();
     updateActions();
 }
@@ -114,11 +109,7 @@ void TfrmIndexAdviser::ObjectListChanged()
 
 void TfrmIndexAdviser::BeforeClose()
 {
-    if (Registry && windowState() == Qt::WindowNoState && Registry->OpenKey(kSettingsKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SavePlacement(this, kPlacement);
 }
 
 void TfrmIndexAdviser::DBChange()

@@ -8,6 +8,7 @@
 #include "base/sessionwindow.h"
 #include "components/luforms.h"
 #include "components/lumemo.h"
+#include "components/luplacement.h"
 #include "components/lusub.h"
 #include "platform/xlsx/workbook.h"
 #include "sqlexec/checkmessage.h"
@@ -32,6 +33,12 @@
 #include <QVBoxLayout>
 
 namespace {
+
+// The section of a trace window's size: "GUI\\" and its settings key.
+TluPlacement tracePlacement(const QString &settingsKey)
+{
+    return {.Key = QStringLiteral("GUI\\") + settingsKey, .Size = {720, 460}};
+}
 
 QString oneLine(QString text)
 {
@@ -125,13 +132,7 @@ TfrmTraceWindow::TfrmTraceWindow(QWidget *owner, const QString &caption, const Q
         });
     });
 
-    int width = 720, height = 460;
-    if (Registry && Registry->OpenKey(QStringLiteral("GUI\\") + m_settingsKey, false)) {
-        width = Registry->ReadIntegerDef(QStringLiteral("Width"), width);
-        height = Registry->ReadIntegerDef(QStringLiteral("Height"), height);
-        Registry->CloseKey();
-    }
-    resize(width, height);
+    RestorePlacement(this, tracePlacement(m_settingsKey));
     FillSessionCombo(cmbDBName, this);
     updateActions();
 }
@@ -167,12 +168,7 @@ void TfrmTraceWindow::DBChange()
 
 void TfrmTraceWindow::BeforeClose()
 {
-    if (Registry && windowState() == Qt::WindowNoState &&
-        Registry->OpenKey(QStringLiteral("GUI\\") + m_settingsKey, true)) {
-        Registry->WriteInteger(QStringLiteral("Width"), width());
-        Registry->WriteInteger(QStringLiteral("Height"), height());
-        Registry->CloseKey();
-    }
+    SavePlacement(this, tracePlacement(m_settingsKey));
 }
 
 void TfrmTraceWindow::updateActions()
