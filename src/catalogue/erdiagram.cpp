@@ -1,5 +1,7 @@
 #include "catalogue/erdiagram.h"
 
+#include "platform/svgtext.h"
+
 #include "session/dhirdb.h"
 
 #include <QHash>
@@ -27,25 +29,6 @@ namespace {
 constexpr double kMinBoxWidth = 120;
 constexpr double kMaxBoxWidth = 420;
 constexpr double kGap = 40;
-
-QString num(double v)
-{
-    QString s = QString::number(v, 'f', 2);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s == u"-0" ? QStringLiteral("0") : s;
-}
-
-QString xml(QString text)
-{
-    text.replace(u'&', QStringLiteral("&amp;"));
-    text.replace(u'<', QStringLiteral("&lt;"));
-    text.replace(u'>', QStringLiteral("&gt;"));
-    text.replace(u'"', QStringLiteral("&quot;"));
-    return text;
-}
 
 // Runs a dictionary query and hands each row to reader; false from reader stops early.
 template <typename Reader>
@@ -282,7 +265,8 @@ QString ErLayoutText(const ErDiagram &d)
 {
     QString text;
     for (const ErTable &t : d.Tables)
-        text += t.Title() + u'\t' + num(t.Rect.x()) + u'\t' + num(t.Rect.y()) + u'\n';
+        text +=
+            t.Title() + u'\t' + svg::Number(t.Rect.x()) + u'\t' + svg::Number(t.Rect.y()) + u'\n';
     return text;
 }
 
@@ -310,26 +294,27 @@ int ApplyErLayout(ErDiagram &d, const QString &text)
 QString ErDiagramSvg(const ErDiagram &d)
 {
     const QRectF b = d.Bounds();
-    const QString w = num(b.width()), h = num(b.height());
+    const QString w = svg::Number(b.width()), h = svg::Number(b.height());
     QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     s += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
                         "viewBox=\"%3 %4 %1 %2\" font-family=\"sans-serif\" font-size=\"12\">\n")
-             .arg(w, h, num(b.x()), num(b.y()));
+             .arg(w, h, svg::Number(b.x()), svg::Number(b.y()));
     s += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" fill=\"#ffffff\"/>\n")
-             .arg(num(b.x()), num(b.y()), w, h);
+             .arg(svg::Number(b.x()), svg::Number(b.y()), w, h);
     for (const ErForeignKey &k : d.Keys) {
         const QRectF from = d.Tables[k.From].Rect, to = d.Tables[k.To].Rect;
         if (k.From == k.To) {
             s += QStringLiteral("<polyline points=\"%1,%2 %3,%2 %3,%4 %1,%4\" fill=\"none\" "
                                 "stroke=\"#606060\"/>\n")
-                     .arg(num(from.right()), num(from.top() + 8), num(from.right() + 16),
-                          num(from.top() + 20));
+                     .arg(svg::Number(from.right()), svg::Number(from.top() + 8),
+                          svg::Number(from.right() + 16), svg::Number(from.top() + 20));
             continue;
         }
         const QLineF l = ErEdgeLine(from, to);
         s += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"#606060\"/>\n"
                             "<circle cx=\"%3\" cy=\"%4\" r=\"3\" fill=\"#606060\"/>\n")
-                 .arg(num(l.x1()), num(l.y1()), num(l.x2()), num(l.y2()));
+                 .arg(svg::Number(l.x1()), svg::Number(l.y1()), svg::Number(l.x2()),
+                      svg::Number(l.y2()));
     }
     for (const ErTable &t : d.Tables) {
         const QRectF r = t.Rect;
@@ -338,12 +323,14 @@ QString ErDiagramSvg(const ErDiagram &d)
                             "<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%5\" "
                             "fill=\"#dde6f5\" stroke=\"#404040\"/>\n"
                             "<text x=\"%6\" y=\"%7\" font-weight=\"bold\">%8</text>\n")
-                 .arg(num(r.x()), num(r.y()), num(r.width()), num(r.height()),
-                      num(kErTitleHeight), num(r.x() + 8), num(r.y() + 16), xml(t.Title()));
+                 .arg(svg::Number(r.x()), svg::Number(r.y()), svg::Number(r.width()),
+                      svg::Number(r.height()), svg::Number(kErTitleHeight), svg::Number(r.x() + 8),
+                      svg::Number(r.y() + 16), svg::Escape(t.Title()));
         for (int k = 0; k < t.Columns.size(); ++k)
             s += QStringLiteral("<text x=\"%1\" y=\"%2\" xml:space=\"preserve\">%3</text>\n")
-                     .arg(num(r.x() + 8), num(r.y() + kErTitleHeight + 14 + k * kErLineHeight),
-                          xml(ErColumnLine(t.Columns[k])));
+                     .arg(svg::Number(r.x() + 8),
+                          svg::Number(r.y() + kErTitleHeight + 14 + k * kErLineHeight),
+                          svg::Escape(ErColumnLine(t.Columns[k])));
         s += QStringLiteral("</g>\n");
     }
     s += QStringLiteral("</svg>\n");

@@ -1,5 +1,7 @@
 #include "sqlexec/plangraph.h"
 
+#include "platform/svgtext.h"
+
 #include <QHash>
 #include <QRegularExpression>
 
@@ -13,25 +15,6 @@ constexpr double kMaxBoxWidth = 400;
 constexpr double kLineHeight = 16;
 const QString kPathColour = QStringLiteral("#e07000");
 const QString kScanColour = QStringLiteral("#d00000");
-
-QString num(double v)
-{
-    QString s = QString::number(v, 'f', 2);
-    while (s.endsWith(u'0'))
-        s.chop(1);
-    if (s.endsWith(u'.'))
-        s.chop(1);
-    return s == u"-0" ? QStringLiteral("0") : s;
-}
-
-QString xml(QString text)
-{
-    text.replace(u'&', QStringLiteral("&amp;"));
-    text.replace(u'<', QStringLiteral("&lt;"));
-    text.replace(u'>', QStringLiteral("&gt;"));
-    text.replace(u'"', QStringLiteral("&quot;"));
-    return text;
-}
 
 int maxChars()
 {
@@ -198,7 +181,7 @@ PlanGraph BuildPlanGraph(const PlanTree &tree)
 
 QString PlanGraphSvg(const PlanGraph &g)
 {
-    const QString w = num(g.width), h = num(g.height);
+    const QString w = svg::Number(g.width), h = svg::Number(g.height);
     QString s = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
     s += QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1\" height=\"%2\" "
                         "viewBox=\"0 0 %1 %2\" font-family=\"sans-serif\" font-size=\"12\">\n")
@@ -208,7 +191,8 @@ QString PlanGraphSvg(const PlanGraph &g)
         const QRectF a = g.boxes[e.from].rect, b = g.boxes[e.to].rect;
         s += QStringLiteral("<line x1=\"%1\" y1=\"%2\" x2=\"%3\" y2=\"%4\" stroke=\"%5\" "
                             "stroke-width=\"%6\"/>\n")
-                 .arg(num(a.center().x()), num(a.bottom()), num(b.center().x()), num(b.top()),
+                 .arg(svg::Number(a.center().x()), svg::Number(a.bottom()),
+                      svg::Number(b.center().x()), svg::Number(b.top()),
                       e.onPath ? kPathColour : QStringLiteral("#808080"),
                       e.onPath ? QStringLiteral("3") : QStringLiteral("1"));
     }
@@ -217,19 +201,20 @@ QString PlanGraphSvg(const PlanGraph &g)
         const QRectF r = b.rect;
         s += QStringLiteral("<g>\n<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"%4\" "
                             "fill=\"#ffffff\" stroke=\"%5\" stroke-width=\"%6\"/>\n")
-                 .arg(num(r.x()), num(r.y()), num(r.width()), num(r.height()),
-                      b.onPath ? kPathColour : QStringLiteral("#404040"),
+                 .arg(svg::Number(r.x()), svg::Number(r.y()), svg::Number(r.width()),
+                      svg::Number(r.height()), b.onPath ? kPathColour : QStringLiteral("#404040"),
                       b.onPath ? QStringLiteral("3") : QStringLiteral("1"));
         if (b.share > 0)
             s += QStringLiteral("<rect x=\"%1\" y=\"%2\" width=\"%3\" height=\"5\" "
                                 "fill=\"#4060c0\"/>\n")
-                     .arg(num(r.x() + 8), num(r.bottom() - 9), num(b.share * (r.width() - 16)));
+                     .arg(svg::Number(r.x() + 8), svg::Number(r.bottom() - 9),
+                          svg::Number(b.share * (r.width() - 16)));
         const QStringList lines = PlanBoxLines(g, i);
         for (int k = 0; k < lines.size(); ++k)
             s += QStringLiteral("<text x=\"%1\" y=\"%2\" fill=\"%3\">%4</text>\n")
-                     .arg(num(r.x() + 8), num(r.y() + 16 + k * kLineHeight),
+                     .arg(svg::Number(r.x() + 8), svg::Number(r.y() + 16 + k * kLineHeight),
                           k == 0 && b.tableScan ? kScanColour : QStringLiteral("#000000"),
-                          xml(lines[k]));
+                          svg::Escape(lines[k]));
         s += QStringLiteral("</g>\n");
     }
     s += QStringLiteral("</svg>\n");

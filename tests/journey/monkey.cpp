@@ -8,6 +8,7 @@
 #include "editors/fddlpreview.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
+#include "sqlexec/rdata.h"
 #include "sqlexec/runworker.h"
 
 #include "dbprobe.h"
@@ -110,6 +111,19 @@ Monkey::Monkey(TfrmMain *main, DbProbe &probe, const QString &folder, quint64 se
 }
 
 Monkey::~Monkey() = default;
+
+namespace {
+
+bool readingRows(const HiRDBSession *session)
+{
+    for (QWidget *top : QApplication::topLevelWidgets())
+        for (const TfraData *frame : top->findChildren<TfraData *>())
+            if (frame->Session() == session && frame->IsOpen() && !frame->AllFetched())
+                return true;
+    return false;
+}
+
+} // namespace
 
 QList<TfrmObject *> Monkey::sessions() const
 {
@@ -434,7 +448,10 @@ void Monkey::check(const QString &after)
     for (TfrmObject *list : sessions()) {
         const int pid = pidOf(list);
         const QString state = pid ? m_probe.backendState(pid) : QString();
-        if (Option.AutoCommit && state.startsWith(QLatin1StringView("idle in transaction")))
+        // A result frame still reading its rows keeps its cursor, and with it the transaction
+        // its session's later reads join; the transaction ends when the frame is done.
+        if (Option.AutoCommit && state.startsWith(QLatin1StringView("idle in transaction")) &&
+            !readingRows(&list->Session()))
             fault(QStringLiteral("transaction"),
                   QStringLiteral("%1 left '%2' holding %3")
                       .arg(list->SessionText(), state,
