@@ -1,6 +1,6 @@
 #include "editors/tabledef.h"
 
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "editors/indexddl.h"
 #include "editors/storageedit.h"
 #include "session/dhirdb.h"

@@ -10,7 +10,7 @@
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "platform/xlsx/workbook.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/fsql.h"
 #include "sqlexec/sessioncombo.h"
 #include "tools/sqltrace.h"
