@@ -15,7 +15,9 @@
 #include "admin/fuserlist.h"
 #include "admin/servercommand.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
+#include "session/dhirdb.h"
 #include "components/lusub.h"
 #include "lucmd/lucmd.h"
 
@@ -31,7 +33,7 @@ void InstallAdminActions()
                         QMessageBox::Ok, MainWidget());
         box.exec();
     });
-    RegisterObjectAction(QStringLiteral("ObjectAnalyze"), [](TfrmObject *list) {
+    RegisterObjectAction(QStringLiteral("ObjectAnalyze"), [](SessionWindow *list) {
         TfrmAnalyze dialog(list, MainWidget());
         dialog.exec();
     });

@@ -6,7 +6,7 @@
 #include "admin/servercommand.h"
 #include "base/globals.h"
 #include "base/luregistry.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
 #include "components/luforms.h"
 #include "components/luplacement.h"
 #include "components/lusub.h"
@@ -368,7 +368,7 @@ bool TfrmBackupWindow::eventFilter(QObject *watched, QEvent *event)
 
 HiRDBSession *TfrmBackupWindow::session() const
 {
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     return list ? &list->Session() : nullptr;
 }
 

@@ -2,7 +2,9 @@
 
 #include "admin/servercommand.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
+#include "session/dhirdb.h"
 #include "catalogue/objectkinds.h"
 #include "components/lusub.h"
 
@@ -26,7 +28,7 @@ const QString kDeleted = QStringLiteral("最適化情報の削除が完了しま
 
 } // namespace
 
-TfrmAnalyze::TfrmAnalyze(TfrmObject *list, QWidget *parent)
+TfrmAnalyze::TfrmAnalyze(SessionWindow *list, QWidget *parent)
     : QDialog(parent)
     , m_list(list)
 {
@@ -80,7 +82,7 @@ void TfrmAnalyze::updateLevel()
 void TfrmAnalyze::btnStartClick()
 {
     TluWaitCursor wait;
-    QTreeWidget *lst = m_list->lstObject;
+    QTreeWidget *lst = m_list->ObjectRows();
     QList<QTreeWidgetItem *> selected;
     for (int i = 0; i < lst->topLevelItemCount(); ++i)
         if (lst->topLevelItem(i)->isSelected())
@@ -100,7 +102,7 @@ void TfrmAnalyze::btnStartClick()
         lst->scrollToItem(item);
         if (TluMainWindow *main = MainWindow())
             main->ShowProgress(i + 1, int(selected.size()));
-        const TfrmObject::Selected object = m_list->RowObject(item);
+        const SessionObject object = m_list->RowObject(item);
         if (object.kind != okTable)
             continue;
         const AnalyzeCommand command =

@@ -5,7 +5,7 @@
 class QGroupBox;
 class QPushButton;
 class QRadioButton;
-class TfrmObject;
+class SessionWindow;
 
 // The statistics dialog: collects or deletes the optimizer information of the tables selected
 // in an object list window, one pdgetcst per table.
@@ -13,7 +13,7 @@ class TfrmAnalyze : public QDialog
 {
     Q_OBJECT
 public:
-    explicit TfrmAnalyze(TfrmObject *list, QWidget *parent = nullptr);
+    explicit TfrmAnalyze(SessionWindow *list, QWidget *parent = nullptr);
 
     void btnStartClick();
 
@@ -27,5 +27,5 @@ public:
 
 private:
     void updateLevel();
-    TfrmObject *m_list;
+    SessionWindow *m_list;
 };

@@ -5,7 +5,8 @@
 #include "admin/servercommand.h"
 #include "base/globals.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
 
@@ -192,9 +193,9 @@ void InstallBackupWindow()
     if (TluMainWindow *main = MainWindow())
         main->SetActionHandler(QStringLiteral("AdminExport"), show);
     // The selected objects are not carried over: the window starts from its remembered unit.
-    RegisterObjectAction(QStringLiteral("ObjectExport"), [show](TfrmObject *list) {
+    RegisterObjectAction(QStringLiteral("ObjectExport"), [show](SessionWindow *list) {
         if (TluMainWindow *main = MainWindow())
-            main->SetCurrentSession(list);
+            main->SetCurrentSession(list->Window());
         show();
     });
 }

@@ -5,7 +5,8 @@
 #include "base/globals.h"
 #include "base/mainwindow.h"
 #include "base/startup.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
@@ -311,7 +312,7 @@ bool TfrmImp::offlineRestore(const RestoreSettings &s)
         step(QStringLiteral("pdstart"), {}, folder, QStringLiteral("[pdstart]に失敗しました。"));
         pause(1000);
         session.Open(logon);
-        if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
+        if (auto *list = ObjectList())
             list->ReloadList(false);
         status(QString());
     } catch (const OfflineStop &stop) {

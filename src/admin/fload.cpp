@@ -6,7 +6,7 @@
 #include "base/globals.h"
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
 #include "components/luforms.h"
 #include "components/luplacement.h"
 #include "components/lusub.h"
@@ -356,7 +356,7 @@ TfrmLoader::TfrmLoader(QWidget *owner)
 
 HiRDBSession *TfrmLoader::session() const
 {
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     return list ? &list->Session() : nullptr;
 }
 
@@ -632,9 +632,9 @@ void InstallLoadWindow()
     };
     if (TluMainWindow *main = MainWindow())
         main->SetActionHandler(QStringLiteral("AdminLoader"), show);
-    RegisterObjectAction(QStringLiteral("ObjectLoad"), [show](TfrmObject *list) {
+    RegisterObjectAction(QStringLiteral("ObjectLoad"), [show](SessionWindow *list) {
         if (TluMainWindow *main = MainWindow())
-            main->SetCurrentSession(list);
+            main->SetCurrentSession(list->Window());
         show();
     });
 }

@@ -6,7 +6,8 @@
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
 #include "base/sessionwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "session/dhirdb.h"
 #include "components/lusub.h"
 
@@ -268,7 +269,7 @@ void TfrmMonitor::Refresh()
         return;
     QElapsedTimer clock;
     clock.start();
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     const QString program = ListingProgram();
     if (!list)
         return;

@@ -4,7 +4,9 @@
 #include "base/globals.h"
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
+#include "session/dhirdb.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
@@ -27,9 +29,9 @@ namespace {
 
 const QString kSettingsKey = QStringLiteral("GUI\\STORAGE");
 
-TfrmObject *objectList(const TluForm *form)
+SessionWindow *objectList(const TluForm *form)
 {
-    return qobject_cast<TfrmObject *>(form->ObjectListWindow());
+    return form->ObjectList();
 }
 
 } // namespace
@@ -150,7 +152,7 @@ void TfrmStorage::BeforeClose()
 
 void TfrmStorage::Refresh()
 {
-    TfrmObject *list = objectList(this);
+    SessionWindow *list = objectList(this);
     if (!list)
         return;
     HiRDBSession &session = list->Session();
@@ -191,7 +193,7 @@ void TfrmStorage::Refresh()
 
 void TfrmStorage::actOpenExecute()
 {
-    TfrmObject *list = objectList(this);
+    SessionWindow *list = objectList(this);
     if (!list)
         return;
     for (const QTreeWidgetItem *item : lstTBS->selectedItems())
@@ -200,7 +202,7 @@ void TfrmStorage::actOpenExecute()
 
 void TfrmStorage::actNewExecute()
 {
-    if (TfrmObject *list = objectList(this))
+    if (SessionWindow *list = objectList(this))
         OpenObjectWindow(list, okRDArea, QString(), QString(), 0);
 }
 

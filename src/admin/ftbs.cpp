@@ -6,7 +6,8 @@
 #include "base/globals.h"
 #include "base/luerror.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
 #include "components/lumemo.h"
@@ -704,7 +705,7 @@ void TfrmTBS::LoadStoredObjects()
 
 void TfrmTBS::actObjOpenExecute()
 {
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     if (!list)
         return;
     for (const QTreeWidgetItem *item : lstObj->selectedItems())
@@ -756,16 +757,16 @@ void TfrmTBS::actObjDeleteExecute()
 void InstallTbsWindow()
 {
     RegisterObjectWindow(
-        okRDArea, [](TfrmObject *list, const QString &, const QString &name, int, int) {
+        okRDArea, [](SessionWindow *list, const QString &, const QString &name, int, int) {
             if (!name.isEmpty() &&
                 ActivateOpenDefinition("TfrmTBS",
                                        TfrmTBS::CaptionFor(name, list->Session().Database())))
                 return;
-            auto *window = TluForm::Create<TfrmTBS>(list, name);
+            auto *window = TluForm::Create<TfrmTBS>(list->Window(), name);
             if (MainWindow())
                 MainWindow()->AddChild(window);
         });
     // RD areas have no script of their own.
     RegisterObjectScript(
-        okRDArea, [](TfrmObject *, const QString &, const QString &) { return QStringList(); });
+        okRDArea, [](SessionWindow *, const QString &, const QString &) { return QStringList(); });
 }

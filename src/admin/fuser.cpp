@@ -3,7 +3,8 @@
 #include "base/globals.h"
 #include "base/luerror.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
@@ -341,7 +342,7 @@ void TfrmUser::Compile()
     if (!passwordsPlaced())
         return;
     std::function<void(bool)> snapshot;
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     if (list && !IsNew()) {
         const UserDefinition loaded = m_loaded;
         snapshot = ObjectSnapshot(
@@ -431,18 +432,18 @@ void TfrmUser::actRevokeExecute()
 
 void InstallUserWindow()
 {
-    const ObjectScriptWriter script = [](TfrmObject *list, const QString &, const QString &name) {
+    const ObjectScriptWriter script = [](SessionWindow *list, const QString &, const QString &name) {
         const std::optional<UserDefinition> user = LoadUserDefinition(list->Session(), name);
         return user ? UserScript(*user, Option.Separator) : QStringList();
     };
     for (const int kind : {int(okUser), int(okLogonUser)}) {
         RegisterObjectWindow(
-            kind, [kind](TfrmObject *list, const QString &, const QString &name, int tab, int) {
+            kind, [kind](SessionWindow *list, const QString &, const QString &name, int tab, int) {
                 if (!name.isEmpty() &&
                     ActivateOpenDefinition("TfrmUser",
                                            TfrmUser::CaptionFor(name, list->Session().Database())))
                     return;
-                auto *window = TluForm::Create<TfrmUser>(list, name, tab);
+                auto *window = TluForm::Create<TfrmUser>(list->Window(), name, tab);
                 window->SetImageKind(kind);
                 if (MainWindow())
                     MainWindow()->AddChild(window);

@@ -5,7 +5,9 @@
 #include "base/globals.h"
 #include "base/luerror.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
+#include "session/dhirdb.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
@@ -32,9 +34,9 @@ const QString kUsersSql = QStringLiteral(
     "CREATE_TIME FROM  MASTER.SQL_USERS WITHOUT LOCK ");
 constexpr int kKindRole = Qt::UserRole;
 
-TfrmObject *objectList(const TluForm *form)
+SessionWindow *objectList(const TluForm *form)
 {
-    return qobject_cast<TfrmObject *>(form->ObjectListWindow());
+    return form->ObjectList();
 }
 } // namespace
 
@@ -58,7 +60,7 @@ TfrmUserList::TfrmUserList(QWidget *owner)
 
     connect(btnNew, &QToolButton::clicked, this, [this] {
         RunGuarded([this] {
-            if (TfrmObject *list = objectList(this))
+            if (SessionWindow *list = objectList(this))
                 OpenObjectWindow(list, okUser, QString(), QString(), 0);
         });
     });
@@ -84,7 +86,7 @@ void TfrmUserList::updateActions()
 
 void TfrmUserList::Refresh()
 {
-    TfrmObject *list = objectList(this);
+    SessionWindow *list = objectList(this);
     if (list && RefuseRunUnderWork(&list->Session(), this))
         return;
     lstUser->clear();
@@ -125,7 +127,7 @@ void TfrmUserList::Refresh()
 
 void TfrmUserList::actOpenExecute()
 {
-    TfrmObject *list = objectList(this);
+    SessionWindow *list = objectList(this);
     if (!list)
         return;
     for (const QTreeWidgetItem *item : lstUser->selectedItems())
@@ -137,7 +139,7 @@ void TfrmUserList::actScriptExecute()
     QStringList users;
     for (const QTreeWidgetItem *item : lstUser->selectedItems())
         users << item->text(0);
-    TfrmObject *list = objectList(this);
+    SessionWindow *list = objectList(this);
     if (users.isEmpty() || !list || RefuseRunUnderWork(&list->Session(), this))
         return;
     QString path;
@@ -185,7 +187,7 @@ void TfrmUserList::actScriptExecute()
 void TfrmUserList::actDeleteExecute()
 {
     const QList<QTreeWidgetItem *> selected = lstUser->selectedItems();
-    TfrmObject *list = objectList(this);
+    SessionWindow *list = objectList(this);
     if (selected.isEmpty() || !list || RefuseRunUnderWork(&list->Session(), this))
         return;
     if (ShowMsg(kAskDelete, mfYesNo | mfIconQuestion) != mrYes)
@@ -217,7 +219,7 @@ void InstallUserListWindow()
             RunGuarded([] {
                 TluMainWindow *main = MainWindow();
                 SessionWindow *session = main ? main->CurrentSession() : nullptr;
-                auto *list = session ? qobject_cast<TfrmObject *>(session->Window()) : nullptr;
+                auto *list = session;
                 if (!list)
                     return;
                 if (!list->Session().IsDBA) {

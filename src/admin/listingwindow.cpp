@@ -6,8 +6,10 @@
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
 #include "base/sessionwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "components/luplacement.h"
+#include "session/dhirdb.h"
 #include "components/lusub.h"
 
 #include <QFile>
@@ -72,7 +74,7 @@ void TfrmListingWindow::BeforeClose()
 
 const TluSQLConnection *TfrmListingWindow::connection() const
 {
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     return list ? &list->Session().dmHiRDB->Connection : nullptr;
 }
 

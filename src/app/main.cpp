@@ -4,6 +4,7 @@
 #include "base/startup.h"
 #include "catalogue/ferdiagram.h"
 #include "catalogue/fobject.h"
+#include "reports/reportrun.h"
 #include "components/lumemo.h"
 #include "editors/ftable.h"
 #include "platform/fonts.h"
@@ -55,9 +56,10 @@ int main(int argc, char **argv)
         InstallIndexAdviser();
         InstallDataGenerator();
         InstallAdminActions();
+        reports::InstallReports();
         // User commands that ask for an SQL window open their text in a new one.
-        SetSqlWindowOpener([](TfrmObject *list, const QString &text) {
-            auto *form = TluForm::Create<TfrmSQL>(list);
+        SetSqlWindowOpener([](SessionWindow *list, const QString &text) {
+            auto *form = TluForm::Create<TfrmSQL>(list->Window());
             frmMain()->AddChild(form);
             form->show();
             form->Editor()->setText(text);

@@ -1,9 +1,26 @@
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+
+class HiRDBSession;
 class QMenu;
+class QTreeWidget;
+class QTreeWidgetItem;
 class QWidget;
+
+// An object of the list as (kind, schema, name); a routine also by its SPECIFIC_NAME, which
+// tells its overloads apart (empty where the row does not give it).
+struct SessionObject
+{
+    int kind;
+    QString schema;
+    QString name;
+    QString specific = QString();
+};
 
 // What the main window and the child windows need from a session's object list window.
 // The object list window implements it; everyone else holds it through a QPointer to
@@ -20,6 +37,8 @@ public:
     // The logon user (schema of the user's own objects).
     virtual QString SessionUser() const = 0;
     virtual int ServerVersion() const = 0;
+    // The session the window owns: child windows run their statements on it.
+    virtual HiRDBSession &Session() = 0;
 
     // Runs a statement on the session ("COMMIT" and "ROLLBACK" end the transaction).
     // Throws on failure.
@@ -50,4 +69,26 @@ public:
     // The list settings the options dialog changed (search panel, row selection and, when
     // orderChanged, the tree order).
     virtual void ApplyListOptions(bool orderChanged) {}
+
+    // The selected rows of the list, in list order.
+    virtual QList<SessionObject> SelectedObjects() const { return {}; }
+    // The list's texts of the selected rows (name first) and its column titles.
+    virtual QList<QStringList> SelectedRowTexts() const { return {}; }
+    virtual QStringList ListTitles() const { return {}; }
+    // Calls action for each selected row in list order with the progress text in the status
+    // bar, deselecting rows as they are done; stops when action returns false or on Escape.
+    // Returns the rows done.
+    virtual int ForEachSelected(const std::function<bool(const SessionObject &)> &action)
+    {
+        return 0;
+    }
+    // Reads the list again for the selected tree node; skipSearch ignores the search text.
+    virtual void ReloadList(bool skipSearch) {}
+    // The tree shows kinds first (kind, then user), else users first.
+    virtual bool KindFirst() const { return false; }
+    // The schema that pasted objects go into.
+    virtual QString PasteSchema() const { return SessionUser(); }
+    // The list's rows, for work that walks them itself, and the object of one row.
+    virtual QTreeWidget *ObjectRows() { return nullptr; }
+    virtual SessionObject RowObject(QTreeWidgetItem *row) const { return {0, {}, {}}; }
 };

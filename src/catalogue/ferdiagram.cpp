@@ -3,7 +3,9 @@
 #include "base/globals.h"
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
+#include "session/dhirdb.h"
 #include "components/luimages.h"
 #include "components/lupicture.h"
 #include "components/luprint.h"
@@ -254,7 +256,7 @@ QString TfrmERDiagram::LayoutName() const
 
 bool TfrmERDiagram::Load()
 {
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     if (!list)
         return false;
     ResetEscape();
@@ -317,7 +319,7 @@ void TfrmERDiagram::BeforeClose()
 
 void TfrmERDiagram::openTable(int table)
 {
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     const ErTable t = grfDiagram->Diagram().Tables.value(table);
     if (list && !t.Name.isEmpty())
         OpenObjectWindow(list, kTableKind, t.Owner, t.Name, 0);
@@ -361,13 +363,13 @@ void TfrmERDiagram::Print()
     });
 }
 
-TfrmERDiagram *OpenErDiagram(TfrmObject *list)
+TfrmERDiagram *OpenErDiagram(SessionWindow *list)
 {
     if (!list)
         return nullptr;
     QString schema;
     QStringList tables;
-    for (const TfrmObject::Selected &s : list->SelectedObjects()) {
+    for (const SessionObject &s : list->SelectedObjects()) {
         if (s.kind != kTableKind)
             continue;
         if (schema.isEmpty())
@@ -380,7 +382,7 @@ TfrmERDiagram *OpenErDiagram(TfrmObject *list)
         if (schema.isEmpty())
             schema = list->SessionUser().toUpper();
     }
-    auto *form = TluForm::Create<TfrmERDiagram>(list, schema, tables);
+    auto *form = TluForm::Create<TfrmERDiagram>(list->Window(), schema, tables);
     if (!form->Load()) {
         delete form;
         return nullptr;
@@ -394,5 +396,5 @@ TfrmERDiagram *OpenErDiagram(TfrmObject *list)
 void InstallErDiagram()
 {
     RegisterObjectAction(QStringLiteral("ObjectERDiagram"),
-                         [](TfrmObject *list) { OpenErDiagram(list); });
+                         [](SessionWindow *list) { OpenErDiagram(list); });
 }

@@ -7,7 +7,7 @@
 
 class QGraphicsItem;
 class QToolButton;
-class TfrmObject;
+class SessionWindow;
 class TluErTableItem;
 
 // The drawing of an ER diagram: a box per table that the user can drag, the foreign keys as
@@ -98,4 +98,4 @@ private:
 // none selected, every table of the selected user (the session user's by default).
 void InstallErDiagram();
 // Opens the diagram window of the list's selection; returns it (null when nothing opened).
-TfrmERDiagram *OpenErDiagram(TfrmObject *list);
+TfrmERDiagram *OpenErDiagram(SessionWindow *list);

@@ -2,7 +2,7 @@
 
 #include "base/globals.h"
 #include "components/lusub.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
 #include "catalogue/objectkinds.h"
 
 #include <QCheckBox>
@@ -75,14 +75,14 @@ void TfrmGrep::accept()
     QDialog::accept();
 }
 
-int GrepObjects(TfrmObject *list, const GrepRequest &request, QStringList *kindsNotSearched)
+int GrepObjects(const GrepList &list, const GrepRequest &request, QStringList *kindsNotSearched)
 {
     if (request.Scope == GrepScope::All)
-        list->SelectNode({});
+        list.SelectRoot();
     if (request.Scope == GrepScope::Reloaded || request.Scope == GrepScope::All)
-        list->ReloadList(true);
+        list.Session->ReloadList(true);
     QList<QTreeWidgetItem *> candidates;
-    QTreeWidget *rows = list->lstObject;
+    QTreeWidget *rows = list.Rows;
     for (int i = 0; i < rows->topLevelItemCount(); ++i) {
         QTreeWidgetItem *row = rows->topLevelItem(i);
         if (request.Scope != GrepScope::Selected || row->isSelected())
@@ -93,10 +93,10 @@ int GrepObjects(TfrmObject *list, const GrepRequest &request, QStringList *kinds
     const bool insert = Option.Script.Insert;
     Option.Script.Insert = false;
     auto restore = qScopeGuard([insert] { Option.Script.Insert = insert; });
-    return list->FilterRows(candidates, [&](const TfrmObject::Selected &object) {
+    return list.Filter(candidates, [&](const SessionObject &object) {
         std::optional<QStringList> script;
         try {
-            script = WriteObjectScript(list, object);
+            script = WriteObjectScript(list.Session, object);
         } catch (const std::exception &) {
             return false; // an object that cannot be read (dropped meanwhile) does not match
         }
@@ -114,10 +114,10 @@ int GrepObjects(TfrmObject *list, const GrepRequest &request, QStringList *kinds
     });
 }
 
-void RunGrep(TfrmObject *list)
+void RunGrep(QWidget *parent, const QString &text, const GrepList &list)
 {
-    const bool selected = !list->lstObject->selectedItems().isEmpty();
-    TfrmGrep dialog(list, list->cmbFind->currentText(), selected);
+    const bool selected = !list.Rows->selectedItems().isEmpty();
+    TfrmGrep dialog(parent, text, selected);
     if (dialog.exec() != QDialog::Accepted)
         return;
     QStringList notSearched;

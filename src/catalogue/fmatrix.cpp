@@ -3,16 +3,18 @@
 #include "base/globals.h"
 #include "base/mainwindow.h"
 #include "base/startup.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
+#include "session/dhirdb.h"
 #include "catalogue/matrixbook.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
 #include "components/luplacement.h"
 #include "components/lusub.h"
 #include "platform/xlsx/workbook.h"
-#include "reports/xlsdef.h"
+#include "platform/folders.h"
 #include "session/sessionwork.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -104,7 +106,7 @@ QString AskWorkbookFile(QWidget *parent, const QString &baseName)
     const QString dir = Option.ExcelDir.isEmpty() ? DocumentDir : Option.ExcelDir;
     const QString ext = Option.ExcelExt.isEmpty() ? QStringLiteral(".xlsx") : Option.ExcelExt;
     const QString chosen =
-        ChooseWorkbookFile(parent, reports::UniqueFileName(QDir(dir).filePath(baseName + ext)));
+        ChooseWorkbookFile(parent, platform::uniqueFileName(QDir(dir).filePath(baseName + ext)));
     if (!chosen.isEmpty())
         QDir().mkpath(QFileInfo(chosen).absolutePath());
     return chosen;
@@ -222,9 +224,9 @@ TfrmMatrix::TfrmMatrix(QWidget *owner)
     });
 }
 
-TfrmObject *TfrmMatrix::list() const
+SessionWindow *TfrmMatrix::list() const
 {
-    return qobject_cast<TfrmObject *>(ObjectListWindow());
+    return ObjectList();
 }
 
 void TfrmMatrix::AfterCreate()
@@ -258,7 +260,7 @@ QString TfrmMatrix::PageCaption() const
 
 void TfrmMatrix::Reload()
 {
-    TfrmObject *owner = list();
+    SessionWindow *owner = list();
     if (!owner || RefuseRunUnderWork(&owner->Session(), this))
         return;
     const QString session = owner->Session().Caption();
@@ -278,7 +280,7 @@ void TfrmMatrix::Reload()
         grdMatrix->setUpdatesEnabled(true);
     });
     SessionCrossSource source(owner->Session());
-    const QList<TfrmObject::Selected> selected = owner->SelectedObjects();
+    const QList<SessionObject> selected = owner->SelectedObjects();
     const MatrixPage page = Page();
     const SessionWorkScope work(&owner->Session(), this);
     ResetEscape();
@@ -287,7 +289,7 @@ void TfrmMatrix::Reload()
             break;
         if (main)
             main->ShowProgress(i + 1, int(selected.size()));
-        const TfrmObject::Selected &s = selected[i];
+        const SessionObject &s = selected[i];
         if (page == MatrixPage::Fields) {
             QStringList primaryKey;
             for (const CrossRow &r : source.Rows(PrimaryKeyColumnsQuery(s.schema, s.name)))

@@ -9,7 +9,7 @@ class QAction;
 class QTabWidget;
 class QTableWidget;
 class QToolButton;
-class TfrmObject;
+class SessionWindow;
 
 // "マトリックス表": a cross table between the objects selected in the object list and what
 // they refer to, what refers to them, or their columns, with output to the clipboard and to
@@ -44,7 +44,7 @@ public:
     QAction *actExit = nullptr;
 
 private:
-    TfrmObject *list() const;
+    SessionWindow *list() const;
     void showGrid(const MatrixBuilder &matrix);
 };
 

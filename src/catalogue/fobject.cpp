@@ -1,4 +1,5 @@
 #include "catalogue/fobject.h"
+#include "catalogue/objectrows.h"
 
 #include "base/globals.h"
 #include "base/luregistry.h"
@@ -6,7 +7,6 @@
 #include "base/startup.h"
 #include "base/usercmdorder.h"
 #include "base/workspace.h"
-#include "catalogue/fgrep.h"
 #include "catalogue/fproject.h"
 #include "catalogue/objectkinds.h"
 #include "catalogue/usercommand.h"
@@ -14,8 +14,7 @@
 #include "components/lumemo.h"
 #include "components/luprint.h"
 #include "components/lusub.h"
-#include "editors/objectactions.h"
-#include "reports/reportrun.h"
+#include "catalogue/objectactions.h"
 #include "session/flogon.h"
 #include "session/quoting.h"
 #include "session/sessionwork.h"
@@ -63,32 +62,12 @@ public:
 const QString kCaptionPrefix = QStringLiteral("オブジェクトリスト - ");
 const QString kConnecting = QStringLiteral("データベースに接続中です．．．");
 const QString kEscHint = QStringLiteral(" [ESC]キーを押すと処理を中断");
-const QString kNotAvailable = QStringLiteral("この画面はまだ利用できません。");
 const QString kGuiKey = QStringLiteral("GUI\\OBJECT");
 // Values of WindowState.
 constexpr int kStateNormal = 0;
 constexpr int kStateMinimized = 1;
 constexpr int kStateMaximized = 2;
-const QString kDeleteQuestion = QStringLiteral("オブジェクトを削除しますか？");
-const QString kDeleted = QStringLiteral("オブジェクトが削除されました。");
-const QString kNotDeleted =
-    QStringLiteral("次のオブジェクトは削除できないため、一覧に残しています。");
-const QString kRoutineParams = QStringLiteral(
-    "SELECT DATA_TYPE ,DATA_LENGTH,LOB_LENGTH,LOB_LENGTH_TYPE FROM MASTER.SQL_ROUTINE_PARAMS "
-    "WHERE 0 = 0 AND ROUTINE_SCHEMA = :OWNER AND ROUTINE_NAME = :NAME ORDER BY PARAMETER_NO ASC  "
-    "WITHOUT LOCK ");
-// The parameters of one overload.
-const QString kOverloadParams = QStringLiteral(
-    "SELECT DATA_TYPE ,DATA_LENGTH,LOB_LENGTH,LOB_LENGTH_TYPE FROM MASTER.SQL_ROUTINE_PARAMS "
-    "WHERE 0 = 0 AND ROUTINE_SCHEMA = :OWNER AND ROUTINE_NAME = :NAME AND SPECIFIC_NAME = "
-    ":SPECIFIC ORDER BY PARAMETER_NO ASC  WITHOUT LOCK ");
 const QString kAllKindsPrefix = QStringLiteral("OBJECT");
-
-enum ItemRole {
-    KindRole = Qt::UserRole + 1,
-    kOldNameRole = Qt::UserRole + 2,
-    SpecificRole = Qt::UserRole + 3, // a routine's SPECIFIC_NAME (one row per overload)
-};
 
 // Rows sort by the clicked column: numbers in right-aligned columns, text elsewhere.
 // numericColumns belongs to the list and outlives its rows.
@@ -135,69 +114,12 @@ private:
     Entries m_entries;
 };
 
-QHash<int, ObjectWindowFactory> &factories()
-{
-    static QHash<int, ObjectWindowFactory> map;
-    return map;
-}
-
-QHash<int, RoutineWindowFactory> &routineFactories()
-{
-    static QHash<int, RoutineWindowFactory> map;
-    return map;
-}
-
-QHash<int, RoutineScriptWriter> &routineScriptWriters()
-{
-    static QHash<int, RoutineScriptWriter> map;
-    return map;
-}
-
-QHash<int, ObjectScriptWriter> &scriptWriters()
-{
-    static QHash<int, ObjectScriptWriter> map;
-    return map;
-}
-
-QHash<QString, ObjectActionHandler> &actionHandlers()
-{
-    static QHash<QString, ObjectActionHandler> map;
-    return map;
-}
-
-ConstraintDropper &constraintDropper()
-{
-    static ConstraintDropper dropper;
-    return dropper;
-}
-
-SqlWindowOpener &sqlWindowOpener()
-{
-    static SqlWindowOpener opener;
-    return opener;
-}
-
-QList<TfrmObject::Selected> &copyList()
-{
-    static QList<TfrmObject::Selected> list;
-    return list;
-}
+void installObjectOpeners();
 
 // "3 / 10 [ESC]キーを押すと処理を中断": the row being worked on, while Escape can stop the work.
 QString progressText(qsizetype number, qsizetype total)
 {
     return QString::number(number) + QStringLiteral(" / ") + QString::number(total) + kEscHint;
-}
-
-// Selected rows in list order (the view gives them in the order they were selected).
-QList<QTreeWidgetItem *> selectedInListOrder(QTreeWidget *list)
-{
-    QList<QTreeWidgetItem *> rows;
-    for (int i = 0; i < list->topLevelItemCount(); ++i) {
-        if (list->topLevelItem(i)->isSelected())
-            rows << list->topLevelItem(i);
-    }
-    return rows;
 }
 
 QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const TreeNode &node, QTreeWidgetItem **selected)
@@ -218,6 +140,7 @@ QTreeWidgetItem *addNode(QTreeWidgetItem *parent, const TreeNode &node, QTreeWid
 TfrmObject::TfrmObject(QWidget *owner)
     : TluForm(owner)
 {
+    installObjectOpeners();
     buildUi();
     SetImageKind(okDatabase);
     m_session.BusyChanged = [](bool busy) {
@@ -715,7 +638,7 @@ void TfrmObject::showCount()
 QList<TfrmObject::Selected> TfrmObject::SelectedObjects() const
 {
     QList<Selected> result;
-    for (QTreeWidgetItem *item : selectedInListOrder(lstObject))
+    for (QTreeWidgetItem *item : SelectedInListOrder(lstObject))
         result.append(RowObject(item));
     return result;
 }
@@ -742,7 +665,7 @@ QString TfrmObject::SelectedRowsText() const
 QList<QStringList> TfrmObject::SelectedRowTexts() const
 {
     QList<QStringList> result;
-    for (QTreeWidgetItem *item : selectedInListOrder(lstObject)) {
+    for (QTreeWidgetItem *item : SelectedInListOrder(lstObject)) {
         QStringList texts;
         for (int c = 0; c < lstObject->columnCount(); ++c)
             texts << item->text(c);
@@ -753,7 +676,7 @@ QList<QStringList> TfrmObject::SelectedRowTexts() const
 
 const QList<TfrmObject::Selected> &TfrmObject::CopyList()
 {
-    return copyList();
+    return CopiedObjects();
 }
 
 QString TfrmObject::PasteSchema() const
@@ -773,7 +696,7 @@ QString TfrmObject::PasteSchema() const
 
 int TfrmObject::ForEachSelected(const std::function<bool(const Selected &)> &action)
 {
-    const QList<QTreeWidgetItem *> rows = selectedInListOrder(lstObject);
+    const QList<QTreeWidgetItem *> rows = SelectedInListOrder(lstObject);
     const SessionWorkScope work(&m_session, this);
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool blocked = lstObject->blockSignals(true);
@@ -840,195 +763,12 @@ int TfrmObject::FilterRows(const QList<QTreeWidgetItem *> &candidates,
     return kept;
 }
 
-void TfrmObject::openSelected(int tab)
+QStringList TfrmObject::ListTitles() const
 {
-    for (const Selected &s : SelectedObjects())
-        OpenObjectWindow(this, s.kind, s.schema, s.name, tab, 0, s.specific);
-}
-
-void TfrmObject::RunUserCommand(const QString &name)
-{
-    const std::optional<UserCommand> command = LoadUserCommand(name);
-    if (!command)
-        return; // an unreadable command file ends the command silently
-    if (command->Dialog &&
-        ShowMsg(name + QStringLiteral(" を実行しますか？"), mfYesNo | mfIconQuestion) != mrYes)
-        return;
-    const QString done = QStringLiteral("コマンドを実行しました。");
-    const SqlWindowOpener &openSql = sqlWindowOpener();
-    const bool inWindow = command->SqlWindow && openSql;
-    if (!HasUserCommandVariables(command->SQL)) {
-        if (inWindow) {
-            openSql(this, command->SQL);
-            return;
-        }
-        try {
-            m_session.ExecSQL(command->SQL);
-        } catch (const std::exception &) {
-            // errors are ignored for a command without variables
-        }
-        ShowMsg(done, mfOk | mfIconInformation);
-        return;
-    }
-    const QList<QStringList> texts = SelectedRowTexts();
-    int row = 0;
-    bool stopped = false;
-    ForEachSelected([&](const Selected &object) {
-        const QStringList columns = texts.value(row++);
-        const QString sql = UserCommandText(
-            command->SQL, {object.name, object.schema, NameOfKind(object.kind), columns.mid(1)});
-        if (inWindow) {
-            openSql(this, sql);
-            return true;
-        }
-        try {
-            m_session.ExecSQL(sql);
-        } catch (const std::exception &e) {
-            if (command->IgnoreErrors)
-                return true;
-            ShowMsg(QString::fromUtf8(e.what()) + QStringLiteral("\r\n\r\n") + sql,
-                    mfOk | mfIconError);
-            stopped = true;
-            return false;
-        }
-        return true;
-    });
-    if (!inWindow && !stopped)
-        ShowMsg(done, mfOk | mfIconInformation);
-}
-
-void TfrmObject::RunReport(const QString &name)
-{
-    reports::ReportRun run;
-    run.Session = &m_session;
+    QStringList titles;
     for (int c = 0; c < lstObject->columnCount(); ++c)
-        run.Titles << lstObject->headerItem()->text(c);
-    const QList<QStringList> texts = SelectedRowTexts();
-    const QList<Selected> objects = SelectedObjects();
-    for (int i = 0; i < objects.size(); ++i)
-        run.Objects << reports::ReportTarget{objects[i].kind, objects[i].schema, objects[i].name,
-                                             texts.value(i)};
-    run.ForEach = [this](const std::function<bool(int)> &step) {
-        int index = 0;
-        ForEachSelected([&](const Selected &) { return step(index++); });
-    };
-    reports::RunObjectListReport(this, name, run);
-}
-
-void TfrmObject::openDataWithCount()
-{
-    int count = 0;
-    if (lstObject->selectedItems().isEmpty() || !AskRecordCount(count))
-        return;
-    for (const Selected &s : SelectedObjects())
-        OpenObjectWindow(this, s.kind, s.schema, s.name, 2, count);
-}
-
-void TfrmObject::deleteSelected()
-{
-    const QList<QTreeWidgetItem *> rows = selectedInListOrder(lstObject);
-    if (rows.isEmpty() || ShowMsg(kDeleteQuestion, mfYesNo | mfIconQuestion) != mrYes)
-        return;
-    QStringList kept; // objects without a DROP statement stay in the list and are named
-    for (QTreeWidgetItem *row : rows) {
-        const int kind = row->data(0, KindRole).toInt();
-        const QString schema = row->text(1);
-        const QString name = row->text(0);
-        QString signature;
-        if (kind == okFunction) {
-            std::vector<RoutineParamType> params;
-            // The overload of this row: another overload's parameters would drop that one.
-            const QString specific = row->data(0, SpecificRole).toString();
-            TluSQLQuery &q =
-                specific.isEmpty()
-                    ? m_session.OpenSQLParams(kRoutineParams, {schema, name})
-                    : m_session.OpenSQLParams(kOverloadParams, {schema, name, specific});
-            for (; !q.Eof(); q.Next())
-                params.push_back({q.AsString(0), q.AsString(1), q.AsString(2)});
-            q.Close();
-            signature = FunctionSignature(params);
-        }
-        if (kind == okConstraint) {
-            // A constraint goes with a re-creation of its table.
-            const QString table = constraintTable(schema, name);
-            if (table.isEmpty() || !constraintDropper()) {
-                kept << schema + u'.' + name;
-                continue;
-            }
-            if (!constraintDropper()(this, schema, name, table))
-                break; // cancelled: the rest stays
-            delete row;
-            continue;
-        }
-        const QString sql = DropObjectSQL(kind, schema, name, signature);
-        if (sql.isEmpty()) {
-            kept << schema + u'.' + name;
-            continue;
-        }
-        // The first failure is shown by the caller's error box and ends the action; the
-        // rows dropped so far are gone from the list.
-        m_session.ExecSQL(sql);
-        delete row;
-    }
-    showCount();
-    if (kept.isEmpty())
-        ShowMsg(kDeleted, mfOk | mfIconInformation);
-    else
-        ShowMsg(kDeleted + QStringLiteral("\r\n") + kNotDeleted + QStringLiteral("\r\n") +
-                    kept.join(QStringLiteral("\r\n")),
-                mfOk | mfIconInformation);
-}
-
-QString TfrmObject::constraintTable(const QString &schema, const QString &constraint)
-{
-    TluSQLQuery &q = m_session.OpenSQLParams(
-        QStringLiteral("SELECT TABLE_NAME FROM MASTER.SQL_TABLE_CONSTRAINTS WHERE "
-                       "CONSTRAINT_SCHEMA = :OWNER AND CONSTRAINT_NAME = :NAME WITHOUT LOCK"),
-        {schema, constraint});
-    const QString table = q.Eof() ? QString() : q.AsString(0).trimmed();
-    q.Close();
-    return table;
-}
-
-void TfrmObject::OpenObject(int kind, const QString &schema, const QString &name, int tab,
-                            int rowCount)
-{
-    OpenObjectWindow(this, kind, schema, name, tab, rowCount);
-}
-
-void TfrmObject::RunObjectAction(const QString &name)
-{
-    RunGuarded([&] {
-        if (name == QLatin1String("ObjectOpen"))
-            openSelected(Option.OpenMode);
-        else if (name == QLatin1String("ObjectOpenDefine"))
-            openSelected(0);
-        else if (name == QLatin1String("ObjectOpenSource"))
-            openSelected(1);
-        else if (name == QLatin1String("ObjectOpenData"))
-            openSelected(2);
-        else if (name == QLatin1String("ObjectDelete"))
-            deleteSelected();
-        else if (name == QLatin1String("ObjectCopy"))
-            copySelected();
-        else if (name == QLatin1String("ObjectWorkSpace"))
-            addToWorkSpace();
-        else if (name == QLatin1String("ObjectNew")) {
-            if (const int kind = SelectedKindNode())
-                NewObject(kind);
-        } else if (name == QLatin1String("ObjectOpenDataTop"))
-            openDataWithCount();
-        else if (name == QLatin1String("ObjectGrep"))
-            RunGrep(this);
-        else if (name == QLatin1String("ObjectPrint")) {
-            if (!lstObject->selectedItems().isEmpty())
-                PrintTextDialog(this, QStringLiteral("選択したオブジェクト"),
-                                [this] { return SelectedRowsText(); });
-        } else if (const auto handler = actionHandlers().value(name))
-            handler(this);
-        else
-            ShowMsg(kNotAvailable, mfOk | mfIconInformation);
-    });
+        titles << lstObject->headerItem()->text(c);
+    return titles;
 }
 
 void TfrmObject::SetReportStyle(bool report)
@@ -1072,143 +812,6 @@ int TfrmObject::SelectedKindNode() const
     else
         kindNode = level == 1 ? node : node->parent();
     return kindNode ? kindNode->data(0, KindRole).toInt() : 0;
-}
-
-void TfrmObject::NewObject(int kind)
-{
-    OpenObjectWindow(this, kind, SessionUser(), QString(), 0);
-}
-
-void TfrmObject::FillObjectMenu(QMenu &menu)
-{
-    const bool any = !lstObject->selectedItems().isEmpty();
-    auto add = [&](QMenu *to, const QString &text, const QString &action, bool enabled) {
-        QAction *a = to->addAction(text);
-        a->setEnabled(enabled);
-        // The menu is built at each opening, so it shows the keys the options dialog set last.
-        if (TluMainWindow *main = MainWindow())
-            a->setShortcut(main->ShortcutOf(
-                action == QLatin1String("ObjectDelete") ? QStringLiteral("EditDelete") : action));
-        connect(a, &QAction::triggered, this, [this, action] { RunObjectAction(action); });
-        return a;
-    };
-    // A kind node offers its own kind; elsewhere every kind is offered.
-    if (const int kind = SelectedKindNode()) {
-        add(&menu, QStringLiteral("新規作成(&N)"), QStringLiteral("ObjectNew"), true)
-            ->setIcon(KindIcon(kind));
-    } else {
-        QMenu *sub = menu.addMenu(QStringLiteral("新規オブジェクト"));
-        const struct
-        {
-            const char *text;
-            int kind;
-            bool enabled;
-        } kinds[] = {
-            {"テーブル", okTable, true},
-            {"インデックス", okIndex, true},
-            {"ビュー", okView, true},
-            {"プロシージャ", okProcedure, m_session.HasRoutines},
-            {"ファンクション", okFunction, m_session.HasRoutines},
-            {"タイプ", okType, m_session.HasRoutines},
-            {"トリガー", okTrigger, m_session.HasRoutines},
-            {"シーケンス", okSequence, m_session.ServerVersion >= 90002},
-            {"制約", okConstraint, true},
-        };
-        for (const auto &k : kinds) {
-            QAction *a = sub->addAction(KindIcon(k.kind), QString::fromUtf8(k.text));
-            a->setEnabled(k.enabled);
-            const int kind = k.kind;
-            connect(a, &QAction::triggered, this,
-                    [this, kind] { RunGuarded([this, kind] { NewObject(kind); }); });
-        }
-    }
-    menu.addSeparator();
-    add(&menu, QStringLiteral("開く(&O)"), QStringLiteral("ObjectOpen"), any);
-    add(&menu, QStringLiteral("定義情報を開く"), QStringLiteral("ObjectOpenDefine"), any);
-    add(&menu, QStringLiteral("ソースを開く"), QStringLiteral("ObjectOpenSource"), any);
-    add(&menu, QStringLiteral("データを開く"), QStringLiteral("ObjectOpenData"), any);
-    add(&menu, QStringLiteral("データを開く(件数指定)"), QStringLiteral("ObjectOpenDataTop"), any);
-    add(&menu, QStringLiteral("実行(&E)"), QStringLiteral("ObjectExec"), any);
-    menu.addSeparator();
-    add(&menu, QStringLiteral("スクリプト出力(&S)"), QStringLiteral("ObjectScript"), any);
-    add(&menu, QStringLiteral("印刷(&P)"), QStringLiteral("ObjectPrint"), any);
-    add(&menu, QStringLiteral("全文検索"), QStringLiteral("ObjectGrep"), true);
-    menu.addSeparator();
-    add(&menu, QStringLiteral("相関 - クロスリファレンス(&F)"), QStringLiteral("ObjectCross"), any);
-    add(&menu, QStringLiteral("マトリックス表(&M)"), QStringLiteral("ObjectMatrix"), any);
-    add(&menu, QStringLiteral("ER図(&R)"), QStringLiteral("ObjectERDiagram"), true);
-    add(&menu, QStringLiteral("権限(&G)"), QStringLiteral("ObjectGrant"), any);
-    add(&menu, QStringLiteral("統計情報(&A)"), QStringLiteral("ObjectAnalyze"), any);
-    bool routine = false;
-    for (const Selected &s : SelectedObjects())
-        routine = routine || s.kind == okProcedure || s.kind == okFunction;
-    add(&menu, QStringLiteral("コメントチェック(&O)"), QStringLiteral("ObjectComment"), routine);
-    add(&menu, QStringLiteral("ロード(&L)"), QStringLiteral("ObjectLoad"), true);
-    add(&menu, QStringLiteral("エクスポート(&R)"), QStringLiteral("ObjectExport"), any);
-    menu.addSeparator();
-    add(&menu, QStringLiteral("コピー(&C)"), QStringLiteral("ObjectCopy"), any);
-    add(&menu, QStringLiteral("貼り付け(&V)"), QStringLiteral("ObjectPaste"),
-        !CopyList().isEmpty());
-    add(&menu, QStringLiteral("削除(&D)"), QStringLiteral("ObjectDelete"), any);
-    menu.addSeparator();
-    QMenu *commands = menu.addMenu(QStringLiteral("ユーザー定義コマンド(&U)"));
-    for (const TluCommandEntry &c : ListUserCommands()) {
-        QAction *a = commands->addAction(c.Name);
-        a->setEnabled(any);
-        const QString name = c.Name;
-        connect(a, &QAction::triggered, this,
-                [this, name] { RunGuarded([this, name] { RunUserCommand(name); }); });
-    }
-    commands->setEnabled(!commands->isEmpty());
-    // Built at each opening, so it follows the definition files as the main menu does.
-    QMenu *reportEntries = menu.addMenu(QStringLiteral("レポート出力(&X)"));
-    for (const QString &name : reports::SortedReportDefinitions()) {
-        QAction *a = reportEntries->addAction(name);
-        a->setEnabled(any);
-        connect(a, &QAction::triggered, this,
-                [this, name] { RunGuarded([this, name] { RunReport(name); }); });
-    }
-    reportEntries->setEnabled(!reportEntries->isEmpty());
-    add(&menu, QStringLiteral("ワークスペースに追加(&W)"), QStringLiteral("ObjectWorkSpace"), any);
-}
-
-void TfrmObject::copySelected()
-{
-    copyList() = SelectedObjects();
-    QStringList names;
-    for (const Selected &s : std::as_const(copyList()))
-        names << s.name;
-    QGuiApplication::clipboard()->setText(names.join(u'\n'));
-}
-
-QList<TluWorkSpace> TfrmObject::workSpaceEntries(const QList<Selected> &objects) const
-{
-    QList<TluWorkSpace> entries;
-    for (const Selected &s : objects) {
-        TluWorkSpace e;
-        e.ObjectType = s.kind;
-        e.Title = s.name + QStringLiteral(" (") + s.schema + u')';
-        e.Schema = s.schema;
-        e.ObjectName = s.name;
-        e.Connect = SessionText();
-        entries << e;
-    }
-    return entries;
-}
-
-int TfrmObject::addToWorkSpace()
-{
-    TluMainWindow *main = MainWindow();
-    if (!main)
-        return 0;
-    return main->AddToWorkSpace(workSpaceEntries(SelectedObjects()));
-}
-
-void TfrmObject::showObjectMenu(const QPoint &pos)
-{
-    QMenu menu(this);
-    FillObjectMenu(menu);
-    menu.exec(lstObject->viewport()->mapToGlobal(pos));
 }
 
 void TfrmObject::FillTreeMenu(QMenu &menu, QTreeWidgetItem *node)
@@ -1355,7 +958,7 @@ void TfrmObject::closeEvent(QCloseEvent *event)
             Registry->WriteInteger(QStringLiteral("Disp"), int(m_filter));
         Registry->CloseKey();
     }
-    copyList().clear();
+    SetCopiedObjects({});
     endSession();
     if (TluMainWindow *main = MainWindow()) {
         main->SetStatusText(2, QString());
@@ -1381,7 +984,7 @@ bool TfrmObject::eventFilter(QObject *watched, QEvent *event)
     return TluForm::eventFilter(watched, event);
 }
 
-int OpenDefinitionOfName(TfrmObject *session, const QString &selected)
+int OpenDefinitionOfName(SessionWindow *session, const QString &selected)
 {
     if (!session || selected.trimmed().isEmpty())
         return 0;
@@ -1413,101 +1016,44 @@ int OpenDefinitionOfName(TfrmObject *session, const QString &selected)
     return opened;
 }
 
-void RegisterObjectScript(int kind, ObjectScriptWriter writer)
-{
-    scriptWriters().insert(kind, std::move(writer));
-}
-
-std::optional<QStringList> WriteObjectScript(TfrmObject *session, int kind, const QString &schema,
-                                             const QString &name)
-{
-    const auto writer = scriptWriters().value(kind);
-    if (!writer)
-        return std::nullopt;
-    return writer(session, schema, name);
-}
-
-void RegisterRoutineScript(int kind, RoutineScriptWriter writer)
-{
-    routineScriptWriters().insert(kind, std::move(writer));
-}
-
-std::optional<QStringList> WriteObjectScript(TfrmObject *session,
-                                             const TfrmObject::Selected &object)
-{
-    if (const auto writer = routineScriptWriters().value(object.kind))
-        return writer(session, object.schema, object.name, object.specific);
-    return WriteObjectScript(session, object.kind, object.schema, object.name);
-}
-
-void RegisterObjectAction(const QString &action, ObjectActionHandler handler)
-{
-    actionHandlers().insert(action, std::move(handler));
-}
-
 namespace {
 
-ObjectExecutor &objectExecutor()
+// Partitions open as their table or index: the name before the first ".". Kinds without a
+// window say so in a box.
+void installObjectOpeners()
 {
-    static ObjectExecutor executor;
-    return executor;
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
+    SetNotAvailableNotice([] { ShowMsg(kNotAvailable, mfOk | mfIconInformation); });
+    for (const auto &[partition, whole] : {std::pair{okTablePartition, okTable},
+                                           std::pair{okIndexPartition, okIndex}}) {
+        RegisterObjectWindow(partition, [whole](SessionWindow *session, const QString &schema,
+                                                const QString &name, int tab, int rowCount) {
+            OpenObjectWindow(session, whole, schema, name.section(u'.', 0, 0), tab, rowCount);
+        });
+    }
 }
 
 } // namespace
 
-void SetObjectExecutor(ObjectExecutor executor)
+GrepList GrepListOf(TfrmObject *list)
 {
-    objectExecutor() = std::move(executor);
+    GrepList grep;
+    grep.Session = list;
+    grep.Rows = list->lstObject;
+    grep.SelectRoot = [list] { list->SelectNode({}); };
+    grep.Filter = [list](const QList<QTreeWidgetItem *> &candidates,
+                         const std::function<bool(const SessionObject &)> &keep) {
+        return list->FilterRows(candidates, keep);
+    };
+    return grep;
 }
 
-void TfrmObject::ExecObject(int kind, const QString &schema, const QString &name)
+int GrepObjects(TfrmObject *list, const GrepRequest &request, QStringList *kindsNotSearched)
 {
-    if (objectExecutor())
-        objectExecutor()(this, kind, schema, name);
-    else
-        ShowMsg(kNotAvailable, mfOk | mfIconInformation);
-}
-
-void SetConstraintDropper(ConstraintDropper dropper)
-{
-    constraintDropper() = std::move(dropper);
-}
-
-void SetSqlWindowOpener(SqlWindowOpener opener)
-{
-    sqlWindowOpener() = std::move(opener);
-}
-
-void RegisterObjectWindow(int kind, ObjectWindowFactory factory)
-{
-    factories().insert(kind, std::move(factory));
-}
-
-void RegisterRoutineWindow(int kind, RoutineWindowFactory factory)
-{
-    routineFactories().insert(kind, std::move(factory));
-}
-
-void OpenObjectWindow(TfrmObject *session, int kind, const QString &schema, const QString &name,
-                      int tab, int rowCount, const QString &specific)
-{
-    if (const auto routine = routineFactories().value(kind)) {
-        routine(session, schema, name, specific, tab);
-        return;
-    }
-    int windowKind = kind;
-    QString objectName = name;
-    // Partitions open as their table or index: the name before the first ".".
-    if (kind == okTablePartition || kind == okIndexPartition) {
-        windowKind = kind == okTablePartition ? okTable : okIndex;
-        objectName = name.section(u'.', 0, 0);
-    }
-    const auto factory = factories().value(windowKind);
-    if (!factory) {
-        ShowMsg(kNotAvailable, mfOk | mfIconInformation);
-        return;
-    }
-    factory(session, schema, objectName, tab, rowCount);
+    return GrepObjects(GrepListOf(list), request, kindsNotSearched);
 }
 
 TfrmObject *CreateObjectList(const LogonValues &logon)
@@ -1544,6 +1090,7 @@ TfrmObject *CreateObjectList(const LogonValues &logon)
 
 void InstallObjectList()
 {
+    installObjectOpeners();
     TluMainWindow *main = MainWindow();
     if (!main)
         return;
@@ -1557,7 +1104,7 @@ void InstallObjectList()
         RunGuarded([] {
             TluMainWindow *m = MainWindow();
             TluMemo *memo = m ? m->FocusedMemo() : nullptr;
-            auto *session = m ? dynamic_cast<TfrmObject *>(m->CurrentSession()) : nullptr;
+            SessionWindow *session = m ? m->CurrentSession() : nullptr;
             if (memo && session)
                 OpenDefinitionOfName(session, memo->selectedText());
         });

@@ -1,9 +1,11 @@
 #pragma once
 
 #include "components/luforms.h"
+#include "base/openers.h"
 #include "base/sessionwindow.h"
 #include "base/workspace.h"
 #include "catalogue/catalogquery.h"
+#include "catalogue/fgrep.h"
 #include "catalogue/objectlist.h"
 #include "session/dhirdb.h"
 
@@ -35,7 +37,7 @@ public:
     // registers the session with the main window and builds tree and list.
     void OpenSession(const LogonValues &logon);
 
-    HiRDBSession &Session() { return m_session; }
+    HiRDBSession &Session() override { return m_session; }
     const HiRDBSession &Session() const { return m_session; }
 
     // SessionWindow
@@ -61,26 +63,20 @@ public:
 
     void BuildTree();
     // Rebuilds the list for the selected tree node; skipSearch ignores the search text.
-    void ReloadList(bool skipSearch);
+    void ReloadList(bool skipSearch) override;
 
-    // The selected rows as (kind, schema, name); a routine also by its SPECIFIC_NAME, which
-    // tells its overloads apart (empty where the row does not give it).
-    struct Selected
-    {
-        int kind;
-        QString schema;
-        QString name;
-        QString specific = QString();
-    };
-    QList<Selected> SelectedObjects() const;
+    // The selected rows as (kind, schema, name, SPECIFIC_NAME).
+    using Selected = SessionObject;
+    QList<Selected> SelectedObjects() const override;
     // What "コピー(&C)" took: schema, name and kind of each row. One list for the whole
     // program, emptied whenever an object list window closes.
     static const QList<Selected> &CopyList();
     // The schema that "貼り付け(&V)" puts objects into: the selected tree user; the session
     // user on the database node or on a kind node in kind-first order.
-    QString PasteSchema() const;
+    QString PasteSchema() const override;
     // The list row's texts of a selected object (name first), for user commands.
-    QList<QStringList> SelectedRowTexts() const;
+    QList<QStringList> SelectedRowTexts() const override;
+    QStringList ListTitles() const override;
     // What "印刷(&P)" prints: the column titles and the selected rows, tab-separated.
     QString SelectedRowsText() const;
     // Runs the user command of that name on the selected rows.
@@ -90,13 +86,14 @@ public:
     // Calls action for each selected row in list order with the progress text in the status
     // bar, deselecting rows as they are done; stops when action returns false or on Escape.
     // Returns the rows done.
-    int ForEachSelected(const std::function<bool(const Selected &)> &action);
+    int ForEachSelected(const std::function<bool(const Selected &)> &action) override;
     // Empties the list, then adds back the rows of objects for which keep is true (rows
     // are read first; Escape stops early, keeping the rows found so far). Returns the
     // number of rows kept.
     int FilterRows(const QList<QTreeWidgetItem *> &candidates,
                    const std::function<bool(const Selected &)> &keep);
-    Selected RowObject(QTreeWidgetItem *row) const;
+    Selected RowObject(QTreeWidgetItem *row) const override;
+    QTreeWidget *ObjectRows() override { return lstObject; }
 
     // Controls, reachable for tests.
     QTreeWidget *lstTree = nullptr;
@@ -111,6 +108,7 @@ public:
     QToolButton *btnGrep = nullptr; // full-text search
 
     TreeOrder Order() const { return m_order; }
+    bool KindFirst() const override { return m_order == TreeOrder::KindFirst; }
     TreeFilter Filter() const { return m_filter; }
     ListQuery CurrentListQuery() const { return m_listQuery; }
     QString LastStatement() const { return m_lastStatement; }
@@ -169,58 +167,14 @@ private:
     bool m_ended = false;
 };
 
-// Opens the definition window of an object; kinds whose window is not built yet say so.
-// tab: 0 definition, 1 source, 2 data.
-using ObjectWindowFactory = std::function<void(TfrmObject *session, const QString &schema,
-                                               const QString &name, int tab, int rowCount)>;
-void RegisterObjectWindow(int kind, ObjectWindowFactory factory);
-// Routines open by their SPECIFIC_NAME as well (empty: every overload of the name).
-using RoutineWindowFactory = std::function<void(TfrmObject *session, const QString &schema,
-                                                const QString &name, const QString &specific,
-                                                int tab)>;
-void RegisterRoutineWindow(int kind, RoutineWindowFactory factory);
-void OpenObjectWindow(TfrmObject *session, int kind, const QString &schema, const QString &name,
-                      int tab, int rowCount = 0, const QString &specific = QString());
-
-// Writes an object's DDL as its definition window does in script mode. Kinds without a
-// writer give nullopt; errors are thrown.
-using ObjectScriptWriter = std::function<QStringList(TfrmObject *session, const QString &schema,
-                                                     const QString &name)>;
-void RegisterObjectScript(int kind, ObjectScriptWriter writer);
-std::optional<QStringList> WriteObjectScript(TfrmObject *session, int kind, const QString &schema,
-                                             const QString &name);
-// Routines write the overload of their SPECIFIC_NAME (every overload when it is empty).
-using RoutineScriptWriter = std::function<QStringList(
-    TfrmObject *session, const QString &schema, const QString &name, const QString &specific)>;
-void RegisterRoutineScript(int kind, RoutineScriptWriter writer);
-// A selected object's script: by its SPECIFIC_NAME where its kind's writer takes one.
-std::optional<QStringList> WriteObjectScript(TfrmObject *session,
-                                             const TfrmObject::Selected &object);
-
-// Object-list actions built by other subsystems ("ObjectScript", "ObjectPaste" ...): the
-// object list runs the registered handler for the action's name.
-using ObjectActionHandler = std::function<void(TfrmObject *session)>;
-void RegisterObjectAction(const QString &action, ObjectActionHandler handler);
-
-// Runs a procedure or function ("実行(&E)" of the work space); set by the subsystem that
-// owns the stored program window.
-using ObjectExecutor = std::function<void(TfrmObject *session, int kind, const QString &schema,
-                                          const QString &name)>;
-void SetObjectExecutor(ObjectExecutor executor);
-
-// Drops a table's constraint (the table is re-created without it); true when it was
-// dropped, false when the user cancelled; failures are thrown.
-using ConstraintDropper = std::function<bool(TfrmObject *session, const QString &schema,
-                                             const QString &constraint, const QString &table)>;
-void SetConstraintDropper(ConstraintDropper dropper);
-
-// Opens a new SQL window on the session with a text (user commands that ask for one).
-using SqlWindowOpener = std::function<void(TfrmObject *session, const QString &text)>;
-void SetSqlWindowOpener(SqlWindowOpener opener);
-
 // Opens the definition windows of the object named by a selected text ("NAME" or
 // "OWNER.NAME"), found in the dictionary of the session; returns how many were opened.
-int OpenDefinitionOfName(TfrmObject *session, const QString &selected);
+int OpenDefinitionOfName(SessionWindow *session, const QString &selected);
+
+// The search of the list's objects' scripts (see GrepList).
+GrepList GrepListOf(TfrmObject *list);
+int GrepObjects(TfrmObject *list, const GrepRequest &request,
+                QStringList *kindsNotSearched = nullptr);
 
 // Wires the logon to the main window: "データベース接続(&L)" and the first logon at start-up
 // with the values of the command line.

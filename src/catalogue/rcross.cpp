@@ -1,7 +1,8 @@
 #include "catalogue/rcross.h"
 
 #include "base/globals.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "session/dhirdb.h"
 #include "components/luforms.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
@@ -109,7 +110,7 @@ void TfraCross::ShowCrossReference(const QString &schema, const QString &name)
     auto *form = qobject_cast<TluForm *>(m_owner);
     if (!form)
         return;
-    auto *list = qobject_cast<TfrmObject *>(form->ObjectListWindow());
+    auto *list = form->ObjectList();
     if (!list)
         return;
     const int kind = form->ImageKind();
@@ -156,7 +157,7 @@ void TfraCross::openSelected(QTreeWidget *tree)
 {
     QTreeWidgetItem *item = tree->currentItem();
     auto *form = qobject_cast<TluForm *>(m_owner);
-    auto *list = form ? qobject_cast<TfrmObject *>(form->ObjectListWindow()) : nullptr;
+    auto *list = form ? form->ObjectList() : nullptr;
     if (!item || !list)
         return;
     const QString text = item->text(0);

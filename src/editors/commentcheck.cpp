@@ -4,7 +4,7 @@
 
 #include "base/csvtext.h"
 #include "catalogue/objectkinds.h"
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "editors/routineddl.h"
 #include "editors/sourcelines.h"
 #include "platform/xlsx/workbook.h"

@@ -1,7 +1,7 @@
 #include "editors/constddl.h"
 
 #include "base/luerror.h"
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "editors/tabledef.h"
 #include "session/quoting.h"
 

@@ -4,7 +4,7 @@
 #include "base/luerror.h"
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
 #include "catalogue/rcross.h"
 #include "components/lucodeassist.h"
 #include "components/luforms.h"
@@ -103,7 +103,7 @@ TfrmDefinition::TfrmDefinition(QWidget *owner, const QString &kindWord, const QS
 
 HiRDBSession *TfrmDefinition::session() const
 {
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     return list ? &list->Session() : nullptr;
 }
 
@@ -446,8 +446,8 @@ bool ReportDefinitionCompile(TluForm *form, const TableCompileResult &result)
 
 void ReloadObjectList(TluForm *form)
 {
-    if (auto *list = qobject_cast<TfrmObject *>(form->ObjectListWindow()))
-        RunGuarded([list] { list->Reload(); });
+    if (auto *list = form->ObjectList())
+        RunGuarded([list] { list->ReloadList(false); });
 }
 
 void DeleteDefinition(TluForm *form, HiRDBSession &session, const QString &dropSql)

@@ -86,6 +86,8 @@ public:
     void Reload() override;
     // The existing routine whose parameters code assist offers first; none here.
     virtual std::optional<AssistRoutine> CodeAssistRoutine() const { return std::nullopt; }
+    // The name of the object shown (empty for a new one).
+    QString DefinedName() const { return m_name; }
 
     QWidget *pnlName = nullptr;
     QComboBox *cmbSchema = nullptr;

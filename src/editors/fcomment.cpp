@@ -4,7 +4,9 @@
 #include "base/mainwindow.h"
 #include "base/startup.h"
 #include "catalogue/fmatrix.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
+#include "session/dhirdb.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
@@ -147,9 +149,9 @@ TfrmComment::TfrmComment(QWidget *owner, const QList<CommentObject> &objects)
     connect(actExit, &QAction::triggered, this, [this] { CloseDefinition(this); });
 }
 
-TfrmObject *TfrmComment::list() const
+SessionWindow *TfrmComment::list() const
 {
-    return qobject_cast<TfrmObject *>(ObjectListWindow());
+    return ObjectList();
 }
 
 void TfrmComment::AfterCreate()
@@ -166,7 +168,7 @@ void TfrmComment::BeforeClose()
 
 void TfrmComment::Reload()
 {
-    TfrmObject *owner = list();
+    SessionWindow *owner = list();
     if (!owner || RefuseRunUnderWork(&owner->Session(), this))
         return;
     const QString session = owner->Session().Caption();
@@ -213,7 +215,7 @@ QList<QStringList> TfrmComment::GridTexts() const
 
 void TfrmComment::actSourceExecute()
 {
-    TfrmObject *owner = list();
+    SessionWindow *owner = list();
     const int at = grdComment->currentRow();
     if (!owner || at < 0 || at >= m_rows.size())
         return;
@@ -270,15 +272,15 @@ void TfrmComment::actExcelExecute()
         WriteWorkbookFile(chosen, kWritten, [&] { WriteCommentWorkbook(GridTexts(), chosen); });
 }
 
-void OpenCommentCheck(TfrmObject *list)
+void OpenCommentCheck(SessionWindow *list)
 {
     QList<CommentObject> objects;
-    for (const TfrmObject::Selected &s : list->SelectedObjects())
+    for (const SessionObject &s : list->SelectedObjects())
         objects.append({s.schema, s.name, NameOfKind(s.kind), s.kind, s.specific, {}});
     if (objects.isEmpty())
         return;
     objects = CommentObjectsOf(list->Session(), objects);
-    auto *window = TluForm::Create<TfrmComment>(list, objects);
+    auto *window = TluForm::Create<TfrmComment>(list->Window(), objects);
     if (MainWindow())
         MainWindow()->AddChild(window);
 }

@@ -6,7 +6,7 @@
 class QAction;
 class QTableWidget;
 class QToolButton;
-class TfrmObject;
+class SessionWindow;
 
 // "コメントチェック": every source line of the selected procedures and functions that holds a
 // comment, the comments drawn green, with output to the clipboard and a workbook and a jump
@@ -43,11 +43,11 @@ public:
 protected:
 
 private:
-    TfrmObject *list() const;
+    SessionWindow *list() const;
 
     QList<CommentObject> m_objects;
     QList<CommentRow> m_rows;
 };
 
 // Opens the comment check for the procedures and functions selected in the list.
-void OpenCommentCheck(TfrmObject *list);
+void OpenCommentCheck(SessionWindow *list);

@@ -2,13 +2,14 @@
 
 #include "base/globals.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "components/lusub.h"
+#include "catalogue/dictrows.h"
 #include "editors/defload.h"
-#include "editors/dictrows.h"
 #include "editors/fddlexec.h"
-#include "editors/objectlistactions.h"
+#include "editors/sourcesnapshots.h"
 #include "editors/tabledef.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
@@ -342,7 +343,7 @@ TableCompileResult TfrmConst::RebuildTableConstraints(bool edit, bool remove,
     request.Options.Separator = Option.Separator;
     request.Options.StorageClauses = Option.ShowStorageSource;
     request.Now = QDateTime::currentDateTime();
-    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow())) {
+    if (auto *list = ObjectList()) {
         if (const auto loaded = LoadTableDefinition(*s, c.Schema, c.Table))
             request.Snapshot = TableSnapshot(list, c.Schema, c.Table, *loaded);
     }
@@ -419,35 +420,35 @@ void TfrmConst::actDeleteExecute()
     finish(RebuildTableConstraints(false, true, host), kDeleted);
 }
 
-TableCompileResult TfrmConst::DropConstraint(TfrmObject *list, const QString &schema,
+TableCompileResult TfrmConst::DropConstraint(SessionWindow *list, const QString &schema,
                                              const QString &name, const QString &table,
                                              TableCompileHost &host)
 {
     // Never shown nor placed: only its rebuild is wanted.
-    std::unique_ptr<TfrmConst> window(new TfrmConst(list, schema, name, table));
+    std::unique_ptr<TfrmConst> window(new TfrmConst(list->Window(), schema, name, table));
     return window->RebuildTableConstraints(false, true, host);
 }
 
-void OpenNewConstraintWindow(TfrmObject *list, const QString &schema, const QString &table)
+void OpenNewConstraintWindow(SessionWindow *list, const QString &schema, const QString &table)
 {
-    auto *window = TluForm::Create<TfrmConst>(list, schema, QString(), table);
+    auto *window = TluForm::Create<TfrmConst>(list->Window(), schema, QString(), table);
     if (MainWindow())
         MainWindow()->AddChild(window);
 }
 
 void InstallConstraintWindow()
 {
-    RegisterObjectWindow(okConstraint, [](TfrmObject *list, const QString &schema,
+    RegisterObjectWindow(okConstraint, [](SessionWindow *list, const QString &schema,
                                           const QString &name, int, int) {
         if (!name.isEmpty() &&
             ActivateOpenDefinition("TfrmConst",
                                    TfrmConst::CaptionFor(schema, name, list->Session().Database())))
             return;
-        auto *window = TluForm::Create<TfrmConst>(list, schema, name, QString());
+        auto *window = TluForm::Create<TfrmConst>(list->Window(), schema, name, QString());
         if (MainWindow())
             MainWindow()->AddChild(window);
     });
-    RegisterObjectScript(okConstraint, [](TfrmObject *list, const QString &schema,
+    RegisterObjectScript(okConstraint, [](SessionWindow *list, const QString &schema,
                                           const QString &name) {
         HiRDBSession &session = list->Session();
         const std::optional<ConstraintDefinition> c =

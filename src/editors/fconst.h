@@ -8,7 +8,7 @@ class QComboBox;
 class QPlainTextEdit;
 class QRadioButton;
 class QTableWidget;
-class TfrmObject;
+class SessionWindow;
 
 // The constraint window: one check or referential constraint of a table. A compile or a
 // delete re-creates the table around the changed constraint list (rows through a backup)
@@ -38,7 +38,7 @@ public:
 
     // The drop of the object list and the table window: the window, made hidden for the
     // constraint of table, runs the rebuild without it and is discarded.
-    static TableCompileResult DropConstraint(TfrmObject *list, const QString &schema,
+    static TableCompileResult DropConstraint(SessionWindow *list, const QString &schema,
                                              const QString &name, const QString &table,
                                              TableCompileHost &host);
 
@@ -68,7 +68,7 @@ private:
 };
 
 // A new constraint of schema.table.
-void OpenNewConstraintWindow(TfrmObject *list, const QString &schema, const QString &table);
+void OpenNewConstraintWindow(SessionWindow *list, const QString &schema, const QString &table);
 
 // Registers the constraint window and its script writer with the object list.
 void InstallConstraintWindow();

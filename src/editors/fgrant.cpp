@@ -1,7 +1,9 @@
 #include "editors/fgrant.h"
 
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
+#include "session/dhirdb.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
@@ -94,7 +96,7 @@ TfrmGrant::TfrmGrant(QWidget *owner)
     // list's registration.
     connect(lstUser, &QTreeWidget::itemDoubleClicked, this, [this](QTreeWidgetItem *item) {
         RunGuarded([this, item] {
-            if (TfrmObject *owner = list(); owner && item) {
+            if (SessionWindow *owner = list(); owner && item) {
                 const QString name = item->text(0);
                 const int kind = name == owner->Session().UserID() ? okLogonUser : okUser;
                 OpenObjectWindow(owner, kind, QString(), name, 0);
@@ -115,7 +117,7 @@ QString TfrmGrant::CaptionFor(const QString &sessionCaption)
     return QStringLiteral("権限付与 - ") + sessionCaption;
 }
 
-TfrmGrant *TfrmGrant::Open(TfrmObject *list)
+TfrmGrant *TfrmGrant::Open(SessionWindow *list)
 {
     const QString caption = CaptionFor(list->Session().Caption());
     if (MainWindow()) {
@@ -127,7 +129,7 @@ TfrmGrant *TfrmGrant::Open(TfrmObject *list)
             }
         }
     }
-    auto *window = TluForm::Create<TfrmGrant>(list);
+    auto *window = TluForm::Create<TfrmGrant>(list->Window());
     if (MainWindow()) {
         // Each time it becomes the active child it follows the list's selection again.
         if (QMdiSubWindow *sub = MainWindow()->AddChild(window); sub && sub->mdiArea())
@@ -140,15 +142,15 @@ TfrmGrant *TfrmGrant::Open(TfrmObject *list)
     return window;
 }
 
-TfrmObject *TfrmGrant::list() const
+SessionWindow *TfrmGrant::list() const
 {
-    return qobject_cast<TfrmObject *>(ObjectListWindow());
+    return ObjectList();
 }
 
 void TfrmGrant::AfterCreate()
 {
     RestoreDefinitionSize(this, kRegistryKey, 640, 480);
-    TfrmObject *owner = list();
+    SessionWindow *owner = list();
     if (!owner)
         return;
     const QString session = owner->Session().Caption();
@@ -182,18 +184,18 @@ bool TfrmGrant::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmGrant::Activated()
 {
-    TfrmObject *owner = list();
+    SessionWindow *owner = list();
     if (!owner)
         return;
     m_targets.clear();
-    for (const TfrmObject::Selected &s : owner->SelectedObjects())
+    for (const SessionObject &s : owner->SelectedObjects())
         m_targets.append({s.schema, s.name, s.kind});
     ReloadGrants();
 }
 
 void TfrmGrant::ReloadGrants()
 {
-    TfrmObject *owner = list();
+    SessionWindow *owner = list();
     if (!owner)
         return;
     QGuiApplication::setOverrideCursor(Qt::WaitCursor);
@@ -220,7 +222,7 @@ QString TfrmGrant::selectedUser() const
 
 void TfrmGrant::UserSelected()
 {
-    TfrmObject *owner = list();
+    SessionWindow *owner = list();
     const QString user = selectedUser();
     if (!owner || user.isEmpty())
         return;
@@ -260,7 +262,7 @@ void TfrmGrant::actExecExecute()
     }
     if (ShowMsg(kGrantQuestion, mfYesNo | mfIconQuestion) != mrYes)
         return;
-    TfrmObject *owner = list();
+    SessionWindow *owner = list();
     if (!owner)
         return;
     const auto checks = Checks();
@@ -300,7 +302,7 @@ void TfrmGrant::actRevokeExecute()
     if (lstGrant->selectedItems().isEmpty() ||
         ShowMsg(kRevokeQuestion, mfYesNo | mfIconQuestion) != mrYes)
         return;
-    TfrmObject *owner = list();
+    SessionWindow *owner = list();
     if (!owner)
         return;
     QList<ListedGrant> revoked;

@@ -7,7 +7,7 @@ class QAction;
 class QListWidget;
 class QToolBar;
 class QTreeWidget;
-class TfrmObject;
+class SessionWindow;
 
 // "権限付与": grants or revokes the four table privileges of one user on every table and view
 // selected in the object list, and revokes the grants listed for them. One per session; its
@@ -21,7 +21,7 @@ public:
     // "権限付与 - user @ dsn".
     static QString CaptionFor(const QString &sessionCaption);
     // Brings the session's grant window forward, or makes one.
-    static TfrmGrant *Open(TfrmObject *list);
+    static TfrmGrant *Open(SessionWindow *list);
 
     // Rebuilds the targets from the object list's selection and reloads the grant list.
     void Activated();
@@ -52,7 +52,7 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TfrmObject *list() const;
+    SessionWindow *list() const;
     QString selectedUser() const;
     void updateActions();
 

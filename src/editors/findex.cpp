@@ -2,7 +2,8 @@
 
 #include "base/globals.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "components/luprint.h"
@@ -10,7 +11,7 @@
 #include "editors/defload.h"
 #include "editors/defwindow.h"
 #include "editors/fddlexec.h"
-#include "editors/objectlistactions.h"
+#include "editors/sourcesnapshots.h"
 #include "editors/tabledef.h"
 #include "platform/folders.h"
 #include "session/dhirdb.h"
@@ -423,7 +424,7 @@ void TfrmIndex::Compile()
     // An existing index is replaced: its storage is always written, or it would be lost.
     request.Options.StorageClauses = true;
     request.RescueDir = platform::privateTempDir();
-    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()); list && !IsNew()) {
+    if (auto *list = ObjectList(); list && !IsNew()) {
         const QString schema = current.Schema;
         const QString name = current.Name;
         auto script = [list, schema, name] {
@@ -443,21 +444,21 @@ void TfrmIndex::Compile()
 
 void InstallIndexWindow()
 {
-    RegisterObjectWindow(okIndex, [](TfrmObject *list, const QString &schema, const QString &name,
+    RegisterObjectWindow(okIndex, [](SessionWindow *list, const QString &schema, const QString &name,
                                      int tab, int) {
         if (!name.isEmpty() &&
             ActivateOpenDefinition("TfrmIndex",
                                    TfrmIndex::CaptionFor(schema, name, list->Session().Database())))
             return;
-        auto *window = TluForm::Create<TfrmIndex>(list, schema, name, tab);
+        auto *window = TluForm::Create<TfrmIndex>(list->Window(), schema, name, tab);
         if (MainWindow())
             MainWindow()->AddChild(window);
     });
 }
 
-void OpenNewIndexWindow(TfrmObject *list, const QString &schema, const QString &table)
+void OpenNewIndexWindow(SessionWindow *list, const QString &schema, const QString &table)
 {
-    auto *window = TluForm::Create<TfrmIndex>(list, schema, QString(), 0, table);
+    auto *window = TluForm::Create<TfrmIndex>(list->Window(), schema, QString(), 0, table);
     if (MainWindow())
         MainWindow()->AddChild(window);
 }

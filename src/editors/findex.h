@@ -11,7 +11,7 @@ class QLineEdit;
 class QListWidget;
 class QPushButton;
 class QToolButton;
-class TfrmObject;
+class SessionWindow;
 
 // The index definition window: the table, uniqueness and the ordered key columns on the
 // definition page, the RD area and free ratio on the storage page, the CREATE statement on
@@ -75,4 +75,4 @@ private:
 void InstallIndexWindow();
 
 // Opens the window of a new index of schema.table (the table window's "新規作成").
-void OpenNewIndexWindow(TfrmObject *list, const QString &schema, const QString &table);
+void OpenNewIndexWindow(SessionWindow *list, const QString &schema, const QString &table);

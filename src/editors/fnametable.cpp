@@ -3,7 +3,8 @@
 #include "base/globals.h"
 #include "base/mainwindow.h"
 #include "base/luerror.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "components/lusub.h"
 #include "editors/defwindow.h"
 #include "editors/nametable.h"
@@ -37,7 +38,7 @@ const QString kInitQuestion =
 
 } // namespace
 
-TfrmNameTable::TfrmNameTable(QWidget *owner, TfrmObject *session)
+TfrmNameTable::TfrmNameTable(QWidget *owner, SessionWindow *session)
     : QDialog(owner)
 {
     setObjectName(QStringLiteral("frmNameTable"));
@@ -80,7 +81,7 @@ TfrmNameTable::TfrmNameTable(QWidget *owner, TfrmObject *session)
     if (MainWindow()) {
         for (const QString &text : MainWindow()->SessionTexts()) {
             SessionWindow *s = MainWindow()->FindSession(text);
-            if (auto *list = s ? qobject_cast<TfrmObject *>(s->Window()) : nullptr) {
+            if (auto *list = s) {
                 m_sessions << list;
                 cmbDataSource->addItem(text);
             }
@@ -106,7 +107,7 @@ TfrmNameTable::TfrmNameTable(QWidget *owner, TfrmObject *session)
 
 TfrmNameTable::~TfrmNameTable() = default;
 
-TfrmObject *TfrmNameTable::Session() const
+SessionWindow *TfrmNameTable::Session() const
 {
     return m_sessions.value(cmbDataSource->currentIndex());
 }
@@ -122,7 +123,7 @@ void TfrmNameTable::done(int result)
 void TfrmNameTable::sessionChanged()
 {
     fraData->Close();
-    TfrmObject *list = Session();
+    SessionWindow *list = Session();
     cmbSchema->clear();
     txtName->clear();
     if (!list) {
@@ -145,7 +146,7 @@ void TfrmNameTable::sessionChanged()
 
 void TfrmNameTable::updateCaption()
 {
-    TfrmObject *list = Session();
+    SessionWindow *list = Session();
     const QString name = txtName->text().trimmed();
     if (!list || name.isEmpty()) {
         setWindowTitle(kCaption);
@@ -157,7 +158,7 @@ void TfrmNameTable::updateCaption()
 
 bool TfrmNameTable::ShowRows()
 {
-    TfrmObject *list = Session();
+    SessionWindow *list = Session();
     const QString schema = cmbSchema->currentText().trimmed();
     const QString name = txtName->text().trimmed();
     fraData->Close();
@@ -191,7 +192,7 @@ bool TfrmNameTable::identityGiven()
 
 void TfrmNameTable::storeEntry()
 {
-    if (TfrmObject *list = Session())
+    if (SessionWindow *list = Session())
         Option.Script.NameTable =
             WithNameTable(Option.Script.NameTable, list->Session().Database(),
                           NameTableEntry(cmbSchema->currentText().trimmed(),
@@ -200,7 +201,7 @@ void TfrmNameTable::storeEntry()
 
 void TfrmNameTable::Register()
 {
-    TfrmObject *list = Session();
+    SessionWindow *list = Session();
     if (!list || !identityGiven())
         return;
     HiRDBSession &s = list->Session();
@@ -228,7 +229,7 @@ void TfrmNameTable::Register()
 
 void TfrmNameTable::RegisterInitialData()
 {
-    TfrmObject *list = Session();
+    SessionWindow *list = Session();
     if (!list || !identityGiven())
         return;
     if (ShowMsg(kInitQuestion, mfYesNo | mfIconQuestion | mfDefButton2) != mrYes) {

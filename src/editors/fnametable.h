@@ -9,7 +9,7 @@ class QPushButton;
 class QAction;
 class QToolButton;
 class TfraData;
-class TfrmObject;
+class SessionWindow;
 
 // The script-name table window ("スクリプト名テーブル"): chooses a session, the schema and name
 // of its script-name table, shows and edits the rows, creates the table and fills it with
@@ -19,11 +19,11 @@ class TfrmNameTable : public QDialog
     Q_OBJECT
 public:
     // session: the session shown first; its data source's entry gives schema and name.
-    TfrmNameTable(QWidget *owner, TfrmObject *session);
+    TfrmNameTable(QWidget *owner, SessionWindow *session);
     ~TfrmNameTable() override;
 
     // The session of the data source combo, or null.
-    TfrmObject *Session() const;
+    SessionWindow *Session() const;
     // Shows the rows of the table named in the controls; false when they cannot be read.
     bool ShowRows();
     // "登録(&C)" and "初期データ登録".
@@ -49,5 +49,5 @@ private:
     bool identityGiven();
     void storeEntry();
 
-    QList<TfrmObject *> m_sessions;
+    QList<SessionWindow *> m_sessions;
 };

@@ -3,7 +3,9 @@
 #include "base/mainwindow.h"
 #include "base/globals.h"
 #include "components/lusub.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
+#include "session/dhirdb.h"
 #include "editors/fnametable.h"
 #include "editors/scriptoutput.h"
 #include "platform/folders.h"
@@ -39,7 +41,7 @@ QGroupBox *radioGroup(QWidget *parent, const QString &title, const QStringList &
 
 } // namespace
 
-TfrmScriptOption::TfrmScriptOption(QWidget *owner, TfrmObject *session)
+TfrmScriptOption::TfrmScriptOption(QWidget *owner, SessionWindow *session)
     : QDialog(owner)
     , m_session(session)
 {
@@ -250,9 +252,9 @@ void TfrmScriptOption::accept()
     QDialog::accept();
 }
 
-bool ScriptOutputDialog(TfrmObject *session, QString &path, QString &nameTable)
+bool ScriptOutputDialog(SessionWindow *session, QString &path, QString &nameTable)
 {
-    TfrmScriptOption dialog(session, session);
+    TfrmScriptOption dialog(session->Window(), session);
     if (dialog.exec() != QDialog::Accepted)
         return false;
     path = dialog.Path();

@@ -9,7 +9,7 @@ class QGroupBox;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class TfrmObject;
+class SessionWindow;
 
 // The script output options. As the output dialog ("スクリプト出力", button "開始") it also
 // takes the output path and the script-name table of the session's data source; as the
@@ -19,7 +19,7 @@ class TfrmScriptOption : public QDialog
     Q_OBJECT
 public:
     // session null: the options dialog.
-    TfrmScriptOption(QWidget *owner, TfrmObject *session);
+    TfrmScriptOption(QWidget *owner, SessionWindow *session);
 
     QString Path() const;
     QString NameTable() const;
@@ -49,12 +49,12 @@ private:
     void browse();
     void editNameTable();
 
-    TfrmObject *m_session;
+    SessionWindow *m_session;
     QString m_path;
     QString m_nameTable;
 };
 
 // The output dialog: true with the path and the name table when started.
-bool ScriptOutputDialog(TfrmObject *session, QString &path, QString &nameTable);
+bool ScriptOutputDialog(SessionWindow *session, QString &path, QString &nameTable);
 // The options dialog of the main window's menu.
 bool ScriptOptionsDialog(QWidget *owner);

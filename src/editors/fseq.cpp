@@ -2,12 +2,13 @@
 
 #include "base/globals.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "editors/fddlexec.h"
-#include "editors/objectlistactions.h"
+#include "editors/sourcesnapshots.h"
 #include "editors/tablecompile.h"
 #include "editors/viewddl.h"
 #include "session/dhirdb.h"
@@ -309,7 +310,7 @@ void TfrmSeq::Compile()
         compileFinished(result, current.Schema, current.Name);
         return;
     }
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     std::function<void(bool)> snapshot;
     if (list && !IsNew()) {
         auto script = [](const SequenceDefinition &def) {
@@ -341,7 +342,7 @@ void TfrmSeq::Compile()
 
 void InstallSequenceWindow()
 {
-    RegisterObjectWindow(okSequence, [](TfrmObject *list, const QString &schema,
+    RegisterObjectWindow(okSequence, [](SessionWindow *list, const QString &schema,
                                         const QString &name, int tab, int) {
         // The dictionary of an older server holds no sequences: say so, not "not built".
         if (list->Session().ServerVersion < kSequenceVersion) {
@@ -352,11 +353,11 @@ void InstallSequenceWindow()
             ActivateOpenDefinition("TfrmSeq",
                                    TfrmSeq::CaptionFor(schema, name, list->Session().Database())))
             return;
-        auto *window = TluForm::Create<TfrmSeq>(list, schema, name, tab);
+        auto *window = TluForm::Create<TfrmSeq>(list->Window(), schema, name, tab);
         if (MainWindow())
             MainWindow()->AddChild(window);
     });
-    RegisterObjectScript(okSequence, [](TfrmObject *list, const QString &schema,
+    RegisterObjectScript(okSequence, [](SessionWindow *list, const QString &schema,
                                         const QString &name) {
         HiRDBSession &session = list->Session();
         const std::optional<SequenceDefinition> s = LoadSequenceDefinition(session, schema, name);

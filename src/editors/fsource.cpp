@@ -2,13 +2,14 @@
 
 #include "base/globals.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "editors/defload.h"
 #include "editors/fsample.h"
-#include "editors/objectlistactions.h"
+#include "editors/sourcesnapshots.h"
 #include "editors/routinesamples.h"
 #include "editors/sourcelines.h"
 #include "editors/viewddl.h"
@@ -226,7 +227,7 @@ void TfrmSource::Compile()
             *s, id, QuoteName(id.Schema) + u'.', Option.Kaigyo, Option.Separator);
         return lines ? *lines : QStringList();
     };
-    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
+    if (auto *list = ObjectList())
         request.Snapshot = ObjectSnapshot(
             list, target.Kind, schema, name, [load, target] { return load(target); },
             [this, load, target, before] {
@@ -252,7 +253,7 @@ void TfrmSource::Compile()
     compiled(schema, name);
 }
 
-QStringList WriteRoutineScript(TfrmObject *list, int kind, const QString &schema,
+QStringList WriteRoutineScript(SessionWindow *list, int kind, const QString &schema,
                                const QString &name, const QString &specific)
 {
     HiRDBSession &session = list->Session();
@@ -268,7 +269,7 @@ void InstallSourceWindows()
     // A sample that cannot be installed is reported by the sample window that misses it.
     InstallRoutineSamples(CommonDataDir);
     for (const int kind : {int(okProcedure), int(okFunction), int(okType)}) {
-        RegisterRoutineWindow(kind, [kind](TfrmObject *list, const QString &schema,
+        RegisterRoutineWindow(kind, [kind](SessionWindow *list, const QString &schema,
                                            const QString &name, const QString &specific, int) {
             QStringList specifics{specific};
             // Without its specific name a routine opens every overload of the name.
@@ -281,7 +282,7 @@ void InstallSourceWindows()
                     specifics << QString();
             }
             for (const QString &one : specifics) {
-                auto *window = TluForm::Create<TfrmSource>(list, kind, schema, name, one);
+                auto *window = TluForm::Create<TfrmSource>(list->Window(), kind, schema, name, one);
                 if (!name.isEmpty() &&
                     ActivateOpenDefinition("TfrmSource", window->windowTitle()) &&
                     MainWindow()) {
@@ -294,11 +295,11 @@ void InstallSourceWindows()
                     MainWindow()->AddChild(window);
             }
         });
-        RegisterRoutineScript(kind, [kind](TfrmObject *list, const QString &schema,
+        RegisterRoutineScript(kind, [kind](SessionWindow *list, const QString &schema,
                                            const QString &name, const QString &specific) {
             return WriteRoutineScript(list, kind, schema, name, specific);
         });
-        RegisterObjectScript(kind, [kind](TfrmObject *list, const QString &schema,
+        RegisterObjectScript(kind, [kind](SessionWindow *list, const QString &schema,
                                           const QString &name) {
             return WriteRoutineScript(list, kind, schema, name, QString());
         });

@@ -6,7 +6,7 @@
 #include <QPointer>
 
 class QAction;
-class TfrmObject;
+class SessionWindow;
 class TfrmSample;
 
 // The stored routine window: the source of a procedure or function, or a type rebuilt from
@@ -59,5 +59,5 @@ void InstallSourceWindows();
 
 // The script of a procedure, function or type as script output, paste and full-text search
 // write it: the stored source of the overload (of every overload when specific is empty).
-QStringList WriteRoutineScript(TfrmObject *list, int kind, const QString &schema,
+QStringList WriteRoutineScript(SessionWindow *list, int kind, const QString &schema,
                                const QString &name, const QString &specific);

@@ -4,7 +4,8 @@
 #include "base/globals.h"
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "catalogue/rcross.h"
 #include "components/lucodeassist.h"
@@ -20,15 +21,13 @@
 #include "editors/fddlpreview.h"
 #include "editors/findex.h"
 #include "editors/ftrigger.h"
-#include "editors/objectactions.h"
+#include "catalogue/objectactions.h"
 #include "editors/rdatapage.h"
 #include "editors/rgrant.h"
 #include "editors/rstorage.h"
 #include "editors/tablecompile.h"
 #include "editors/tabledata.h"
 #include "platform/textfile.h"
-#include "reports/defreport.h"
-#include "reports/reportrun.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 #include "sqlexec/datasql.h"
@@ -224,7 +223,7 @@ QString TfrmTable::CaptionFor(const QString &schema, const QString &name, const 
 
 HiRDBSession *TfrmTable::session() const
 {
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     return list ? &list->Session() : nullptr;
 }
 
@@ -244,17 +243,7 @@ void TfrmTable::buildUi()
     actDataGenerate = AddDataGenerateAction(this, bar, actExit, [this] {
         return QStringList{m_schema, m_name};
     });
-    reports::AddDefinitionReportEntries(btnOutput->menu(), reports::riTypeTable,
-                                        [this](const QString &report) {
-                                            if (IsNew() || IsChanged())
-                                                return;
-                                            reports::WriteWindowReport(
-                                                this, report, m_name,
-                                                [this](const reports::ReportDefinition &def) {
-                                                    return reports::TableReportFor(def, m_loaded,
-                                                                                   session());
-                                                });
-                                        });
+    AddDefinitionReportEntries(btnOutput->menu(), this, okTable);
     connect(actCompile, &QAction::triggered, this, [this] { RunGuarded([this] { Compile(); }); });
     connect(actRefresh, &QAction::triggered, this, [this] { RunGuarded([this] { Reload(); }); });
     connect(actDelete, &QAction::triggered, this,
@@ -778,7 +767,7 @@ void TfrmTable::Compile()
     request.BackupData = Option.BackupData;
     request.Now = QDateTime::currentDateTime();
 
-    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
+    if (auto *list = ObjectList())
         request.Snapshot = TableSnapshot(list, current.Schema, current.Name, m_loaded);
     DialogCompileHost host;
     host.Session = s;
@@ -826,8 +815,8 @@ void TfrmTable::Compile()
 void TfrmTable::reloadObjectList()
 {
     // The object list shows what was created, changed or dropped.
-    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
-        RunGuarded([list] { list->Reload(); });
+    if (auto *list = ObjectList())
+        RunGuarded([list] { list->ReloadList(false); });
 }
 
 void TfrmTable::actDeleteExecute()
@@ -894,7 +883,7 @@ void TfrmTable::colMove(int step)
 void TfrmTable::constOpen()
 {
     QTreeWidgetItem *item = lstConst->currentItem();
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     if (!item || !list || item->text(0).startsWith(u'('))
         return;
     const int group = item->data(0, kNodeGroupRole).toInt();
@@ -908,7 +897,7 @@ void TfrmTable::constOpen()
 void TfrmTable::constNew()
 {
     QTreeWidgetItem *item = lstConst->currentItem();
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     if (!item || !list || IsNew())
         return;
     // The group of the selected node, or the group node itself.
@@ -952,7 +941,7 @@ void TfrmTable::constDelete()
         if (IsChanged() &&
             ShowMsg(kConstDeleteChanged, mfYesNo | mfIconQuestion | mfDefButton2) != mrYes)
             return;
-        auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+        auto *list = ObjectList();
         if (!list)
             return;
         // The table is re-created without the constraint; the window then shows it anew.
@@ -977,7 +966,7 @@ void TfrmTable::constDelete()
 void InstallTableWindow()
 {
     InstallObjectListActions();
-    RegisterObjectWindow(okTable, [](TfrmObject *list, const QString &schema, const QString &name,
+    RegisterObjectWindow(okTable, [](SessionWindow *list, const QString &schema, const QString &name,
                                      int tab, int rowCount) {
         const QString caption = TfrmTable::CaptionFor(schema, name, list->Session().Database());
         if (!name.isEmpty() && MainWindow()) {
@@ -990,7 +979,7 @@ void InstallTableWindow()
                 }
             }
         }
-        auto *window = TluForm::Create<TfrmTable>(list, schema, name, tab, rowCount);
+        auto *window = TluForm::Create<TfrmTable>(list->Window(), schema, name, tab, rowCount);
         if (MainWindow())
             MainWindow()->AddChild(window);
     });

@@ -45,6 +45,7 @@ public:
     // What the controls hold now.
     TableDefinition CurrentDefinition() const;
     const TableDefinition &LoadedDefinition() const { return m_loaded; }
+    QString DefinedName() const { return m_name; }
     QStringList CreateDDL() const;
 
     void ChangedIsNew() override;

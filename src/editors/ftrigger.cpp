@@ -3,13 +3,14 @@
 #include "base/globals.h"
 #include "base/luerror.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "catalogue/rcross.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "editors/defload.h"
-#include "editors/objectlistactions.h"
+#include "editors/sourcesnapshots.h"
 #include "editors/routineddl.h"
 #include "editors/sourcelines.h"
 #include "editors/triggerddl.h"
@@ -162,7 +163,7 @@ void TfrmTrigger::Compile()
                     : QStringList();
     };
     std::function<void(bool)> snapshot;
-    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow()))
+    if (auto *list = ObjectList())
         snapshot = ObjectSnapshot(list, okTrigger, schema, name, load, load);
     const SourceCompileResult result = CompileTrigger(
         *s, schema, name, !IsNew(), lines, Option.Separator, platform::privateTempDir(), snapshot);
@@ -180,7 +181,7 @@ void TfrmTrigger::Compile()
     compiled(schema, name);
 }
 
-QStringList WriteTriggerScript(TfrmObject *list, const QString &schema, const QString &name)
+QStringList WriteTriggerScript(SessionWindow *list, const QString &schema, const QString &name)
 {
     HiRDBSession &session = list->Session();
     const std::optional<QString> body = LoadTriggerBody(session, schema, name);
@@ -192,7 +193,7 @@ QStringList WriteTriggerScript(TfrmObject *list, const QString &schema, const QS
 
 void InstallTriggerWindow()
 {
-    RegisterObjectWindow(okTrigger, [](TfrmObject *list, const QString &schema, const QString &name,
+    RegisterObjectWindow(okTrigger, [](SessionWindow *list, const QString &schema, const QString &name,
                                        int tab, int) {
         // Names of the form "(...)" are the server's own triggers.
         if (name.startsWith(u'('))
@@ -201,16 +202,16 @@ void InstallTriggerWindow()
             ActivateOpenDefinition(
                 "TfrmTrigger", TfrmTrigger::CaptionFor(schema, name, list->Session().Database())))
             return;
-        auto *window = TluForm::Create<TfrmTrigger>(list, schema, name, QString(), tab);
+        auto *window = TluForm::Create<TfrmTrigger>(list->Window(), schema, name, QString(), tab);
         if (MainWindow())
             MainWindow()->AddChild(window);
     });
     RegisterObjectScript(okTrigger, WriteTriggerScript);
 }
 
-void OpenNewTriggerWindow(TfrmObject *list, const QString &schema, const QString &table)
+void OpenNewTriggerWindow(SessionWindow *list, const QString &schema, const QString &table)
 {
-    auto *window = TluForm::Create<TfrmTrigger>(list, schema, QString(), table, 0);
+    auto *window = TluForm::Create<TfrmTrigger>(list->Window(), schema, QString(), table, 0);
     if (MainWindow())
         MainWindow()->AddChild(window);
 }

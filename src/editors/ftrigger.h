@@ -2,7 +2,7 @@
 
 #include "editors/defwindow.h"
 
-class TfrmObject;
+class SessionWindow;
 
 // The trigger window: the stored CREATE TRIGGER text on the source page, compiled by dropping
 // the trigger and running the edited text; a failed compile creates the old trigger again.
@@ -41,7 +41,7 @@ private:
 void InstallTriggerWindow();
 
 // The trigger's script as script output, paste and full-text search write it.
-QStringList WriteTriggerScript(TfrmObject *list, const QString &schema, const QString &name);
+QStringList WriteTriggerScript(SessionWindow *list, const QString &schema, const QString &name);
 
 // Opens a new trigger window for schema.table (the table window's "新規作成(&N)").
-void OpenNewTriggerWindow(TfrmObject *list, const QString &schema, const QString &table);
+void OpenNewTriggerWindow(SessionWindow *list, const QString &schema, const QString &table);

@@ -3,7 +3,8 @@
 #include "base/globals.h"
 #include "base/luerror.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "components/lumemo.h"
 #include "components/luprint.h"
@@ -11,13 +12,11 @@
 #include "editors/defload.h"
 #include "editors/defwindow.h"
 #include "editors/fddlexec.h"
-#include "editors/objectlistactions.h"
+#include "editors/sourcesnapshots.h"
 #include "editors/rdatapage.h"
 #include "editors/rgrant.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
-#include "reports/defreport.h"
-#include "reports/reportrun.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 #include "sqlexec/datasql.h"
@@ -113,15 +112,7 @@ void TfrmView::buildUi()
                                             actExit, [this] {
                                                 return QStringList{m_schema, m_name};
                                             });
-    reports::AddDefinitionReportEntries(
-        btnOutput->menu(), reports::riTypeView, [this](const QString &report) {
-            if (IsNew() || IsChanged())
-                return;
-            reports::WriteWindowReport(this, report, m_name,
-                                       [this](const reports::ReportDefinition &def) {
-                                           return reports::ViewReportFor(def, m_loaded, session());
-                                       });
-        });
+    AddDefinitionReportEntries(btnOutput->menu(), this, okView);
 
     tabDefine = new QWidget;
     auto *def = new QVBoxLayout(tabDefine);
@@ -426,7 +417,7 @@ void TfrmView::Compile()
     request.Options.Separator = Option.Separator;
     request.Options.Kaigyo = Option.Kaigyo;
     request.RescueDir = platform::privateTempDir();
-    if (auto *list = qobject_cast<TfrmObject *>(ObjectListWindow())) {
+    if (auto *list = ObjectList()) {
         const ViewDefinition loaded = m_loaded;
         request.Snapshot = ObjectSnapshot(
             list, okView, current.Schema, current.Name,
@@ -456,13 +447,13 @@ void TfrmView::Compile()
 
 void InstallViewWindow()
 {
-    RegisterObjectWindow(okView, [](TfrmObject *list, const QString &schema, const QString &name,
+    RegisterObjectWindow(okView, [](SessionWindow *list, const QString &schema, const QString &name,
                                     int tab, int rowCount) {
         if (!name.isEmpty() &&
             ActivateOpenDefinition("TfrmView",
                                    TfrmView::CaptionFor(schema, name, list->Session().Database())))
             return;
-        auto *window = TluForm::Create<TfrmView>(list, schema, name, tab, rowCount);
+        auto *window = TluForm::Create<TfrmView>(list->Window(), schema, name, tab, rowCount);
         if (MainWindow())
             MainWindow()->AddChild(window);
     });

@@ -34,6 +34,8 @@ public:
     // Fills every page from the dictionary; false when the view is missing.
     bool LoadDefinition() override;
     ViewDefinition CurrentDefinition() const;
+    // The definition as last loaded from the dictionary.
+    const ViewDefinition &LoadedDefinition() const { return m_loaded; }
     // The view's statements: full (the stored text and every comment) in script mode or on
     // the source page, else the changed comments.
     QStringList MakeViewDDL() const;

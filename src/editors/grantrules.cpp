@@ -1,7 +1,7 @@
 #include "editors/grantrules.h"
 
 #include "catalogue/objectkinds.h"
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 

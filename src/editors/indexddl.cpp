@@ -1,7 +1,7 @@
 #include "editors/indexddl.h"
 
 #include "base/luerror.h"
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "editors/viewddl.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"

@@ -2,7 +2,7 @@
 
 #include "base/globals.h"
 #include "base/luerror.h"
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 

@@ -7,7 +7,8 @@
 #include "components/lusub.h"
 #include "catalogue/crossref.h"
 #include "catalogue/fmatrix.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "session/dhirdb.h"
 #include "catalogue/objectkinds.h"
 #include "editors/ddlrun.h"
 #include "editors/fconst.h"
@@ -21,12 +22,12 @@
 #include "editors/nametable.h"
 #include "editors/findex.h"
 #include "editors/fsource.h"
-#include "editors/ftable.h"
 #include "editors/ftrigger.h"
 #include "editors/fview.h"
-#include "editors/objectactions.h"
+#include "catalogue/objectactions.h"
 #include "editors/routineddl.h"
 #include "editors/scriptoutput.h"
+#include "editors/sourcesnapshots.h"
 #include "editors/tablecompile.h"
 #include "editors/tableddl.h"
 #include "editors/tabledef.h"
@@ -75,7 +76,7 @@ QStringList tableGrants(HiRDBSession &session, const QString &schema, const QStr
 }
 
 QString scriptBaseName(HiRDBSession &session, const QString &nameTable,
-                       const TfrmObject::Selected &object)
+                       const SessionObject &object)
 {
     if (nameTable.isEmpty())
         return object.name;
@@ -99,20 +100,6 @@ public:
         return true;
     }
 };
-
-SnapshotFileChooser &snapshotChooser()
-{
-    static SnapshotFileChooser chooser;
-    return chooser;
-}
-
-QString chooseSnapshotFile(const QString &title, const QString &proposed)
-{
-    if (snapshotChooser())
-        return snapshotChooser()(title, proposed);
-    return QFileDialog::getSaveFileName(
-        MainWidget(), title, proposed, QStringLiteral("SQLファイル(*.sql);;すべてのファイル(*.*)"));
-}
 
 // The rows of a table as INSERT statements, each followed by a separator line, handed to
 // sink as they are read. Escape stops (EAbort).
@@ -179,78 +166,7 @@ void writeTableRows(HiRDBSession &session, const QString &schema, const QString 
 
 } // namespace
 
-SnapshotSettings SnapshotSettingsFor(TfrmObject *list, int kind, const QString &schema,
-                                     const QString &name, bool before)
-{
-    SnapshotSettings settings =
-        before ? SnapshotSettings{Option.SaveBeforeSource, Option.SaveBeforeSrcDir,
-                                  Option.SaveBeforeSrcRenum, Option.SaveBeforeSrcHead}
-               : SnapshotSettings{Option.SaveAfterSource, Option.SaveAfterSrcDir,
-                                  Option.SaveAfterSrcRenum, Option.SaveAfterSrcHead};
-    if (!settings.On || !list)
-        return settings;
-    HiRDBSession &session = list->Session();
-    const QString table = NameTableFor(Option.Script.NameTable, session.Database());
-    if (!table.isEmpty()) {
-        try {
-            TluSQLQuery &q =
-                session.OpenSQLParams(ScriptNameQuery(table) + QStringLiteral(" WITHOUT LOCK "),
-                                      {schema, name, NameOfKind(kind)});
-            if (!q.Eof())
-                settings.BaseName = ScriptBaseName(q.AsString(0), name);
-            q.Close();
-        } catch (const std::exception &) {
-            // A name table that cannot be read leaves the object's own name.
-        }
-    }
-    if (before ? Option.SaveBeforeSrcDialog : Option.SaveAfterSrcDialog) {
-        const QString title =
-            before ? QStringLiteral("変更前ソースの保存") : QStringLiteral("変更後ソースの保存");
-        settings.Choose = [title](const QString &proposed) {
-            return chooseSnapshotFile(title, proposed);
-        };
-    }
-    return settings;
-}
-
-void SetSnapshotFileChooser(SnapshotFileChooser chooser)
-{
-    snapshotChooser() = std::move(chooser);
-}
-
-std::function<void(bool before)> ObjectSnapshot(TfrmObject *list, int kind, const QString &schema,
-                                                const QString &name,
-                                                std::function<QStringList()> beforeScript,
-                                                std::function<QStringList()> afterScript)
-{
-    return [=](bool before) {
-        const SnapshotSettings settings = SnapshotSettingsFor(list, kind, schema, name, before);
-        if (settings.On)
-            SaveSourceSnapshot(settings, before, schema, name, NameOfKind(kind),
-                               before ? beforeScript() : afterScript(),
-                               QDateTime::currentDateTime());
-    };
-}
-
-std::function<void(bool before)> TableSnapshot(TfrmObject *list, const QString &schema,
-                                               const QString &name, const TableDefinition &loaded)
-{
-    auto script = [](const TableDefinition &def) {
-        TableDdlOptions opts;
-        opts.SchemaPrefix = QuoteName(def.Schema) + u'.';
-        opts.Separator = Option.Separator;
-        opts.StorageClauses = Option.ShowStorageSource;
-        return MakeCreateDDL(def, def, opts);
-    };
-    return ObjectSnapshot(
-        list, okTable, schema, name, [script, loaded] { return script(loaded); },
-        [script, list, schema, name] {
-            const auto now = LoadTableDefinition(list->Session(), schema, name);
-            return now ? script(*now) : QStringList();
-        });
-}
-
-QStringList WriteViewScript(TfrmObject *list, const QString &schema, const QString &name)
+QStringList WriteViewScript(SessionWindow *list, const QString &schema, const QString &name)
 {
     HiRDBSession &session = list->Session();
     const std::optional<ViewDefinition> def = LoadViewDefinition(session, schema, name);
@@ -263,7 +179,7 @@ QStringList WriteViewScript(TfrmObject *list, const QString &schema, const QStri
     return MakeViewDDL(*def, *def, true, opts);
 }
 
-QStringList WriteIndexScript(TfrmObject *list, const QString &schema, const QString &name)
+QStringList WriteIndexScript(SessionWindow *list, const QString &schema, const QString &name)
 {
     HiRDBSession &session = list->Session();
     const std::optional<IndexDefinition> def = LoadIndexDefinition(session, schema, name);
@@ -277,14 +193,14 @@ QStringList WriteIndexScript(TfrmObject *list, const QString &schema, const QStr
     return MakeIndexDDL(*def, true, opts);
 }
 
-TableCompileResult DropTableConstraint(TfrmObject *list, const QString &schema,
+TableCompileResult DropTableConstraint(SessionWindow *list, const QString &schema,
                                        const QString &constraint, const QString &table,
                                        TableCompileHost &host)
 {
     return TfrmConst::DropConstraint(list, schema, constraint, table, host);
 }
 
-QStringList WriteTableScript(TfrmObject *list, const QString &schema, const QString &name)
+QStringList WriteTableScript(SessionWindow *list, const QString &schema, const QString &name)
 {
     // The table window's script mode, without building a window for every object.
     HiRDBSession &session = list->Session();
@@ -317,7 +233,7 @@ bool ConfirmScriptCaseClashes(const QStringList &baseNames)
                    mfYesNo | mfIconQuestion) == mrYes;
 }
 
-ScriptOutputPlan ScriptOutputPlanFor(TfrmObject *list, const QString &path)
+ScriptOutputPlan ScriptOutputPlanFor(SessionWindow *list, const QString &path)
 {
     ScriptOutputPlan plan;
     const TScriptOption &o = Option.Script;
@@ -325,7 +241,7 @@ ScriptOutputPlan ScriptOutputPlanFor(TfrmObject *list, const QString &path)
     plan.OneScript = o.OneScript;
     plan.SubDir = o.SubDir;
     plan.SameName = o.SameName;
-    plan.KindFirst = list->Order() == TreeOrder::KindFirst;
+    plan.KindFirst = list->KindFirst();
     plan.Grant = o.Grant;
     plan.GrantMode = o.GrantMode;
     plan.InsertMode = o.InsertMode;
@@ -333,14 +249,14 @@ ScriptOutputPlan ScriptOutputPlanFor(TfrmObject *list, const QString &path)
     return plan;
 }
 
-std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
+std::optional<QStringList> WriteScripts(SessionWindow *list, const QString &path,
                                         const QString &nameTable)
 {
     if (path.trimmed().isEmpty())
         throw ELuError(QStringLiteral("出力先を指定して下さい。"));
     HiRDBSession &session = list->Session();
     QStringList bases;
-    for (const TfrmObject::Selected &object : list->SelectedObjects()) {
+    for (const SessionObject &object : list->SelectedObjects()) {
         bases << scriptBaseName(session, nameTable, object);
         // A name from the table must not lead the file out of the output folder.
         if (ScriptNameLeavesFolder(bases.last()))
@@ -363,7 +279,7 @@ std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
     });
     QStringList notWritten;
     int row = 0; // the loop walks the selection in the order the names were read
-    list->ForEachSelected([&](const TfrmObject::Selected &object) {
+    list->ForEachSelected([&](const SessionObject &object) {
         const QString base = bases.value(row++, object.name);
         if (object.kind == okConstraint)
             return true;
@@ -396,9 +312,9 @@ std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path,
     return notWritten;
 }
 
-void PasteObjects(TfrmObject *list, TableCompileHost &host)
+void PasteObjects(SessionWindow *list, TableCompileHost &host)
 {
-    const QList<TfrmObject::Selected> copied = TfrmObject::CopyList();
+    const QList<SessionObject> copied = CopiedObjects();
     if (copied.isEmpty())
         return;
     HiRDBSession &session = list->Session();
@@ -406,7 +322,7 @@ void PasteObjects(TfrmObject *list, TableCompileHost &host)
     const TScriptOption saved = Option.Script;
     auto restore = qScopeGuard([saved] { Option.Script = saved; });
     bool ran = false;
-    for (const TfrmObject::Selected &object : copied) {
+    for (const SessionObject &object : copied) {
         const bool table = object.kind == okTable;
         QString newName = object.name;
         QList<TluInputOption> options;
@@ -481,7 +397,7 @@ void PasteObjects(TfrmObject *list, TableCompileHost &host)
 
 void InstallObjectListActions()
 {
-    RegisterObjectScript(okTable, [](TfrmObject *list, const QString &schema,
+    RegisterObjectScript(okTable, [](SessionWindow *list, const QString &schema,
                                      const QString &name) {
         return WriteTableScript(list, schema, name);
     });
@@ -493,7 +409,7 @@ void InstallObjectListActions()
     InstallTriggerWindow();
     InstallConstraintWindow();
     InstallSequenceWindow();
-    RegisterObjectAction(QStringLiteral("ObjectScript"), [](TfrmObject *list) {
+    RegisterObjectAction(QStringLiteral("ObjectScript"), [](SessionWindow *list) {
         if (list->SelectedObjects().isEmpty())
             return;
         QString path;
@@ -511,37 +427,37 @@ void InstallObjectListActions()
                     notWritten.join(QStringLiteral("\r\n"));
         ShowMsg(text, mfOk | mfIconInformation);
     });
-    RegisterObjectAction(QStringLiteral("ObjectGrant"), [](TfrmObject *list) {
+    RegisterObjectAction(QStringLiteral("ObjectGrant"), [](SessionWindow *list) {
         if (!list->SelectedObjects().isEmpty())
             TfrmGrant::Open(list);
     });
     RegisterObjectAction(QStringLiteral("ObjectComment"), OpenCommentCheck);
-    RegisterObjectAction(QStringLiteral("ObjectMatrix"), [](TfrmObject *list) {
+    RegisterObjectAction(QStringLiteral("ObjectMatrix"), [](SessionWindow *list) {
         if (list->SelectedObjects().isEmpty())
             return;
-        auto *window = TluForm::Create<TfrmMatrix>(list);
+        auto *window = TluForm::Create<TfrmMatrix>(list->Window());
         if (MainWindow())
             MainWindow()->AddChild(window);
     });
     // Routine windows have no cross-reference page: their rows are passed over.
-    RegisterObjectAction(QStringLiteral("ObjectCross"), [](TfrmObject *list) {
-        list->ForEachSelected([list](const TfrmObject::Selected &s) {
+    RegisterObjectAction(QStringLiteral("ObjectCross"), [](SessionWindow *list) {
+        list->ForEachSelected([list](const SessionObject &s) {
             if (HasCrossPage(s.kind))
                 OpenObjectWindow(list, s.kind, s.schema, s.name, 3);
             return true;
         });
     });
-    RegisterObjectAction(QStringLiteral("ObjectPaste"), [](TfrmObject *list) {
+    RegisterObjectAction(QStringLiteral("ObjectPaste"), [](SessionWindow *list) {
         PasteHost host;
         host.Session = &list->Session();
-        host.Owner = list;
+        host.Owner = list->Window();
         PasteObjects(list, host);
     });
-    SetConstraintDropper([](TfrmObject *list, const QString &schema, const QString &constraint,
+    SetConstraintDropper([](SessionWindow *list, const QString &schema, const QString &constraint,
                             const QString &table) {
         DialogCompileHost host;
         host.Session = &list->Session();
-        host.Owner = list;
+        host.Owner = list->Window();
         const TableCompileResult result =
             DropTableConstraint(list, schema, constraint, table, host);
         if (result.outcome == TableCompileResult::Failed)

@@ -5,22 +5,23 @@
 
 #include <optional>
 
-#include "editors/objectactions.h"
+#include "catalogue/objectactions.h"
 #include "editors/scriptoutput.h"
+#include "editors/sourcesnapshots.h"
 #include "editors/tablecompile.h"
 
-class TfrmObject;
+class SessionWindow;
 
 // The object list's actions that need the definition windows: script output and paste,
 // and the table's script for every action that writes objects.
 
 // The table's script as script output writes it: the CREATE statement and, with the
 // script option Index, the statements of its indexes.
-QStringList WriteTableScript(TfrmObject *list, const QString &schema, const QString &name);
+QStringList WriteTableScript(SessionWindow *list, const QString &schema, const QString &name);
 
 // Where script output into path puts the files, by the script options and the list's tree
 // order.
-ScriptOutputPlan ScriptOutputPlanFor(TfrmObject *list, const QString &path);
+ScriptOutputPlan ScriptOutputPlanFor(SessionWindow *list, const QString &path);
 
 // Asks whether to go on when base names differ only in letter case (the later file would
 // overwrite the earlier one); true when there is no clash or the user goes on.
@@ -30,42 +31,19 @@ bool ConfirmScriptCaseClashes(const QStringList &baseNames);
 // name table, when given, names the files). Asks before names that differ only in case
 // would overwrite each other (nullopt when the user stops there). Returns the objects whose
 // kind writes no script yet. Files written so far stay when an error ends the run.
-std::optional<QStringList> WriteScripts(TfrmObject *list, const QString &path, const QString &nameTable);
+std::optional<QStringList> WriteScripts(SessionWindow *list, const QString &path, const QString &nameTable);
 
 // Pastes the copied objects into the list's paste schema under names the user gives,
 // showing the statements before they run.
-void PasteObjects(TfrmObject *list, TableCompileHost &host);
-
-// The source-snapshot settings of the "before" or "after" group for an object of the
-// session: the file's base name from the data source's script-name table and, with the
-// dialog setting, the save dialog.
-SnapshotSettings SnapshotSettingsFor(TfrmObject *list, int kind, const QString &schema,
-                                     const QString &name, bool before);
-// Replaces the save dialog of the snapshots (title, proposed file -> file, empty skips);
-// null restores the dialog.
-using SnapshotFileChooser =
-    std::function<QString(const QString &title, const QString &proposed)>;
-void SetSnapshotFileChooser(SnapshotFileChooser chooser);
-
-// Keeps the "before" and "after" source snapshots of a change to schema.name: the
-// definition as loaded before, as the dictionary holds it after.
-std::function<void(bool before)> TableSnapshot(TfrmObject *list, const QString &schema,
-                                               const QString &name, const TableDefinition &loaded);
-
-// The snapshots of any object: the script functions give its statements as they stand
-// before the change (as loaded) and after it (as the dictionary holds them then).
-std::function<void(bool before)> ObjectSnapshot(TfrmObject *list, int kind, const QString &schema,
-                                                const QString &name,
-                                                std::function<QStringList()> beforeScript,
-                                                std::function<QStringList()> afterScript);
+void PasteObjects(SessionWindow *list, TableCompileHost &host);
 
 // The scripts of a view and an index as script output, paste and full-text search write them.
-QStringList WriteViewScript(TfrmObject *list, const QString &schema, const QString &name);
-QStringList WriteIndexScript(TfrmObject *list, const QString &schema, const QString &name);
+QStringList WriteViewScript(SessionWindow *list, const QString &schema, const QString &name);
+QStringList WriteIndexScript(SessionWindow *list, const QString &schema, const QString &name);
 
 // Drops a check or referential constraint of a table by re-creating the table without it
 // (the rows go through a backup table, which stays when a statement fails).
-TableCompileResult DropTableConstraint(TfrmObject *list, const QString &schema,
+TableCompileResult DropTableConstraint(SessionWindow *list, const QString &schema,
                                        const QString &constraint, const QString &table,
                                        TableCompileHost &host);
 

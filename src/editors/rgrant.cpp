@@ -1,7 +1,8 @@
 #include "editors/rgrant.h"
 
 #include "base/globals.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "session/dhirdb.h"
 #include "catalogue/objectkinds.h"
 #include "components/luforms.h"
 #include "components/luimages.h"
@@ -92,7 +93,7 @@ void TfraGrant::LoadGrants(const QString &schema, const QString &name)
         m_updating = false;
         m_columnsMade = true;
     }
-    auto *list = qobject_cast<TfrmObject *>(m_owner->ObjectListWindow());
+    auto *list = m_owner->ObjectList();
     if (!list)
         return;
     m_schema = schema;

@@ -2,7 +2,7 @@
 
 #include "base/luerror.h"
 #include "catalogue/objectkinds.h"
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "editors/sourcelines.h"
 #include "editors/viewddl.h"
 #include "session/dhirdb.h"

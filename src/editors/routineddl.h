@@ -1,6 +1,6 @@
 #pragma once
 
-#include "editors/objectactions.h"
+#include "catalogue/objectactions.h"
 
 #include <QString>
 #include <QStringList>

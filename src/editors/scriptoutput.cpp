@@ -1,7 +1,7 @@
 #include "editors/scriptoutput.h"
 
 #include "base/luerror.h"
-#include "editors/objectactions.h"
+#include "catalogue/objectactions.h"
 #include "platform/folders.h"
 #include "platform/textfile.h"
 #include "session/quoting.h"

@@ -1,6 +1,6 @@
 #include "editors/seqddl.h"
 
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"
 

@@ -1,6 +1,6 @@
 #include "editors/tabledef.h"
 
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "editors/storagedivisions.h"
 #include "session/dhirdb.h"
 #include "session/quoting.h"

@@ -1,8 +1,8 @@
 #include "editors/triggerddl.h"
 
 #include "catalogue/objectkinds.h"
-#include "editors/dictrows.h"
-#include "editors/objectactions.h"
+#include "catalogue/dictrows.h"
+#include "catalogue/objectactions.h"
 #include "editors/routineddl.h"
 #include "editors/sourcelines.h"
 #include "editors/viewddl.h"

@@ -1,6 +1,6 @@
 #include "editors/viewddl.h"
 
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "editors/sourcelines.h"
 #include "editors/tableddl.h"
 #include "platform/folders.h"

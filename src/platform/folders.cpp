@@ -154,4 +154,19 @@ QString fileInDir(const QString &dir, const QString &name)
     return QDir(dir).filePath(sanitizeFileName(name));
 }
 
+QString uniqueFileName(const QString &path)
+{
+    if (!QFileInfo::exists(path))
+        return path;
+    const QFileInfo f(path);
+    const QString suffix = f.suffix().isEmpty() ? QString() : u'.' + f.suffix();
+    const QString stem = path.left(path.size() - suffix.size());
+    for (int n = 1; n <= 99; ++n) {
+        const QString candidate = stem + QString::asprintf("%.2d", n) + suffix;
+        if (!QFileInfo::exists(candidate))
+            return candidate;
+    }
+    return stem + QStringLiteral("100") + suffix;
+}
+
 } // namespace platform

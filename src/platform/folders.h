@@ -45,4 +45,8 @@ QString sanitizeFileName(const QString &name);
 // Joins dir and a sanitised name; the result is always inside dir.
 QString fileInDir(const QString &dir, const QString &name);
 
+// A free file name for an output: path itself when free, else a two-digit number ("01" up
+// to "99", then 100) before the extension.
+QString uniqueFileName(const QString &path);
+
 } // namespace platform

@@ -1,14 +1,18 @@
 #include "reports/reportrun.h"
 
 #include "base/globals.h"
+#include "base/openers.h"
 #include "base/luoption.h"
 #include "base/startup.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
+#include "editors/ftable.h"
+#include "editors/fview.h"
 #include "platform/folders.h"
 #include "reports/defreport.h"
 #include "reports/reportoutput.h"
+#include "session/dhirdb.h"
 
 #include <QAction>
 #include <QApplication>
@@ -56,7 +60,7 @@ QString choose(QWidget *parent, bool folder, const QString &proposed)
 // Asks for the file a report is saved as; "" when cancelled.
 QString chooseFile(QWidget *parent, const QString &baseName)
 {
-    const QString proposed = UniqueFileName(platform::fileInDir(excelDir(), baseName + excelExt()));
+    const QString proposed = platform::uniqueFileName(platform::fileInDir(excelDir(), baseName + excelExt()));
     QString path = choose(parent, false, proposed);
     if (!path.isEmpty() && QFileInfo(path).suffix().isEmpty())
         path += excelExt();
@@ -189,6 +193,66 @@ void WriteWindowReport(QWidget *parent, const QString &definitionName, const QSt
     QApplication::restoreOverrideCursor();
     ShowMsg(kFileWritten, mfOk | mfIconInformation);
     keepFolder(QFileInfo(path).absolutePath());
+}
+
+namespace {
+
+// The selected rows of the object list as one run.
+void runOnList(SessionWindow *list, const QString &name)
+{
+    ReportRun run;
+    run.Session = &list->Session();
+    run.Titles = list->ListTitles();
+    const QList<QStringList> texts = list->SelectedRowTexts();
+    const QList<SessionObject> objects = list->SelectedObjects();
+    for (int i = 0; i < objects.size(); ++i)
+        run.Objects << ReportTarget{objects[i].kind, objects[i].schema, objects[i].name,
+                                    texts.value(i)};
+    run.ForEach = [list](const std::function<bool(int)> &step) {
+        int index = 0;
+        list->ForEachSelected([&](const SessionObject &) { return step(index++); });
+    };
+    RunObjectListReport(list->Window(), name, run);
+}
+
+HiRDBSession *sessionOf(const TluForm *window)
+{
+    SessionWindow *list = window->ObjectList();
+    return list ? &list->Session() : nullptr;
+}
+
+// A table or view window's output menu: a report of what the window loaded, while it shows
+// the object as it stands.
+void addWindowEntries(QMenu *menu, QWidget *window, int kind)
+{
+    if (auto *table = qobject_cast<TfrmTable *>(window); table && kind == okTable) {
+        AddDefinitionReportEntries(menu, riTypeTable, [table](const QString &report) {
+            if (table->IsNew() || table->IsChanged())
+                return;
+            WriteWindowReport(table, report, table->DefinedName(),
+                              [table](const ReportDefinition &def) {
+                                  return TableReportFor(def, table->LoadedDefinition(),
+                                                        sessionOf(table));
+                              });
+        });
+    } else if (auto *view = qobject_cast<TfrmView *>(window); view && kind == okView) {
+        AddDefinitionReportEntries(menu, riTypeView, [view](const QString &report) {
+            if (view->IsNew() || view->IsChanged())
+                return;
+            WriteWindowReport(view, report, view->DefinedName(),
+                              [view](const ReportDefinition &def) {
+                                  return ViewReportFor(def, view->LoadedDefinition(),
+                                                       sessionOf(view));
+                              });
+        });
+    }
+}
+
+} // namespace
+
+void InstallReports()
+{
+    SetReportOpeners(SortedReportDefinitions, runOnList, addWindowEntries);
 }
 
 } // namespace reports

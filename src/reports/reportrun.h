@@ -60,4 +60,8 @@ void AddDefinitionReportEntries(QMenu *menu, int type,
 void WriteWindowReport(QWidget *parent, const QString &definitionName, const QString &objectName,
                        const std::function<ReportData(const ReportDefinition &)> &build);
 
+// Registers the reports with the object list and the table and view windows (their
+// "レポート出力(&X)" entries and output menus).
+void InstallReports();
+
 } // namespace reports

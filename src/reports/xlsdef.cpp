@@ -366,24 +366,10 @@ QString SheetName(const QString &schema, const QString &name, const QStringList 
     return result;
 }
 
-QString UniqueFileName(const QString &path)
-{
-    if (!QFileInfo::exists(path))
-        return path;
-    const QFileInfo f(path);
-    const QString suffix = f.suffix().isEmpty() ? QString() : u'.' + f.suffix();
-    const QString stem = path.left(path.size() - suffix.size());
-    for (int n = 1; n <= 99; ++n) {
-        const QString candidate = stem + QString::asprintf("%.2d", n) + suffix;
-        if (!QFileInfo::exists(candidate))
-            return candidate;
-    }
-    return stem + QStringLiteral("100") + suffix;
-}
 
 QString ObjectReportPath(const QString &folder, const QString &objectName, const QString &extension)
 {
-    return UniqueFileName(platform::fileInDir(folder, objectName + extension.toLower()));
+    return platform::uniqueFileName(platform::fileInDir(folder, objectName + extension.toLower()));
 }
 
 } // namespace reports

@@ -131,9 +131,6 @@ QString FormPathFor(const QString &xlsFile, const QString &outputPath);
 // 31 characters, and made unique among taken (ignoring case) by a "(2)", "(3)"... suffix.
 QString SheetName(const QString &schema, const QString &name, const QStringList &taken);
 
-// A free file name in the way of the matrix output: path itself when free, else a two-digit
-// number ("01" up to "99", then 100) before the extension.
-QString UniqueFileName(const QString &path);
 
 // A file name for an object's report inside folder: the name made safe and kept inside
 // the folder, with the extension, made unique.

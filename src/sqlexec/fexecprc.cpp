@@ -3,7 +3,8 @@
 #include "base/globals.h"
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "components/luimages.h"
 #include "components/luplacement.h"
@@ -51,7 +52,7 @@ constexpr int kValueColumn = 2;
 HiRDBSession *sessionOf(QWidget *window)
 {
     auto *form = qobject_cast<TluForm *>(window);
-    auto *list = qobject_cast<TfrmObject *>(form ? form->ObjectListWindow() : window);
+    auto *list = dynamic_cast<SessionWindow *>(form ? form->ObjectListWindow() : window);
     return list ? &list->Session() : nullptr;
 }
 
@@ -72,15 +73,15 @@ TfrmExecProc *OpenExecProcedure(QWidget *window, int kind, const QString &schema
 
 void InstallExecProcedure()
 {
-    RegisterObjectAction(QStringLiteral("ObjectExec"), [](TfrmObject *list) {
+    RegisterObjectAction(QStringLiteral("ObjectExec"), [](SessionWindow *list) {
         // Every selected procedure and function opens; other rows are passed over.
-        for (const TfrmObject::Selected &object : list->SelectedObjects()) {
+        for (const SessionObject &object : list->SelectedObjects()) {
             if (object.kind == okProcedure || object.kind == okFunction)
-                OpenExecProcedure(list, object.kind, object.schema, object.name, object.specific);
+                OpenExecProcedure(list->Window(), object.kind, object.schema, object.name, object.specific);
         }
     });
-    SetObjectExecutor([](TfrmObject *list, int kind, const QString &schema, const QString &name) {
-        OpenExecProcedure(list, kind, schema, name);
+    SetObjectExecutor([](SessionWindow *list, int kind, const QString &schema, const QString &name) {
+        OpenExecProcedure(list->Window(), kind, schema, name);
     });
 }
 
@@ -104,7 +105,7 @@ TfrmExecProc::TfrmExecProc(QWidget *owner, int kind, const QString &schema, cons
 
 HiRDBSession *TfrmExecProc::Session() const
 {
-    auto *window = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *window = ObjectList();
     return window ? &window->Session() : nullptr;
 }
 

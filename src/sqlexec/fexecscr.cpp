@@ -3,7 +3,8 @@
 #include "base/globals.h"
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "components/luimages.h"
 #include "components/lumemo.h"
 #include "components/luplacement.h"
@@ -12,7 +13,7 @@
 #include "session/assistcatalog.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/runworker.h"
 #include "sqlexec/sessioncombo.h"
 
@@ -87,7 +88,7 @@ TfrmExecScript::TfrmExecScript(QWidget *owner)
 
 HiRDBSession *TfrmExecScript::Session() const
 {
-    auto *window = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *window = ObjectList();
     return window ? &window->Session() : nullptr;
 }
 

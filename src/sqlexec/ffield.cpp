@@ -1,7 +1,8 @@
 #include "sqlexec/ffield.h"
 
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
 #include "session/assistcatalog.h"
@@ -118,7 +119,7 @@ TfrmField::TfrmField(QWidget *owner)
 
 HiRDBSession *TfrmField::session() const
 {
-    auto *window = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *window = ObjectList();
     return window ? &window->Session() : nullptr;
 }
 

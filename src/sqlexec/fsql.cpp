@@ -4,7 +4,8 @@
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
 #include "base/startup.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "components/lucodeassist.h"
 #include "components/lumemo.h"
 #include "components/luplacement.h"
@@ -13,7 +14,7 @@
 #include "session/compattrace.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/designcatalog.h"
 #include "sqlexec/fexecprc.h"
 #include "sqlexec/fexecscr.h"
@@ -140,7 +141,7 @@ TfrmSQL::~TfrmSQL() = default;
 
 HiRDBSession *TfrmSQL::Session() const
 {
-    auto *window = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *window = ObjectList();
     return window ? &window->Session() : nullptr;
 }
 

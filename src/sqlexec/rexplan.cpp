@@ -2,7 +2,7 @@
 
 #include "base/globals.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
 #include "components/luforms.h"
 #include "components/luimages.h"
 #include "components/lusub.h"
@@ -10,7 +10,7 @@
 #include "platform/xlsx/workbook.h"
 #include "session/compattrace.h"
 #include "session/dhirdb.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/plangraphview.h"
 #include "sqlexec/runworker.h"
 #include "sqlexec/sessioncombo.h"
@@ -130,7 +130,7 @@ HiRDBSession *TfraExplan::session() const
 {
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
         if (auto *form = qobject_cast<TluForm *>(w)) {
-            auto *list = qobject_cast<TfrmObject *>(form->ObjectListWindow());
+            auto *list = form->ObjectList();
             return list ? &list->Session() : nullptr;
         }
     return nullptr;

@@ -3,7 +3,8 @@
 #include "base/luerror.h"
 #include "base/mainwindow.h"
 #include "base/sessionwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "components/lusub.h"
 #include "editors/ddlrun.h"
@@ -257,7 +258,7 @@ void TfrmComp::DBChange()
 HiRDBSession *TfrmComp::sessionOf(const QComboBox *combo) const
 {
     SessionWindow *s = MainWindow() ? MainWindow()->FindSession(combo->currentText()) : nullptr;
-    auto *list = s ? qobject_cast<TfrmObject *>(s->Window()) : nullptr;
+    auto *list = s;
     return list ? &list->Session() : nullptr;
 }
 
@@ -456,7 +457,7 @@ SyncPlan TfrmComp::BuildPlan() const
     SyncOptions options;
     options.DropTargetOnly = chkDropTargetOnly->isChecked();
     SessionWindow *s = MainWindow() ? MainWindow()->FindSession(m_targetSession) : nullptr;
-    auto *list = s ? qobject_cast<TfrmObject *>(s->Window()) : nullptr;
+    auto *list = s;
     if (list) {
         HiRDBSession *target = &list->Session();
         const QDateTime now = QDateTime::currentDateTime();
@@ -470,7 +471,7 @@ SyncPlan TfrmComp::BuildPlan() const
 void TfrmComp::Synchronize()
 {
     SessionWindow *s = MainWindow() ? MainWindow()->FindSession(m_targetSession) : nullptr;
-    auto *list = s ? qobject_cast<TfrmObject *>(s->Window()) : nullptr;
+    auto *list = s;
     if (!list)
         throw ELuError(kSessionGoneText);
     if (RefuseRunUnderWork(&list->Session(), this))
@@ -502,7 +503,7 @@ void TfrmComp::Synchronize()
         RunDDL(run);
     }
     // The target's object list shows what was created, changed or dropped.
-    list->Reload();
+    list->ReloadList(false);
     QStringList kept;
     for (const QString &backup : guard.KeptBackups())
         kept << kBackupKeptSyncText.arg(backup);

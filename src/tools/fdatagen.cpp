@@ -4,7 +4,7 @@
 #include "base/luoption.h"
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
 #include "catalogue/objectkinds.h"
 #include "components/luforms.h"
 #include "components/luplacement.h"
@@ -12,7 +12,7 @@
 #include "editors/defwindow.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/rdata.h"
 #include "tools/datagenrun.h"
 #include "tools/datagensettings.h"
@@ -88,7 +88,7 @@ void selectText(QComboBox *combo, const QString &text)
 
 } // namespace
 
-TfrmDataGenerate::TfrmDataGenerate(TfrmObject *list, const QString &schema, const QString &table,
+TfrmDataGenerate::TfrmDataGenerate(SessionWindow *list, const QString &schema, const QString &table,
                                    QWidget *parent)
     : QDialog(parent)
     , m_list(list)
@@ -980,7 +980,7 @@ void TfrmDataGenerate::btnTestClick()
 void InstallDataGenerator()
 {
     SetDataGeneratorOpener([](TluForm *form, const QString &schema, const QString &name) {
-        auto *list = qobject_cast<TfrmObject *>(form->ObjectListWindow());
+        auto *list = form->ObjectList();
         if (!list)
             return;
         TfrmDataGenerate dialog(list, schema, name, MainWidget() ? MainWidget() : form);

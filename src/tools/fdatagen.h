@@ -23,7 +23,7 @@ class QTableWidget;
 class QTreeWidget;
 class QTreeWidgetItem;
 class TfraData;
-class TfrmObject;
+class SessionWindow;
 class TluForm;
 
 // "データ生成ツール": fills one table with generated rows by per-column rules, or tries
@@ -32,7 +32,7 @@ class TfrmDataGenerate : public QDialog
 {
     Q_OBJECT
 public:
-    TfrmDataGenerate(TfrmObject *list, const QString &schema, const QString &table,
+    TfrmDataGenerate(SessionWindow *list, const QString &schema, const QString &table,
                      QWidget *parent = nullptr);
     ~TfrmDataGenerate() override;
 
@@ -137,7 +137,7 @@ private:
     // Marks a run (no close, no second run: its buttons are off) until the handle goes.
     std::shared_ptr<void> beginRun();
 
-    TfrmObject *m_list;
+    SessionWindow *m_list;
     QString m_schema;
     QString m_table;
     std::vector<TColParams> m_cols;

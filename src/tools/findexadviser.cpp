@@ -4,7 +4,7 @@
 #include "base/luerror.h"
 #include "base/luregistry.h"
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
 #include "catalogue/objectkinds.h"
 #include "components/lucodeassist.h"
 #include "components/luforms.h"
@@ -95,7 +95,7 @@ TfrmIndexAdviser::TfrmIndexAdviser(QWidget *owner)
 
 HiRDBSession *TfrmIndexAdviser::session() const
 {
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     return list ? &list->Session() : nullptr;
 }
 
@@ -212,13 +212,13 @@ TfrmIndex *TfrmIndexAdviser::CreateIndex()
         ShowMsg(kNoSelection, mfOk | mfIconWarning);
         return nullptr;
     }
-    auto *list = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *list = ObjectList();
     if (!list || !MainWindow())
         return nullptr;
     const IndexProposal p = m_proposals[row];
     // A new index window of the table, its name and key columns filled in as proposed; the
     // user compiles it there (preview and execution as for any new index).
-    auto *window = TluForm::Create<TfrmIndex>(list, p.Schema, QString(), 0, p.Table);
+    auto *window = TluForm::Create<TfrmIndex>(list->Window(), p.Schema, QString(), 0, p.Table);
     MainWindow()->AddChild(window);
     window->show();
     window->txtName->setText(p.IndexName);

@@ -1,7 +1,8 @@
 #include "tools/fsqlcrud.h"
 
 #include "base/mainwindow.h"
-#include "catalogue/fobject.h"
+#include "base/openers.h"
+#include "components/luforms.h"
 #include "catalogue/objectkinds.h"
 #include "components/lusub.h"
 #include "session/dhirdb.h"
@@ -62,7 +63,7 @@ void TfrmSQLCRUD::sessionChanged()
 {
     if (!cmbOwner)
         return;
-    auto *window = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *window = ObjectList();
     const QSignalBlocker block(cmbOwner);
     cmbOwner->clear();
     if (window) {
@@ -80,7 +81,7 @@ void TfrmSQLCRUD::fillTables()
     auto *all = new QListWidgetItem(QStringLiteral("*"), lstTable);
     all->setFlags(all->flags() | Qt::ItemIsUserCheckable);
     all->setCheckState(Qt::Checked);
-    auto *window = qobject_cast<TfrmObject *>(ObjectListWindow());
+    auto *window = ObjectList();
     if (!window || cmbOwner->currentText().isEmpty())
         return;
     QStringList tables;

@@ -1,7 +1,7 @@
 #include "tools/schemacompare.h"
 
 #include "catalogue/objectkinds.h"
-#include "editors/dictrows.h"
+#include "catalogue/dictrows.h"
 #include "editors/routineddl.h"
 #include "editors/sourcelines.h"
 #include "editors/tableddl.h"

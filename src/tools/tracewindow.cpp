@@ -11,7 +11,7 @@
 #include "components/luplacement.h"
 #include "components/lusub.h"
 #include "platform/xlsx/workbook.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/fsql.h"
 #include "sqlexec/sessioncombo.h"
 #include "tools/sqltrace.h"

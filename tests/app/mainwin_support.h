@@ -3,6 +3,7 @@
 #include "components/luforms.h"
 #include "components/lusub.h"
 #include "base/sessionwindow.h"
+#include "session/dhirdb.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -54,6 +55,7 @@ public:
     QString SessionUser() const override { return m_user; }
     int ServerVersion() const override { return m_version; }
     void ExecSQL(const QString &sql) override { executed << sql; }
+    HiRDBSession &Session() override { return m_session; }
     QString CountText() const override { return QStringLiteral("3個のオブジェクトがあります。"); }
 
     QStringList executed;
@@ -61,6 +63,7 @@ public:
 private:
     QString m_user, m_text;
     int m_version;
+    HiRDBSession m_session; // never connected
 };
 
 // A child window whose changes and answers the test decides.

@@ -193,7 +193,7 @@ TEST_F(ObjectListWindow, openingAKindWithoutWindowSaysSo)
 
     QStringList opened;
     registerWindow(okIndex,
-                   [&](TfrmObject *, const QString &schema, const QString &name, int tab, int) {
+                   [&](SessionWindow *, const QString &schema, const QString &name, int tab, int) {
                        opened << schema + "." + name + "/" + QString::number(tab);
                    });
     OpenObjectWindow(w, okIndexPartition, "SCOTT", "IX_SALES.P1", 2);
@@ -204,7 +204,7 @@ TEST_F(ObjectListWindow, openDefinitionFindsTheNamedObjects)
 {
     TfrmObject *w = CreateObjectList(scott());
     QStringList opened;
-    auto record = [&](TfrmObject *, const QString &schema, const QString &name, int tab, int) {
+    auto record = [&](SessionWindow *, const QString &schema, const QString &name, int tab, int) {
         opened << schema + "." + name + "/" + QString::number(tab);
     };
     registerWindow(okTable, record);
@@ -345,7 +345,7 @@ TEST_F(ObjectListWindow, menusFollowTheSelectedNode)
     TfrmObject *w = CreateObjectList(scott());
     QStringList created;
     registerWindow(okView,
-                   [&](TfrmObject *, const QString &schema, const QString &name, int tab, int) {
+                   [&](SessionWindow *, const QString &schema, const QString &name, int tab, int) {
                        created << schema + "." + name + "/" + QString::number(tab);
                    });
 
@@ -551,7 +551,7 @@ TEST_F(ObjectListWindow, dataWithACountOpensEachSelectedObjectOnItsDataPage)
     SetPrompter(&counts);
     TfrmObject *w = CreateObjectList(scott());
     QStringList opened;
-    registerWindow(okTable, [&](TfrmObject *, const QString &schema, const QString &name, int tab,
+    registerWindow(okTable, [&](SessionWindow *, const QString &schema, const QString &name, int tab,
                                 int rows) {
         opened << schema + "." + name + "/" + QString::number(tab) + "/" + QString::number(rows);
     });
@@ -624,7 +624,7 @@ TEST_F(ObjectListWindow, fullTextSearchKeepsTheKindsItCannotSearchAndNamesThem)
 {
     TfrmObject *w = CreateObjectList(scott());
     // Only tables write a script here, and each table's script holds its name.
-    RegisterObjectScript(okTable, [](TfrmObject *, const QString &schema, const QString &name) {
+    RegisterObjectScript(okTable, [](SessionWindow *, const QString &schema, const QString &name) {
         return QStringList{"CREATE TABLE " + schema + "." + name + " (X INT)"};
     });
     struct Unregister

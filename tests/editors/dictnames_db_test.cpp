@@ -1,5 +1,5 @@
 #include "catalogue/objectkinds.h"
-#include "editors/objectactions.h"
+#include "catalogue/objectactions.h"
 #include "session/dhirdb.h"
 #include "sqlexec/datasql.h"
 

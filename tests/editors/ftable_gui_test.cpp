@@ -16,6 +16,7 @@
 #include "editors/rstorage.h"
 #include "platform/keychain.h"
 #include "platform/textfile.h"
+#include "reports/reportrun.h"
 #include "sqlexec/rdata.h"
 
 #include "../session/serveractivity.h"
@@ -72,6 +73,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         InstallTableWindow();
+        reports::InstallReports(); // the output menu's report definitions
         list = logOn();
         // After the logon, which reads the settings.
         Option.ShowStorageSource = false;

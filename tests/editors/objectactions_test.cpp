@@ -1,4 +1,4 @@
-#include "editors/objectactions.h"
+#include "catalogue/objectactions.h"
 #include "editors/tabledata.h"
 
 #include "catalogue/objectkinds.h"

@@ -7,7 +7,7 @@
 #include "fuzzsupport.h"
 
 #include "editors/nametable.h"
-#include "editors/objectactions.h"
+#include "catalogue/objectactions.h"
 #include "session/quoting.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include "base/globals.h"
 #include "base/luoption.h"
 #include "catalogue/fobject.h"
+#include "reports/reportrun.h"
 #include "components/lumemo.h"
 #include "components/lusub.h"
 #include "editors/fddlexec.h"
@@ -12,7 +13,7 @@
 #include "editors/ftable.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/fsql.h"
 #include "tools/fcomp.h"
 #include "tools/fdatagen.h"
@@ -56,8 +57,9 @@ inline void InstallEveryWindow()
     InstallIndexAdviser();
     InstallDataGenerator();
     InstallAdminActions();
-    SetSqlWindowOpener([](TfrmObject *list, const QString &text) {
-        auto *form = TluForm::Create<TfrmSQL>(list);
+    reports::InstallReports();
+    SetSqlWindowOpener([](SessionWindow *list, const QString &text) {
+        auto *form = TluForm::Create<TfrmSQL>(list->Window());
         frmMain()->AddChild(form);
         form->show();
         form->Editor()->setText(text);

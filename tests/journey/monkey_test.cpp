@@ -5,7 +5,7 @@
 #include "components/luforms.h"
 #include "components/lusub.h"
 #include "platform/keychain.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 
 #include "../app/urlcatcher.h"
 #include "dbprobe.h"

@@ -35,6 +35,7 @@ protected:
         if (IsSkipped() || HasFatalFailure())
             return;
         InstallTableWindow();
+        reports::InstallReports();
         ASSERT_TRUE(platform::installShippedForms(CommonDataDir));
         list = logOn();
         ASSERT_TRUE(list);

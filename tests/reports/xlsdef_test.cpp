@@ -1,5 +1,6 @@
 #include "base/globals.h"
 #include "base/ludoc.h"
+#include "platform/folders.h"
 #include "reports/xlsdef.h"
 #include "tempenv.h"
 
@@ -253,7 +254,7 @@ TEST_F(ReportFiles, outputFileNamesStayInTheFolderAndAreMadeUnique)
     EXPECT_EQ(ObjectReportPath(dir, QStringLiteral("EMP"), QStringLiteral(".xlsx")),
               dir + QStringLiteral("/EMP01.xlsx"));
     touch(dir + QStringLiteral("/EMP01.xlsx"));
-    EXPECT_EQ(UniqueFileName(dir + QStringLiteral("/EMP.xlsx")),
+    EXPECT_EQ(platform::uniqueFileName(dir + QStringLiteral("/EMP.xlsx")),
               dir + QStringLiteral("/EMP02.xlsx"));
 }
 

@@ -5,7 +5,7 @@
 #include "editors/ftable.h"
 #include "editors/fview.h"
 #include "session/assistcatalog.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/fexecprc.h"
 #include "sqlexec/fexecscr.h"
 #include "sqlexec/fsql.h"

@@ -10,7 +10,7 @@
 #include "platform/keychain.h"
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/fsql.h"
 #include "sqlexec/ftablelist.h"
 #include "sqlexec/rdata.h"

@@ -8,7 +8,7 @@
 #include "platform/keychain.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/fsql.h"
 #include "sqlexec/rdata.h"
 #include "sqlexec/runworker.h"

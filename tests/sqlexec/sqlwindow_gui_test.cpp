@@ -9,7 +9,7 @@
 #include "platform/textfile.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/colwidths.h"
 #include "sqlexec/datamodel.h"
 #include "sqlexec/editbutton.h"

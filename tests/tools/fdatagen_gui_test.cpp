@@ -6,7 +6,7 @@
 #include "editors/ftable.h"
 #include "editors/fview.h"
 #include "session/quoting.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/rdata.h"
 #include "tools/datagensettings.h"
 

@@ -1,5 +1,5 @@
 #include "components/lumemo.h"
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 #include "sqlexec/fsql.h"
 #include "tools/fsqlcatch.h"
 #include "tools/fsqlcrud.h"

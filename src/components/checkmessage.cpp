@@ -1,4 +1,4 @@
-#include "sqlexec/checkmessage.h"
+#include "components/checkmessage.h"
 
 #include <QApplication>
 #include <QCheckBox>
