@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 // The placement helper against the settings file as it is on disk: what a window finds there
 // when it opens and what it leaves there when it closes.
@@ -72,6 +73,11 @@ struct RestoreCase
     QPoint pos; // a window not moved stays at (0, 0)
     bool maximized = false;
 };
+
+void PrintTo(const RestoreCase &c, std::ostream *os)
+{
+    *os << c.name;
+}
 
 // Far outside the offscreen platform's one screen.
 const QJsonObject kOffScreen{{"Left", 5000}, {"Top", 5000}, {"Width", 300}, {"Height", 200}};
