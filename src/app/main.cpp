@@ -1,20 +1,9 @@
-#include "admin/adminactions.h"
 #include "app/fmain.h"
+#include "app/installwindows.h"
 #include "base/globals.h"
 #include "base/startup.h"
-#include "catalogue/ferdiagram.h"
-#include "catalogue/fobject.h"
-#include "reports/reportrun.h"
-#include "components/lumemo.h"
-#include "editors/ftable.h"
 #include "platform/fonts.h"
 #include "platform/translations.h"
-#include "sqlexec/fsql.h"
-#include "tools/fcomp.h"
-#include "tools/fdatagen.h"
-#include "tools/findexadviser.h"
-#include "tools/fsqlcatch.h"
-#include "tools/fsqlcrud.h"
 
 #include <QApplication>
 
@@ -46,24 +35,7 @@ int main(int argc, char **argv)
     int rc = 0;
     {
         TfrmMain main;
-        InstallObjectList();
-        InstallErDiagram();
-        InstallTableWindow();
-        InstallSqlWindows();
-        InstallSqlCatchWindow();
-        InstallSqlCrudWindow();
-        InstallCompareWindow();
-        InstallIndexAdviser();
-        InstallDataGenerator();
-        InstallAdminActions();
-        reports::InstallReports();
-        // User commands that ask for an SQL window open their text in a new one.
-        SetSqlWindowOpener([](SessionWindow *list, const QString &text) {
-            auto *form = TluForm::Create<TfrmSQL>(list->Window());
-            frmMain()->AddChild(form);
-            form->show();
-            form->Editor()->setText(text);
-        });
+        InstallEveryWindow();
         main.show();
         rc = app.exec();
     }

@@ -2,6 +2,7 @@
 
 #include "admin/adminactions.h"
 #include "app/fmain.h"
+#include "app/installwindows.h"
 #include "base/globals.h"
 #include "base/luoption.h"
 #include "catalogue/fobject.h"
@@ -44,26 +45,11 @@ inline void PrintTo(const QString &value, std::ostream *os)
 
 // Every window the program registers at start-up, as its main() does. The main window is
 // shown first and its first-show logon dialog has passed, since the tests log on themselves.
-inline void InstallEveryWindow()
+inline void InstallShownWindows()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
-    InstallObjectList();
-    InstallTableWindow();
-    InstallSqlWindows();
-    InstallSqlCatchWindow();
-    InstallSqlCrudWindow();
-    InstallCompareWindow();
-    InstallIndexAdviser();
-    InstallDataGenerator();
-    InstallAdminActions();
-    reports::InstallReports();
-    SetSqlWindowOpener([](SessionWindow *list, const QString &text) {
-        auto *form = TluForm::Create<TfrmSQL>(list->Window());
-        frmMain()->AddChild(form);
-        form->show();
-        form->Editor()->setText(text);
-    });
+    InstallEveryWindow();
 }
 
 // Whether a message carries the program's own Japanese line: its first line holds kana or
@@ -109,7 +95,7 @@ protected:
             prompter.messages << text;
             return (flags & 0x0F) == mfYesNo ? int(mrYes) : int(mrOk);
         });
-        InstallEveryWindow();
+        InstallShownWindows();
         // As the program starts: Qt's own dialogs in Japanese.
         static const bool translated = !platform::installQtTranslations().isEmpty();
         EXPECT_TRUE(translated);

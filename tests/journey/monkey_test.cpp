@@ -76,7 +76,7 @@ SeedRun runSeed(quint64 seed, int steps, qint64 deadline, const QString &trace)
     InitGlobals();
     auto *main = new TfrmMain;
     main->show();
-    InstallEveryWindow();
+    InstallShownWindows();
     Option.AutoCommit = true;
     Option.ExcelDir = files.path();
     Option.FileDir = files.path();
