@@ -4,6 +4,7 @@
 #include "sqlexec/resultstore.h"
 #include "sqltext/lockclause.h"
 #include "sqltext/sqlstatement.h"
+#include "sqltext/sqltokens.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -57,7 +58,11 @@ void appendClosed(SqlStatementBuilder &out, const SqlStatement &sql, qsizetype f
     if (first < 0)
         return;
     const QList<SqlToken> &t = sql.tokens();
-    out.append(sql, t[first].start, t[last].end());
+    // Blanks that end a line comment or an open literal go too, as at the end of the text.
+    qsizetype end = t[last].end();
+    while (end > t[first].start && isSqlWhitespace(sql.text()[end - 1]))
+        --end;
+    out.append(sql, t[first].start, end);
     if (t[last].kind == SqlTokenKind::LineComment)
         out.append(QStringLiteral("\n"));
 }
