@@ -2,7 +2,7 @@
 
 #include "platform/textfile.h"
 #include "session/odsql.h"
-#include "sqltext/sqlscanner.h"
+#include "sqltext/sqlstatement.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
@@ -96,27 +96,20 @@ QString oneLine(QString text)
 
 // The first statement of the text as the SQL scanner reads it: up to its first ";" outside
 // literals, quoted names and comments, so that nothing after it is ever explained (and run).
-QString firstStatement(const QString &sql)
+QString firstStatement(const SqlStatement &sql)
 {
-    for (const SqlToken &t : ScanSqlTokens(sql))
-        if (t.kind == SqlTokenKind::Operator && sql.at(t.start) == u';')
-            return sql.left(t.start).trimmed();
-    return sql.trimmed();
+    for (const SqlToken &t : sql.tokens())
+        if (t.kind == SqlTokenKind::Operator && sql.textOf(t) == u";")
+            return sql.text().left(t.start).trimmed();
+    return sql.text().trimmed();
 }
 
 // Whether the statement has a plan: its first word, comments skipped.
-bool hasPlan(const QString &statement)
+bool hasPlan(const SqlStatement &sql)
 {
-    for (const SqlToken &t : ScanSqlTokens(statement)) {
-        if (IsSqlComment(t.kind))
-            continue;
-        if (t.kind != SqlTokenKind::Word)
-            return false;
-        const QString word = statement.mid(t.start, t.length).toUpper();
-        return word == u"SELECT" || word == u"WITH" || word == u"INSERT" || word == u"UPDATE" ||
-               word == u"DELETE";
-    }
-    return false;
+    const QString &word = sql.firstWord();
+    return word == u"SELECT" || word == u"WITH" || word == u"INSERT" || word == u"UPDATE" ||
+           word == u"DELETE";
 }
 
 // The files this process wrote, oldest first, with their sizes: every statement is kept until
@@ -174,9 +167,17 @@ void WriteCompatTrace(TluSQLConnection &connection, const QString &sql)
 {
     if (!connection.AdaptsStatements() || !CompatTraceWanted())
         return;
-    const QString statement = firstStatement(sql);
-    if (!hasPlan(statement))
+    WriteCompatTrace(connection, SqlStatement(sql));
+}
+
+void WriteCompatTrace(TluSQLConnection &connection, const SqlStatement &sql)
+{
+    if (!connection.AdaptsStatements() || !CompatTraceWanted())
         return;
+    // The first word before the first ";" is the statement's first word.
+    if (!hasPlan(sql))
+        return;
+    const QString statement = firstStatement(sql);
     try {
         TluSQLQuery query(&connection);
         query.SetParamCheck(false);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqltext/sqlstatement.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -27,3 +29,4 @@ QStringList CompatTraceLines(const QString &statement, const QByteArray &planJso
 // a plan (definitions, COMMIT ...) and every failure write nothing. The files of a process are
 // kept until together they pass 64 MB, then its oldest go. Never throws.
 void WriteCompatTrace(TluSQLConnection &connection, const QString &sql);
+void WriteCompatTrace(TluSQLConnection &connection, const SqlStatement &sql);

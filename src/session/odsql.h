@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/errors.h"
+#include "sqltext/sqlstatement.h"
 
 #include <QHash>
 #include <QList>
@@ -65,6 +66,7 @@ bool ProcessUsesUtf8();
 // True for statements HiRDB commits by itself: CREATE, ALTER, DROP, GRANT, REVOKE, COMMENT
 // and RENAME (the first word, comments before it skipped).
 bool IsDefinitionStatement(QStringView sql);
+bool IsDefinitionStatement(const SqlStatement &sql);
 
 enum class TluIsolationLevel { ReadUncommitted, ReadCommitted, RepeatableRead, Serializable };
 
@@ -206,8 +208,12 @@ public:
     // sent to the driver as it stands.
     bool ParamCheck() const { return m_paramCheck; }
     void SetParamCheck(bool on);
-    const QString &SQL() const { return m_sql; }
+    const QString &SQL() const { return m_statement.text(); }
+    // The text is read once; the server adapter, the markers and the statement's kind take
+    // the statement's tokens from here on.
     void SetSQL(const QString &sql);
+    void SetSQL(const SqlStatement &sql);
+    const SqlStatement &Statement() const { return m_statement; }
 
     // Parameters in order of appearance; a name used twice is two parameters.
     int ParamCount() const { return int(m_params.size()); }
@@ -307,7 +313,7 @@ private:
     TluSQLConnection *m_connection = nullptr;
     std::mutex m_handleMutex; // guards m_stmt against Cancel from another thread
     void *m_stmt = nullptr;
-    QString m_sql;
+    SqlStatement m_statement;
     QString m_warnings;
     bool m_paramCheck = true;
     QList<Param> m_params;

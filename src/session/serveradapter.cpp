@@ -3,6 +3,7 @@
 #include "session/quoting.h"
 #include "sqltext/reserved.h"
 #include "sqltext/sqlscanner.h"
+#include "sqltext/sqlstatement.h"
 
 #include <QCryptographicHash>
 #include <QMessageAuthenticationCode>
@@ -16,7 +17,7 @@ bool ServerNeedsAdapter(const QString &dbmsName)
     return !dbmsName.contains(QLatin1StringView("HiRDB"), Qt::CaseInsensitive);
 }
 
-QString AdaptStatement(const QString &sql, const QString &dbmsName)
+SqlStatement AdaptStatement(const SqlStatement &sql, const QString &dbmsName)
 {
     if (!ServerNeedsAdapter(dbmsName))
         return sql;
@@ -24,72 +25,107 @@ QString AdaptStatement(const QString &sql, const QString &dbmsName)
         MapTimeLiterals(AdaptDefinitionStatement(FoldReservedNames(RemoveWithoutLock(sql)))));
 }
 
-QString MapTimeLiterals(const QString &sql)
+QString AdaptStatement(const QString &sql, const QString &dbmsName)
 {
-    if (!sql.contains(QLatin1StringView("TIME"), Qt::CaseInsensitive))
+    if (!ServerNeedsAdapter(dbmsName))
         return sql;
-    const QList<SqlToken> tokens = ScanSqlTokens(sql);
-    QString out;
+    return AdaptStatement(SqlStatement(sql), dbmsName).text();
+}
+
+SqlStatement MapTimeLiterals(const SqlStatement &sql)
+{
+    if (!sql.text().contains(QLatin1StringView("TIME"), Qt::CaseInsensitive))
+        return sql;
+    const QList<SqlToken> &tokens = sql.tokens();
+    SqlStatementBuilder out;
     qsizetype copied = 0;
-    auto is = [&](qsizetype i, SqlTokenKind kind, QChar c) {
-        return i < tokens.size() && tokens[i].kind == kind && sql[tokens[i].start] == c;
+    auto is = [&](qsizetype i, SqlTokenKind kind, QStringView c) {
+        return i < tokens.size() && tokens[i].kind == kind && sql.textOf(tokens[i]) == c;
     };
     for (qsizetype i = 0; i + 3 < tokens.size(); ++i) {
         const SqlToken &word = tokens[i];
         if (word.kind != SqlTokenKind::Word)
             continue;
-        const QString name = sql.mid(word.start, word.length).toUpper();
+        const QString name = sql.textOf(word).toString().toUpper();
         if ((name != u"TIME" && name != u"TIMESTAMP") ||
-            !is(i + 1, SqlTokenKind::Operator, u'(') || tokens[i + 2].kind != SqlTokenKind::Literal ||
-            !is(i + 3, SqlTokenKind::Operator, u')'))
+            !is(i + 1, SqlTokenKind::Operator, u"(") || tokens[i + 2].kind != SqlTokenKind::Literal ||
+            !is(i + 3, SqlTokenKind::Operator, u")"))
             continue;
-        out += QStringView(sql).mid(copied, word.start - copied);
-        out += QStringLiteral("CAST(") + sql.mid(tokens[i + 2].start, tokens[i + 2].length) +
-               QStringLiteral(" AS ") + name + u')';
+        out.append(sql, copied, word.start);
+        out.append(QStringLiteral("CAST("));
+        out.append(sql, tokens[i + 2].start, tokens[i + 2].end());
+        out.append(QStringLiteral(" AS ") + name + u')');
         copied = tokens[i + 3].end();
         i += 3;
     }
-    out += QStringView(sql).mid(copied);
-    return out;
+    if (copied == 0)
+        return sql;
+    out.append(sql, copied, sql.text().size());
+    return out.take();
+}
+
+QString MapTimeLiterals(const QString &sql)
+{
+    if (!sql.contains(QLatin1StringView("TIME"), Qt::CaseInsensitive))
+        return sql;
+    return MapTimeLiterals(SqlStatement(sql)).text();
+}
+
+SqlStatement FoldReservedNames(const SqlStatement &sql)
+{
+    if (!sql.text().contains(u'"'))
+        return sql;
+    QString out = sql.text();
+    for (const SqlToken &t : sql.tokens()) {
+        if (t.kind != SqlTokenKind::QuotedName || t.length < 3)
+            continue;
+        const QString inner = sql.text().mid(t.start + 1, t.length - 2);
+        const bool closed = sql.text()[t.end() - 1] == u'"';
+        if (closed && inner == inner.toUpper() && IsBuiltinReservedWord(inner))
+            out.replace(t.start + 1, inner.size(), inner.toLower());
+    }
+    // Letters change case inside delimited names only: the tokens stay where they were.
+    return out == sql.text() ? sql : SqlStatement(out, sql.tokens());
 }
 
 QString FoldReservedNames(const QString &sql)
 {
     if (!sql.contains(u'"'))
         return sql;
-    QString out = sql;
-    for (const SqlRun &run : ScanSqlRuns(sql)) {
-        if (run.kind != SqlRunKind::QuotedName || run.length < 3)
+    return FoldReservedNames(SqlStatement(sql)).text();
+}
+
+QStringList AdaptResultLabels(const QStringList &labels, const SqlStatement &sql)
+{
+    QStringList out = labels;
+    QStringList quoted; // delimited names of the statement, quotes removed; read when needed
+    bool listed = false;
+    for (QString &label : out) {
+        const QString upper = label.toUpper();
+        if (upper == label || label != label.toLower())
             continue;
-        const QString inner = sql.mid(run.start + 1, run.length - 2);
-        const bool closed = sql[run.start + run.length - 1] == u'"';
-        if (closed && inner == inner.toUpper() && IsBuiltinReservedWord(inner))
-            out.replace(run.start + 1, inner.size(), inner.toLower());
+        if (!listed) {
+            for (const SqlToken &t : sql.tokens()) {
+                if (t.kind == SqlTokenKind::QuotedName && t.length >= 2)
+                    quoted.append(sql.text().mid(t.start + 1, t.length - 2)
+                                      .replace(QStringLiteral("\"\""), QStringLiteral("\"")));
+            }
+            listed = true;
+        }
+        if (!quoted.contains(label))
+            label = upper;
     }
     return out;
 }
 
 QStringList AdaptResultLabels(const QStringList &labels, const QString &sql)
 {
-    QStringList out = labels;
-    QStringList quoted; // delimited names of the statement, quotes removed; read when needed
-    bool scanned = false;
-    for (QString &label : out) {
-        const QString upper = label.toUpper();
-        if (upper == label || label != label.toLower())
-            continue;
-        if (!scanned) {
-            for (const SqlRun &run : ScanSqlRuns(sql)) {
-                if (run.kind == SqlRunKind::QuotedName && run.length >= 2)
-                    quoted.append(sql.mid(run.start + 1, run.length - 2)
-                                      .replace(QStringLiteral("\"\""), QStringLiteral("\"")));
-            }
-            scanned = true;
-        }
-        if (!quoted.contains(label))
-            label = upper;
+    for (const QString &label : labels) {
+        // The statement is read only when a label may have been asked for in lower case.
+        if (label.toUpper() != label && label == label.toLower())
+            return AdaptResultLabels(labels, SqlStatement(sql));
     }
-    return out;
+    return labels;
 }
 
 namespace {
@@ -766,31 +802,54 @@ QString AdaptDefinitionStatement(const QString &sql)
     return mapTypeWords(stripTableStorage(sql));
 }
 
+SqlStatement AdaptDefinitionStatement(const SqlStatement &sql)
+{
+    // Every form starts with its statement word, never SELECT, WITH or a data change: those
+    // pass without the patterns being tried.
+    if (sql.kind() != SqlStatementClass::Other)
+        return sql;
+    // The forms are patterns over the whole statement and make new text: what they change is
+    // read again.
+    const QString mapped = AdaptDefinitionStatement(sql.text());
+    return mapped == sql.text() ? sql : SqlStatement(mapped);
+}
+
+SqlStatement MapNextValue(const SqlStatement &sql)
+{
+    if (!sql.text().contains(QLatin1StringView("NEXT"), Qt::CaseInsensitive))
+        return sql;
+    // The name is read as statements write it, the way the definition forms read names.
+    static const QRegularExpression next(
+        QStringLiteral(R"((?<![\w"#@$])NEXT\s+VALUE\s+FOR\s+()") + writtenName() + u')',
+        QRegularExpression::CaseInsensitiveOption);
+    const QList<SqlToken> &tokens = sql.tokens();
+    auto inCode = [&tokens](qsizetype pos) {
+        for (const SqlToken &t : tokens) {
+            if (pos >= t.start && pos < t.end())
+                return t.kind != SqlTokenKind::Literal && t.kind != SqlTokenKind::QuotedName &&
+                       !IsSqlComment(t.kind);
+        }
+        return true; // a blank between tokens
+    };
+    SqlStatementBuilder out;
+    qsizetype copied = 0;
+    for (auto it = next.globalMatch(sql.text()); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        if (!inCode(m.capturedStart()))
+            continue;
+        out.append(sql, copied, m.capturedStart());
+        out.append(QStringLiteral("nextval(") + QuoteStr(m.captured(1)) + u')');
+        copied = m.capturedEnd();
+    }
+    if (copied == 0)
+        return sql;
+    out.append(sql, copied, sql.text().size());
+    return out.take();
+}
+
 QString MapNextValue(const QString &sql)
 {
     if (!sql.contains(QLatin1StringView("NEXT"), Qt::CaseInsensitive))
         return sql;
-    static const QRegularExpression next(
-        QStringLiteral(R"((?<![\w"#@$])NEXT\s+VALUE\s+FOR\s+()") + writtenName() + u')',
-        QRegularExpression::CaseInsensitiveOption);
-    const QList<SqlRun> runs = ScanSqlRuns(sql);
-    auto inCode = [&runs](qsizetype pos) {
-        for (const SqlRun &run : runs) {
-            if (pos >= run.start && pos < run.start + run.length)
-                return run.kind == SqlRunKind::Code;
-        }
-        return false;
-    };
-    QString out;
-    qsizetype copied = 0;
-    for (auto it = next.globalMatch(sql); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (!inCode(m.capturedStart()))
-            continue;
-        out += QStringView(sql).mid(copied, m.capturedStart() - copied);
-        out += QStringLiteral("nextval(") + QuoteStr(m.captured(1)) + u')';
-        copied = m.capturedEnd();
-    }
-    out += QStringView(sql).mid(copied);
-    return out;
+    return MapNextValue(SqlStatement(sql)).text();
 }

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include "sqltext/lockclause.h" // RemoveWithoutLock, which AdaptStatement applies
+#include "sqltext/sqlstatement.h"
 
 // The one place where statement text meets a server that is not HiRDB. Generators always
 // produce HiRDB text; the connection applies this only when it sends a statement, so
@@ -16,26 +17,33 @@ bool ServerNeedsAdapter(const QString &dbmsName);
 // The statement as the server of dbmsName runs it: without WITHOUT LOCK, with reserved
 // delimited names folded and the definition forms mapped. Against HiRDB it is unchanged.
 QString AdaptStatement(const QString &sql, const QString &dbmsName);
+// The same on a statement already read: each step reads its tokens and hands its result on
+// with tokens, so the statement is not read again on the way to the driver.
+SqlStatement AdaptStatement(const SqlStatement &sql, const QString &dbmsName);
 
 // A delimited name whose text is a reserved word in upper case ("USER", "DATA") names what
 // HiRDB would call USER or DATA; the program quotes such names because they are reserved. The
 // compatibility server keeps names made without quotes in lower case, so these are sent in
 // lower case. Other delimited names, literals and comments are unchanged.
 QString FoldReservedNames(const QString &sql);
+SqlStatement FoldReservedNames(const SqlStatement &sql);
 
 // Result column labels as HiRDB gives them. The compatibility server folds unquoted names to
 // lower case, so a label without upper-case letters comes back in upper case; only a label
 // that the statement wrote as a delimited name in that very lower case ("total") asked for
 // lower case and keeps it. Labels with upper-case letters, or none at all, are unchanged.
 QStringList AdaptResultLabels(const QStringList &labels, const QString &sql);
+QStringList AdaptResultLabels(const QStringList &labels, const SqlStatement &sql);
 
 // TIME('...') and TIMESTAMP('...') of one literal, which PostgreSQL reads as a type with a
 // precision, become CAST('...' AS TIME) and CAST('...' AS TIMESTAMP); DATE('...') it reads.
 QString MapTimeLiterals(const QString &sql);
+SqlStatement MapTimeLiterals(const SqlStatement &sql);
 
 // NEXT VALUE FOR name, which PostgreSQL does not read, becomes nextval('name'); literals,
 // quoted names and comments are left alone.
 QString MapNextValue(const QString &sql);
+SqlStatement MapNextValue(const SqlStatement &sql);
 
 // Maps the HiRDB forms of definition statements that PostgreSQL words differently: ALTER
 // TABLE ... RENAME COLUMN FROM a TO b, CHANGE c SET/DROP DEFAULT, RENAME TABLE TO t, and a
@@ -49,6 +57,7 @@ QString MapNextValue(const QString &sql);
 // under its own name only and dropped through its table. User statements are mapped as
 // MapUserStatement maps them. Other statements come back unchanged.
 QString AdaptDefinitionStatement(const QString &sql);
+SqlStatement AdaptDefinitionStatement(const SqlStatement &sql);
 
 // HiRDB's user statements with one user: GRANT CONNECT or DBA TO n [IDENTIFIED BY p], GRANT
 // SCHEMA TO n, REVOKE CONNECT, DBA or SCHEMA FROM n, CREATE and DROP SCHEMA AUTHORIZATION n.

@@ -3,7 +3,7 @@
 #include "session/quoting.h"
 #include "sqlexec/resultstore.h"
 #include "sqltext/lockclause.h"
-#include "sqltext/sqlscanner.h"
+#include "sqltext/sqlstatement.h"
 #include "sqltext/sqltokens.h"
 
 #include <QDate>
@@ -14,32 +14,24 @@
 
 namespace {
 
-// The tokens that are statement text, comments left out.
-QList<SqlToken> codeTokens(const QString &sql)
-{
-    QList<SqlToken> tokens = ScanSqlTokens(sql);
-    tokens.removeIf([](const SqlToken &t) { return IsSqlComment(t.kind); });
-    return tokens;
-}
-
-QString wordOf(const QString &sql, const QList<SqlToken> &tokens, qsizetype i)
+QString wordOf(const SqlStatement &sql, const QList<SqlToken> &tokens, qsizetype i)
 {
     if (i >= tokens.size() || tokens[i].kind != SqlTokenKind::Word)
         return {};
-    return sql.mid(tokens[i].start, tokens[i].length).toUpper();
+    return sql.textOf(tokens[i]).toString().toUpper();
 }
 
 // Where the statement's own ORDER BY starts (outside brackets, literals and comments), -1
 // when it has none.
-qsizetype orderByAt(const QString &sql)
+qsizetype orderByAt(const SqlStatement &sql)
 {
-    const QList<SqlToken> tokens = codeTokens(sql);
+    const QList<SqlToken> tokens = sql.codeTokens();
     int depth = 0;
     for (qsizetype i = 0; i < tokens.size(); ++i) {
         const SqlToken &t = tokens[i];
-        if (t.kind == SqlTokenKind::Operator && sql[t.start] == u'(')
+        if (t.kind == SqlTokenKind::Operator && sql.textOf(t) == u"(")
             ++depth;
-        else if (t.kind == SqlTokenKind::Operator && sql[t.start] == u')')
+        else if (t.kind == SqlTokenKind::Operator && sql.textOf(t) == u")")
             depth = std::max(0, depth - 1);
         else if (depth == 0 && wordOf(sql, tokens, i) == u"ORDER" &&
                  wordOf(sql, tokens, i + 1) == u"BY")
@@ -48,15 +40,36 @@ qsizetype orderByAt(const QString &sql)
     return -1;
 }
 
-// The text without blanks at both ends, ready for more text after it: a line comment at its
-// end gets its line break back, or what follows would become comment.
-QString closedText(const QString &sql)
+// The characters [from, to) of the statement without blanks at both ends, ready for more
+// text after them: a line comment at their end gets its line break back, or what follows
+// would become comment.
+void appendClosed(SqlStatementBuilder &out, const SqlStatement &sql, qsizetype from, qsizetype to)
 {
-    const QString text = trimSql(sql);
-    const QList<SqlToken> tokens = ScanSqlTokens(text);
-    if (!tokens.isEmpty() && tokens.last().kind == SqlTokenKind::LineComment)
-        return text + u'\n';
-    return text;
+    qsizetype first = -1;
+    qsizetype last = -1;
+    for (qsizetype i = 0; i < sql.tokens().size(); ++i) {
+        const SqlToken &t = sql.tokens()[i];
+        if (t.start < from || t.end() > to)
+            continue;
+        if (first < 0)
+            first = i;
+        last = i;
+    }
+    if (first < 0)
+        return;
+    const QList<SqlToken> &t = sql.tokens();
+    // Blanks that end a line comment or an open literal go too, as at the end of the text.
+    qsizetype end = t[last].end();
+    while (end > t[first].start && isSqlWhitespace(sql.text()[end - 1]))
+        --end;
+    out.append(sql, t[first].start, end);
+    if (t[last].kind == SqlTokenKind::LineComment)
+        out.append(QStringLiteral("\n"));
+}
+
+void appendClosed(SqlStatementBuilder &out, const SqlStatement &sql)
+{
+    appendClosed(out, sql, 0, sql.text().size());
 }
 
 QString summaryFunction(TluSummaryKind kind)
@@ -123,38 +136,23 @@ void appendCondition(TluBoundSQL &out, const TluWriteTarget &target, const QVari
 }
 
 // Tokens of a statement for the write-target check: words upper-cased, delimited names
-// kept with their quotes, literals as "'", other characters one by one.
-QStringList roughTokens(const QString &sql)
+// kept with their quotes, literals as "'", comments left out.
+QStringList targetTokens(const SqlStatement &sql)
 {
     QStringList tokens;
-    const QList<SqlRun> runs = ScanSqlRuns(sql);
-    for (const SqlRun &run : runs) {
-        const QString part = sql.mid(run.start, run.length);
-        switch (run.kind) {
-        case SqlRunKind::Literal:
+    for (const SqlToken &t : sql.tokens()) {
+        switch (t.kind) {
+        case SqlTokenKind::Literal:
             tokens << QStringLiteral("'");
             break;
-        case SqlRunKind::QuotedName:
-            tokens << part;
+        case SqlTokenKind::LineComment:
+        case SqlTokenKind::BlockComment:
             break;
-        case SqlRunKind::LineComment:
-        case SqlRunKind::BlockComment:
+        case SqlTokenKind::Word:
+            tokens << sql.textOf(t).toString().toUpper();
             break;
-        case SqlRunKind::Code:
-            for (qsizetype i = 0; i < part.size();) {
-                if (part[i].isSpace()) {
-                    ++i;
-                } else if (IsSqlNameChar(part[i])) {
-                    qsizetype j = i;
-                    while (j < part.size() && IsSqlNameChar(part[j]))
-                        ++j;
-                    tokens << part.mid(i, j - i).toUpper();
-                    i = j;
-                } else {
-                    tokens << QString(part[i]);
-                    ++i;
-                }
-            }
+        default:
+            tokens << sql.textOf(t).toString();
             break;
         }
     }
@@ -177,21 +175,31 @@ QString nameOf(const QString &t)
 
 } // namespace
 
+bool HasOwnOrderBy(const SqlStatement &sql)
+{
+    return orderByAt(sql) >= 0;
+}
+
+SqlStatement SortedStatement(const SqlStatement &base, int sortColumn, bool descending)
+{
+    if (sortColumn <= 0 || orderByAt(base) >= 0 || base.endsOpen())
+        return base;
+    SqlStatementBuilder out;
+    appendClosed(out, RemoveWithoutLock(base));
+    out.append(QStringLiteral(" ORDER BY ") + QString::number(sortColumn) +
+               (descending ? QStringLiteral(" DESC") : QString()) +
+               QStringLiteral(" WITHOUT LOCK "));
+    return out.take();
+}
+
 QString SortedSQL(const QString &baseSql, int sortColumn, bool descending)
 {
-    const QList<SqlToken> all = ScanSqlTokens(baseSql);
-    if (sortColumn <= 0 || orderByAt(baseSql) >= 0 ||
-        (!all.isEmpty() && IsSqlTokenOpen(baseSql, all.last())))
-        return baseSql;
-    QString text = closedText(RemoveWithoutLock(baseSql));
-    text += QStringLiteral(" ORDER BY ") + QString::number(sortColumn);
-    if (descending)
-        text += QStringLiteral(" DESC");
-    return text + QStringLiteral(" WITHOUT LOCK ");
+    return SortedStatement(SqlStatement(baseSql), sortColumn, descending).text();
 }
 
 bool ParseRowLimit(const QString &text, int &limit)
 {
+    // A number typed in a box, not statement text: the scanner has no say here.
     const QString t = text.trimmed();
     static const QRegularExpression digits(QStringLiteral("^[0-9]+$"));
     if (!digits.match(t).hasMatch())
@@ -214,27 +222,30 @@ QString RowLimitErrorText()
     return QStringLiteral("表示件数には1以上の整数を入力して下さい。");
 }
 
-bool RowLimitSQL(const QString &sql, int limit, QString &result, QString &error)
+bool RowLimitStatement(const SqlStatement &sql, int limit, SqlStatement &result, QString &error)
 {
     error.clear();
     // A text ending inside a literal, quoted name or comment would take in all that is
     // written after it: it goes as it is, for the server to refuse.
-    const QList<SqlToken> all = ScanSqlTokens(sql);
-    if (!all.isEmpty() && IsSqlTokenOpen(sql, all.last())) {
+    if (sql.endsOpen()) {
         result = sql;
         return true;
     }
     QString clause;
-    QString text = RemoveWithoutLock(sql, clause);
+    SqlStatement text = RemoveWithoutLock(sql, clause);
     const bool removed = !clause.isEmpty();
     if (limit > 0) {
         // A closing semicolon ends the statement; inside the sub-query it would end it early.
         // A blank takes its place, so the tokens on either side stay apart ("- ;--").
-        if (const QList<SqlToken> code = codeTokens(text);
+        if (const QList<SqlToken> code = text.codeTokens();
             !code.isEmpty() && code.last().kind == SqlTokenKind::Operator &&
-            text[code.last().start] == u';')
-            text[code.last().start] = u' ';
-        const QList<SqlToken> tokens = codeTokens(text);
+            text.textOf(code.last()) == u";")
+            text = SqlStatementBuilder()
+                       .append(text, 0, code.last().start)
+                       .append(QStringLiteral(" "))
+                       .append(text, code.last().end(), text.text().size())
+                       .take();
+        const QList<SqlToken> tokens = text.codeTokens();
         bool with = false;
         bool noWait = false;
         for (qsizetype i = 0; i < tokens.size(); ++i) {
@@ -246,26 +257,52 @@ bool RowLimitSQL(const QString &sql, int limit, QString &result, QString &error)
             error = LockOptionClashText();
             return false;
         }
-        QString orderPart;
+        const qsizetype size = text.text().size();
         const qsizetype order = orderByAt(text);
+        SqlStatementBuilder out;
+        out.append(QStringLiteral("SELECT * FROM ("));
+        appendClosed(out, text, 0, order >= 0 ? order : size);
+        out.append(QStringLiteral(") \"DATA\""));
+        // The statement's own ORDER BY stays outside the sub-query.
         if (order >= 0) {
-            orderPart = QLatin1Char(' ') + closedText(text.mid(order));
-            text.truncate(order);
+            out.append(QStringLiteral(" "));
+            appendClosed(out, text, order, size);
         }
-        text = QStringLiteral("SELECT * FROM (") + closedText(text) + QStringLiteral(") \"DATA\"") +
-               orderPart + QStringLiteral(" LIMIT ") + QString::number(limit);
+        out.append(QStringLiteral(" LIMIT ") + QString::number(limit));
+        text = out.take();
     }
-    if (removed)
-        text = closedText(text) + QLatin1Char(' ') + clause.toUpper();
+    if (removed) {
+        SqlStatementBuilder out;
+        appendClosed(out, text);
+        out.append(QLatin1Char(' ') + clause.toUpper());
+        text = out.take();
+    }
     result = text;
     return true;
 }
 
+bool RowLimitSQL(const QString &sql, int limit, QString &result, QString &error)
+{
+    SqlStatement statement;
+    const bool done = RowLimitStatement(SqlStatement(sql), limit, statement, error);
+    if (done)
+        result = statement.text();
+    return done;
+}
+
+SqlStatement SummaryStatement(TluSummaryKind kind, const QString &field, const SqlStatement &base)
+{
+    SqlStatementBuilder out;
+    out.append(QStringLiteral("select ") + summaryFunction(kind) + QLatin1Char('(') +
+               QuoteName(field) + QStringLiteral(") from ("));
+    appendClosed(out, RemoveWithoutLock(base));
+    out.append(QStringLiteral(") as dummy"));
+    return out.take();
+}
+
 QString SummarySQL(TluSummaryKind kind, const QString &field, const QString &baseSql)
 {
-    return QStringLiteral("select ") + summaryFunction(kind) + QLatin1Char('(') + QuoteName(field) +
-           QStringLiteral(") from (") + closedText(RemoveWithoutLock(baseSql)) +
-           QStringLiteral(") as dummy");
+    return SummaryStatement(kind, field, SqlStatement(baseSql)).text();
 }
 
 QString SummaryMessage(TluSummaryKind kind, const QString &field, const QString &result)
@@ -315,6 +352,7 @@ QString TableDataSQL(const QString &schema, const QString &name, const QStringLi
         bool descending;
     };
     QList<SortItem> sorts;
+    // A sort cell of the grid, not statement text: digits and the word DESC anywhere in it.
     static const QRegularExpression descWord(QStringLiteral("\\bDESC\\b"),
                                              QRegularExpression::CaseInsensitiveOption);
     for (int i = 0; i < rows.size(); ++i) {
@@ -373,7 +411,12 @@ QString WhereHistoryFileName(const QString &schema, const QString &name)
 
 bool SelectTargetTable(const QString &sql, QString &schema, QString &name)
 {
-    const QStringList t = roughTokens(sql);
+    return SelectTargetTable(SqlStatement(sql), schema, name);
+}
+
+bool SelectTargetTable(const SqlStatement &sql, QString &schema, QString &name)
+{
+    const QStringList t = targetTokens(sql);
     if (t.isEmpty() || t[0] != QStringLiteral("SELECT"))
         return false;
     static const QStringList refused = {QStringLiteral("DISTINCT"), QStringLiteral("GROUP"),

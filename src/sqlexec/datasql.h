@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqltext/sqlstatement.h"
+
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -16,6 +18,9 @@
 // when the statement already has its own ORDER BY; otherwise every WITHOUT LOCK removed,
 // then " ORDER BY n[ DESC] WITHOUT LOCK " appended.
 QString SortedSQL(const QString &baseSql, int sortColumn, bool descending);
+SqlStatement SortedStatement(const SqlStatement &base, int sortColumn, bool descending);
+// True when the statement has its own ORDER BY (outside brackets, literals and comments).
+bool HasOwnOrderBy(const SqlStatement &sql);
 
 // A row count as typed: true with the number when the trimmed text is a whole number of at
 // least 1 that fits an int.
@@ -28,6 +33,7 @@ bool ParseRowLimit(const QString &text, int &limit);
 // the query holds another lock option (a WITH without WITHOUT LOCK, or NO WAIT) together with
 // a limit.
 bool RowLimitSQL(const QString &sql, int limit, QString &result, QString &error);
+bool RowLimitStatement(const SqlStatement &sql, int limit, SqlStatement &result, QString &error);
 
 // The message shown when a lock option clashes with a row count.
 QString LockOptionClashText();
@@ -38,6 +44,7 @@ enum TluSummaryKind { smCount, smSum, smAvg, smMax, smMin };
 // "select count(<field>) from (<base>) as dummy" with the field through QuoteName and every
 // WITHOUT LOCK removed from the inner statement.
 QString SummarySQL(TluSummaryKind kind, const QString &field, const QString &baseSql);
+SqlStatement SummaryStatement(TluSummaryKind kind, const QString &field, const SqlStatement &base);
 // "[field]列の件数 = result" and the like.
 QString SummaryMessage(TluSummaryKind kind, const QString &field, const QString &result);
 
@@ -77,6 +84,7 @@ struct TluWriteTarget
 // The table of a single-table SELECT ("FROM a.b" / "FROM b", optionally with a correlation
 // name); false for joins, unions, grouping, sub-queries in FROM and anything else.
 bool SelectTargetTable(const QString &sql, QString &schema, QString &name);
+bool SelectTargetTable(const SqlStatement &sql, QString &schema, QString &name);
 
 // A statement with its parameter values in order of the :Pn markers.
 struct TluBoundSQL

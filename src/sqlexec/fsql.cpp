@@ -522,7 +522,9 @@ void TfrmSQL::selectFailedLines(int first, int last)
 TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement,
                                               const QStringList &allLines, int lineOffset)
 {
-    const QString text = StatementText(statement.lines);
+    // The statement is read here once; its tokens go with it to the driver.
+    const SqlStatement sql = StatementOf(statement.lines);
+    const QString &text = sql.text();
     if (text.trimmed().isEmpty())
         return rrGoOn;
     HiRDBSession *session = Session();
@@ -555,7 +557,7 @@ TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement
 
     const bool paramCheck = WantsParamCheck(text);
     frame->SetParamCheck(paramCheck);
-    const QStringList names = paramCheck ? TfraData::ParamNames(text) : QStringList();
+    const QStringList names = paramCheck ? sql.parameterNames() : QStringList();
     QStringList values;
     if (names.isEmpty()) {
         grdParam->hide();
@@ -570,12 +572,12 @@ TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement
     try {
         if (Option.AutoCommit)
             session->ExecSQL(QStringLiteral("COMMIT"));
-        const QString word = StatementWord(text, Option.Separator);
+        const QString word = StatementWord(sql, Option.Separator);
         bool notice = false;
         QString noticeText;
         // Queries go to a result frame; whether rows came back is the driver's answer.
         if (word == QStringLiteral("SELECT") || word == QStringLiteral("WITH")) {
-            frame->SetStatement(text);
+            frame->SetStatement(sql);
             frame->SetUpdateMode(false);
             frame->ApplySort();
             if (frame->OpenData()) {
@@ -599,7 +601,7 @@ TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement
             } else {
                 TluSQLQuery query(&session->dmHiRDB->Connection);
                 query.SetParamCheck(paramCheck);
-                query.SetSQL(text);
+                query.SetSQL(sql);
                 for (int i = 0; i < query.ParamCount(); ++i)
                     query.SetParamValue(i, values.value(i));
                 RunWithCancel(
@@ -612,7 +614,7 @@ TfrmSQL::TRunResult TfrmSQL::executeStatement(const TluStatementLines &statement
         }
         // The client library reports the access path of what ran; the compatibility server's
         // session does it here (nothing without PDCLTPATH and PDSQLTRACE).
-        WriteCompatTrace(session->dmHiRDB->Connection, text);
+        WriteCompatTrace(session->dmHiRDB->Connection, sql);
         // Committed before the notice waits for its OK, so no lock is held meanwhile.
         if (Option.AutoCommit)
             session->ExecSQL(QStringLiteral("COMMIT"));

@@ -16,7 +16,7 @@
 #include "sqlexec/feditstring.h"
 #include "sqlexec/runworker.h"
 #include "sqlexec/sessioncombo.h"
-#include "sqltext/sqlscanner.h"
+#include "sqltext/sqlstatement.h"
 
 #include <QApplication>
 #include <QCalendarWidget>
@@ -269,7 +269,7 @@ void TfraData::createControls()
         RunGuarded([&] {
             Close();
             ApplySort();
-            if (!m_baseSql.trimmed().isEmpty())
+            if (!m_base.text().trimmed().isEmpty())
                 OpenData();
             if (btnUpdate->isChecked() && IsOpen() && !m_writable) {
                 ShowMsg(kUnwritable, mfOk | mfIconWarning);
@@ -362,12 +362,17 @@ void TfraData::SetSession(HiRDBSession *session)
 
 QStringList TfraData::ParamNames(const QString &sql)
 {
-    return ScanParameters(sql).names;
+    return SqlStatement(sql).parameterNames();
 }
 
 void TfraData::SetStatement(const QString &sql)
 {
-    m_baseSql = sql;
+    SetStatement(SqlStatement(sql));
+}
+
+void TfraData::SetStatement(const SqlStatement &sql)
+{
+    m_base = sql;
     m_sortColumn = -1;
     m_sortDescending = false;
 }
@@ -375,7 +380,7 @@ void TfraData::SetStatement(const QString &sql)
 void TfraData::ApplySort()
 {
     Close();
-    m_queryText = SortedSQL(m_baseSql, m_sortColumn + 1, m_sortDescending);
+    m_sorted = SortedStatement(m_base, m_sortColumn + 1, m_sortDescending);
     m_model->SetEditable(false);
 }
 
@@ -387,8 +392,9 @@ bool TfraData::OpenData()
     int limit = 0;
     if (!m_rowLimitText.isEmpty() && !ParseRowLimit(m_rowLimitText, limit))
         throw ELuError(RowLimitErrorText());
-    QString sql, error;
-    if (!RowLimitSQL(m_queryText.isEmpty() ? m_baseSql : m_queryText, limit, sql, error))
+    SqlStatement sql;
+    QString error;
+    if (!RowLimitStatement(m_sorted.text().isEmpty() ? m_base : m_sorted, limit, sql, error))
         throw ELuError(error);
 
     TluSQLQuery *query = m_query.get();
@@ -448,7 +454,7 @@ bool TfraData::IsOpen() const
 
 void TfraData::SortBy(int column)
 {
-    if (!IsOpen() || m_baseSql.toUpper().contains(QStringLiteral("ORDER BY")))
+    if (!IsOpen() || HasOwnOrderBy(m_base))
         return;
     if (column == m_sortColumn)
         m_sortDescending = !m_sortDescending;
@@ -557,7 +563,7 @@ void TfraData::afterOpenClose()
 void TfraData::findWriteTarget()
 {
     QString schema, name;
-    if (!SelectTargetTable(m_baseSql, schema, name))
+    if (!SelectTargetTable(m_base, schema, name))
         return;
     TluWriteTarget target;
     target.Schema = schema;
@@ -909,7 +915,7 @@ QString TfraData::Summarise(TluSummaryKind kind, int column)
     bool isNull = false;
     try {
         q.SetParamCheck(false);
-        q.SetSQL(SummarySQL(kind, field, m_baseSql));
+        q.SetSQL(SummaryStatement(kind, field, m_base));
         RunWithCancel(
             m_session, this, [&] { q.Open(); }, [&] { q.Cancel(); });
         isNull = q.Eof() || q.IsNull(0);

@@ -57,7 +57,8 @@ public:
 
     // BaseSQL := sql; the sort is cleared.
     void SetStatement(const QString &sql);
-    QString BaseSQL() const { return m_baseSql; }
+    void SetStatement(const SqlStatement &sql);
+    QString BaseSQL() const { return m_base.text(); }
     // Rebuilds the query text from BaseSQL and the sort; sets the editable state.
     void ApplySort();
     // Runs the query text (on a worker; Escape cancels) and shows the first rows. Throws the
@@ -71,7 +72,7 @@ public:
     bool IsOpen() const;
 
     // The statement as sent (after sort and row limit).
-    QString QueryText() const { return m_queryText; }
+    QString QueryText() const { return m_sorted.text(); }
     int SortColumn() const { return m_sortColumn; }
     bool SortDescending() const { return m_sortDescending; }
     // A title click on column (0-based): same column flips the direction, another starts
@@ -172,8 +173,8 @@ private:
 
     QString m_objectName;
     QString m_rowLimitText;
-    QString m_baseSql;
-    QString m_queryText;
+    SqlStatement m_base;   // as given, read once
+    SqlStatement m_sorted; // with the title-click sort; empty until ApplySort
     bool m_paramCheck = true;
     QStringList m_paramValues;
     int m_sortColumn = -1; // 0-based; -1 none

@@ -16,20 +16,32 @@ bool CanExecuteText(const QString &text)
            text != QStringLiteral("\r");
 }
 
+SqlStatement StatementOf(const QStringList &lines)
+{
+    SqlStatement statement = StripSqlStatement(lines, false);
+    return statement.text().trimmed().isEmpty() ? SqlStatement() : statement;
+}
+
 QString StatementText(const QStringList &lines)
 {
-    QStringList stripped = lines;
-    StripSQLComments(stripped, false);
-    const QString text = stripped.join(QLatin1Char('\n'));
-    return text.trimmed().isEmpty() ? QString() : text;
+    return StatementOf(lines).text();
+}
+
+QString StatementWord(const SqlStatement &statement, const QString &separator)
+{
+    for (const SqlToken &t : statement.tokens()) {
+        if (IsSqlComment(t.kind))
+            continue;
+        if (!separator.isEmpty() && QStringView(statement.text()).mid(t.start).startsWith(separator))
+            return QString();
+        break;
+    }
+    return statement.firstWord();
 }
 
 QString StatementWord(const QString &text, const QString &separator)
 {
-    QString rest = text;
-    QString item;
-    FirstItem(rest, separator, csDashes, item);
-    return item.toUpper();
+    return StatementWord(SqlStatement(text), separator);
 }
 
 bool WantsParamCheck(const QString &text)

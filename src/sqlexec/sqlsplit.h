@@ -1,6 +1,7 @@
 #pragma once
 
 #include "sqltext/sqlsplitter.h"
+#include "sqltext/sqlstatement.h"
 
 #include <QList>
 #include <QString>
@@ -17,9 +18,12 @@ QStringList TextLines(const QString &text);
 // The run command is offered when the text is neither empty nor a single line break.
 bool CanExecuteText(const QString &text);
 
-// The statement text after comment stripping, "" when nothing is left.
+// The statement after comment stripping, read once; empty when nothing is left.
+SqlStatement StatementOf(const QStringList &lines);
 QString StatementText(const QStringList &lines);
-// The first word of the statement, upper-cased (SELECT, UPDATE, ...).
+// The first word of the statement, upper-cased (SELECT, UPDATE, ...); none when the statement
+// starts with the separator or with anything but a word.
+QString StatementWord(const SqlStatement &statement, const QString &separator);
 QString StatementWord(const QString &text, const QString &separator);
 // Parameter markers are looked for except in CREATE statements (routine bodies hold colons).
 bool WantsParamCheck(const QString &text);

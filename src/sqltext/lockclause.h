@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqltext/sqlstatement.h"
+
 #include <QString>
 
 // Removes every WITHOUT LOCK clause (any case, any white space between the words, with a
@@ -10,3 +12,7 @@ QString RemoveWithoutLock(const QString &sql);
 // The same; clause receives the first clause removed, its words as written with one blank
 // between them ("without lock NOWAIT"), or nothing when there was none.
 QString RemoveWithoutLock(const QString &sql, QString &clause);
+
+// The same on a statement already read; without a clause it comes back as it is.
+SqlStatement RemoveWithoutLock(const SqlStatement &sql, QString &clause);
+SqlStatement RemoveWithoutLock(const SqlStatement &sql);

@@ -398,6 +398,10 @@ TStatementKind StatementScanner::run()
             ++i;
             continue;
         }
+        // The analysis keeps its own quote rule, not the scanner's: every quote opens or
+        // closes where it stands ('it''s' is two pieces of a condition) and a double quote
+        // before the name of CREATE VIEW counts for nothing. The designer's pieces have always
+        // been cut that way.
         if (c == '"' || c == '\'') {
             const int q = c == '\'' ? 1 : 2;
             const bool ignored = q == 2 && m_kind == skCreateView && !m_viewNameKnown;

@@ -1,6 +1,7 @@
 #include "sqltext/sqlformat.h"
 
 #include "sqltext/reserved.h"
+#include "sqltext/sqlformatcheck.h"
 #include "sqltext/sqlscanner.h"
 
 #include <QHash>
@@ -196,11 +197,14 @@ void appendCased(QString &out, QStringView s, int trans)
     }
 }
 
-// One run of the formatter over one text.
+// One run of the formatter over one text. The layout keeps its own reading of words: they end
+// at the sixteen separators above (a "." or "||" stays inside a word), as its rules expect;
+// where a literal or quoted name ends it takes from the scanner's tokens, which also check
+// the result (sqlformatcheck.cpp).
 class SqlFormatter
 {
 public:
-    SqlFormatter(const QString &text, const TluFormatOption &option);
+    SqlFormatter(const QString &text, const QList<SqlToken> &tokens, const TluFormatOption &option);
     QString run();
 
 private:
@@ -276,6 +280,7 @@ private:
 
     const QChar *m_s;
     qsizetype m_n;
+    const QList<SqlToken> &m_tokens;
     qsizetype m_pos = 0;  // position of the separator being handled
     qsizetype m_next = 0; // where scanning goes on after it
     qsizetype m_wordBegin = 0;
@@ -312,9 +317,11 @@ private:
     bool m_cursorPending = false;
 };
 
-SqlFormatter::SqlFormatter(const QString &text, const TluFormatOption &option)
+SqlFormatter::SqlFormatter(const QString &text, const QList<SqlToken> &tokens,
+                           const TluFormatOption &option)
     : m_s(text.constData())
     , m_n(text.size())
+    , m_tokens(tokens)
     , m_opt(option)
     , m_indent(std::clamp(option.Indent, 0, 80))
 {
@@ -447,22 +454,15 @@ bool SqlFormatter::slashAlone(qsizetype p) const
            (after == 0 || after == '\r' || after == '\n');
 }
 
-// The position just past the literal that opens at p; doubled quotes stay inside it.
+// The position just past the literal or quoted name that opens at p: the end of the
+// scanner's token that holds the quote.
 qsizetype SqlFormatter::literalEnd(qsizetype p) const
 {
-    const char16_t q = m_s[p].unicode();
-    qsizetype i = p + 1;
-    for (;;) {
-        while (i < m_n && m_s[i].unicode() != q)
-            ++i;
-        if (i >= m_n)
-            return m_n;
-        if (at(i + 1) == q) {
-            i += 2;
-            continue;
-        }
-        return i + 1;
-    }
+    const auto after = std::upper_bound(m_tokens.begin(), m_tokens.end(), p,
+                                        [](qsizetype pos, const SqlToken &t) { return pos < t.start; });
+    if (after == m_tokens.begin() || std::prev(after)->end() <= p)
+        return p + 1; // not reached: the scanner reads every character but blanks
+    return std::prev(after)->end();
 }
 
 bool SqlFormatter::lineHasText() const
@@ -1381,172 +1381,12 @@ void SqlFormatter::plainCopy(char16_t c)
 
 } // namespace
 
-namespace {
-
-// Where the layout holds the token's characters from `from` on (blanks in between skipped),
-// as the index just past them; -1 when the layout does not hold them.
-qsizetype matchLaid(QStringView token, QStringView laid, qsizetype from, bool anyCase)
-{
-    qsizetype j = from;
-    for (const QChar c : token) {
-        if (isWhite(c.unicode()))
-            continue;
-        while (j < laid.size() && isWhite(laid[j].unicode()))
-            ++j;
-        if (j >= laid.size())
-            return -1;
-        const bool same = anyCase ? QStringView(&c, 1).compare(laid.mid(j, 1),
-                                                               Qt::CaseInsensitive) == 0
-                                  : c == laid[j];
-        if (!same)
-            return -1;
-        ++j;
-    }
-    return j;
-}
-
-QString withoutBlanks(QStringView s)
-{
-    QString out;
-    out.reserve(s.size());
-    for (const QChar c : s)
-        if (!isWhite(c.unicode()))
-            out += c;
-    return out;
-}
-
-// A block comment with each line break and the blanks around it read as one "\n": the layout
-// may re-indent a comment's lines but not change its words.
-QString commentLines(QStringView s)
-{
-    QString out;
-    qsizetype i = 0;
-    while (i < s.size()) {
-        if (s[i] == u'\n' || s[i] == u'\r') {
-            while (!out.isEmpty() && isBlank(out.back().unicode()))
-                out.chop(1);
-            out += u'\n';
-            while (i < s.size() && isWhite(s[i].unicode()))
-                ++i;
-            continue;
-        }
-        out += s[i++];
-    }
-    return out;
-}
-
-// The blanks between two tokens as laid out, unless they would join the tokens into others:
-// "- -1" laid out as "--1" starts a comment, and a line comment must end its line.
-QString separation(const SqlToken &prev, const QString &prevText, QStringView gap,
-                   const QString &nextText)
-{
-    if (prev.kind == SqlTokenKind::LineComment)
-        return gap.contains(u'\n') || gap.contains(u'\r') ? gap.toString() : QStringLiteral("\n");
-    if (!gap.isEmpty())
-        return gap.toString();
-    const QList<SqlToken> joined = ScanSqlTokens(QString(prevText + nextText));
-    if (joined.size() == 2 && joined[0].length == prevText.size())
-        return QString();
-    return QStringLiteral(" ");
-}
-
-// Whether a literal, quoted name or block comment runs to the end of the text unclosed.
-bool leftOpen(const SqlToken &token, const QString &text)
-{
-    switch (token.kind) {
-    case SqlTokenKind::Literal:
-    case SqlTokenKind::QuotedName: {
-        // Closed runs hold their quote an even number of times (doubled ones inside).
-        const QChar quote = token.kind == SqlTokenKind::QuotedName ? u'"' : u'\'';
-        return text.count(quote) % 2 != 0;
-    }
-    case SqlTokenKind::BlockComment:
-        return text.size() < 4 || !text.endsWith(QStringLiteral("*/"));
-    default:
-        return false;
-    }
-}
-
-// The layout's blanks and letter case with the input's tokens: the layout rules decide where
-// lines break, this decides that no token is lost, split, joined or altered. Literals and
-// quoted names come from the input as they were. When the layout lost or added anything but
-// blanks, the input is returned unchanged rather than a text that means something else.
-QString keepTokens(const QString &source, const QString &laid)
-{
-    const QList<SqlToken> tokens = ScanSqlTokens(source);
-    QString out;
-    out.reserve(laid.size() + 16);
-    qsizetype q = 0;
-    const SqlToken *prev = nullptr;
-    QString prevText;
-    for (const SqlToken &t : tokens) {
-        const qsizetype gapStart = q;
-        while (q < laid.size() && isWhite(laid[q].unicode()))
-            ++q;
-        const QStringView gap = QStringView(laid).mid(gapStart, q - gapStart);
-        const QStringView src = QStringView(source).mid(t.start, t.length);
-        QString text;
-        qsizetype end = -1;
-        switch (t.kind) {
-        case SqlTokenKind::Word:
-        case SqlTokenKind::Number:
-        case SqlTokenKind::Parameter:
-            end = matchLaid(src, laid, q, true);
-            if (end < 0) {
-                // Case mappings that change the length, such as a German sharp s.
-                for (const QString &form : {src.toString().toUpper(), src.toString().toLower()}) {
-                    end = matchLaid(form, laid, q, false);
-                    if (end >= 0)
-                        break;
-                }
-            }
-            if (end >= 0) {
-                text = withoutBlanks(QStringView(laid).mid(q, end - q));
-                // A case change is kept only when it names the same thing: some letters do
-                // not come back from lower case as they were (U+03F4 gives θ, then Θ).
-                if (text.toUpper() != src.toString().toUpper())
-                    text = src.toString();
-            }
-            break;
-        case SqlTokenKind::BlockComment:
-            end = matchLaid(src, laid, q, false);
-            if (end >= 0) {
-                const QStringView shown = QStringView(laid).mid(q, end - q);
-                text = commentLines(shown) == commentLines(src) ? shown.toString()
-                                                                : src.toString();
-            }
-            break;
-        default:
-            // A prefix letter (X'..') may have been case-converted as a word.
-            end = matchLaid(src, laid, q, t.kind == SqlTokenKind::Literal && src[0] != u'\'');
-            text = src.toString();
-            if (end >= 0 && t.kind == SqlTokenKind::Literal && src[0] != u'\'')
-                text[0] = laid[q];
-            break;
-        }
-        if (end < 0)
-            return source;
-        out += prev ? separation(*prev, prevText, gap, text) : gap.toString();
-        out += text;
-        q = end;
-        prev = &t;
-        prevText = text;
-    }
-    for (qsizetype i = q; i < laid.size(); ++i)
-        if (!isWhite(laid[i].unicode()))
-            return source;
-    // Blanks after a literal, quoted name or comment left open at the end would land inside it.
-    if (!prev || !leftOpen(*prev, prevText))
-        out += QStringView(laid).mid(q);
-    return out;
-}
-
-} // namespace
-
 QString FormatSQL(const QString &text, const TluFormatOption &option)
 {
     if (text.isEmpty())
         return QString();
-    SqlFormatter formatter(text, option);
-    return keepTokens(text, formatter.run());
+    // Read once: the layout and its check take the same tokens.
+    const QList<SqlToken> tokens = ScanSqlTokens(text);
+    SqlFormatter formatter(text, tokens, option);
+    return KeepInputTokens(text, tokens, formatter.run());
 }

@@ -1,5 +1,7 @@
 #include "sqltext/sqlscanner.h"
 
+#include "sqltext/sqlstatement.h"
+
 namespace {
 
 bool isBlank(char16_t c)
@@ -223,17 +225,6 @@ QList<SqlRun> ScanSqlRuns(const QString &sql)
 
 ParameterText ScanParameters(const QString &sql)
 {
-    ParameterText out;
-    out.sql.reserve(sql.size());
-    qsizetype copied = 0;
-    for (const SqlToken &t : ScanSqlTokens(sql)) {
-        if (t.kind != SqlTokenKind::Parameter)
-            continue;
-        out.sql += QStringView(sql).mid(copied, t.start - copied);
-        out.sql += u'?';
-        out.names.append(sql.mid(t.start + 1, t.length - 1));
-        copied = t.end();
-    }
-    out.sql += QStringView(sql).mid(copied);
-    return out;
+    const SqlStatement statement(sql);
+    return {statement.driverText(), statement.parameterNames()};
 }

@@ -51,18 +51,26 @@ void StripRemarkLines(QStringList &lines)
 
 namespace {
 
-// The lines joined by LF, each without blanks at both ends, except where a literal or quoted
-// name spans the line break: its text stays as it is.
-QString trimmedLines(const QStringList &lines)
+// The lines (remark lines already gone) as StripSQLComments leaves them, joined by LF, with
+// the tokens of that text. The text is scanned once; trimming and cutting out comments only
+// remove blanks beside line breaks and whole comments (a blank or line break keeps the tokens
+// on either side apart), so the tokens are those read, moved to their new places.
+SqlStatement strippedStatement(const QStringList &lines, bool cutAtSemicolon)
 {
     const QString text = lines.join(u'\n');
+    const QList<SqlToken> tokens = ScanSqlTokens(text);
+
+    // Each line without blanks at both ends, except where a literal or quoted name spans the
+    // line break: its text stays as it is.
     QList<bool> quoted(text.size() + 1, false);
-    for (const SqlRun &run : ScanSqlRuns(text)) {
-        if (run.kind == SqlRunKind::Literal || run.kind == SqlRunKind::QuotedName)
-            std::fill(quoted.begin() + run.start, quoted.begin() + run.start + run.length, true);
+    for (const SqlToken &t : tokens) {
+        if (t.kind == SqlTokenKind::Literal || t.kind == SqlTokenKind::QuotedName)
+            std::fill(quoted.begin() + t.start, quoted.begin() + t.end(), true);
     }
-    QString out;
-    out.reserve(text.size());
+    QString trimmed;
+    trimmed.reserve(text.size());
+    // Where each character of text lands in trimmed (the next kept one for those dropped).
+    QList<qsizetype> moved(text.size() + 1, 0);
     qsizetype start = 0;
     for (const QString &line : lines) {
         qsizetype b = start;
@@ -72,46 +80,63 @@ QString trimmedLines(const QStringList &lines)
         while (e > b && !quoted[e - 1] && isSqlWhitespace(text[e - 1]))
             --e;
         if (start > 0)
-            out += u'\n';
-        out += QStringView(text).mid(b, e - b);
+            trimmed += u'\n';
+        for (qsizetype i = start; i < b; ++i)
+            moved[i] = trimmed.size();
+        for (qsizetype i = b; i < e; ++i)
+            moved[i] = trimmed.size() + (i - b);
+        trimmed += QStringView(text).mid(b, e - b);
+        for (qsizetype i = e; i <= start + line.size() && i <= text.size(); ++i)
+            moved[i] = trimmed.size();
         start += line.size() + 1;
     }
-    return out;
-}
 
-} // namespace
-
-void StripSQLComments(QStringList &lines, bool cutAtSemicolon)
-{
-    StripRemarkLines(lines);
-
-    if (lines.isEmpty())
-        return;
-    const QString text = trimmedLines(lines);
     // Comments go, but the line breaks inside block comments stay so the lines keep their places.
     QString kept;
+    QList<SqlToken> keptTokens;
     qsizetype copied = 0;
     bool cut = false;
-    for (const SqlToken &t : ScanSqlTokens(text)) {
-        cut = cutAtSemicolon && t.kind == SqlTokenKind::Operator && text[t.start] == u';';
-        if (!cut && !IsSqlComment(t.kind))
+    for (const SqlToken &read : tokens) {
+        const SqlToken t{read.kind, moved[read.start], moved[read.end()] - moved[read.start]};
+        cut = cutAtSemicolon && t.kind == SqlTokenKind::Operator && trimmed[t.start] == u';';
+        if (!cut && !IsSqlComment(t.kind)) {
+            keptTokens.append({t.kind, kept.size() + t.start - copied, t.length});
             continue;
-        kept += QStringView(text).mid(copied, t.start - copied);
+        }
+        kept += QStringView(trimmed).mid(copied, t.start - copied);
         copied = t.end();
         if (cut)
             break;
         if (t.kind == SqlTokenKind::BlockComment) {
-            const qsizetype breaks = QStringView(text).mid(t.start, t.length).count(u'\n');
+            const qsizetype breaks = QStringView(trimmed).mid(t.start, t.length).count(u'\n');
             kept += QString(breaks, u'\n');
             // "A/* c */B" stays two words.
-            if (breaks == 0 && t.start > 0 && !isSqlWhitespace(text[t.start - 1]) &&
-                t.end() < text.size() && !isSqlWhitespace(text[t.end()]))
+            if (breaks == 0 && t.start > 0 && !isSqlWhitespace(trimmed[t.start - 1]) &&
+                t.end() < trimmed.size() && !isSqlWhitespace(trimmed[t.end()]))
                 kept += u' ';
         }
     }
     if (!cut)
-        kept += QStringView(text).mid(copied);
-    lines = kept.split(u'\n');
+        kept += QStringView(trimmed).mid(copied);
+    return SqlStatement(kept, keptTokens);
+}
+
+} // namespace
+
+SqlStatement StripSqlStatement(QStringList lines, bool cutAtSemicolon)
+{
+    StripRemarkLines(lines);
+    if (lines.isEmpty())
+        return SqlStatement();
+    return strippedStatement(lines, cutAtSemicolon);
+}
+
+void StripSQLComments(QStringList &lines, bool cutAtSemicolon)
+{
+    StripRemarkLines(lines);
+    if (lines.isEmpty())
+        return;
+    lines = strippedStatement(lines, cutAtSemicolon).text().split(u'\n');
 }
 
 namespace {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sqltext/sqlstatement.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -28,6 +30,8 @@ void StripRemarkLines(QStringList &lines);
 // the lines lose their blanks at both ends, except inside a literal or quoted name.
 // With cutAtSemicolon the text ends before the first semicolon outside quotes and comments.
 void StripSQLComments(QStringList &lines, bool cutAtSemicolon);
+// The same, as one statement (the lines joined by LF) with its tokens: the text is read once.
+SqlStatement StripSqlStatement(QStringList lines, bool cutAtSemicolon);
 
 enum TTokenKind { tkNone = 0, tkDelimiter = 1, tkNumber = 2, tkWord = 3, tkString = 4 };
 

@@ -40,6 +40,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     fuzz::check(error.isEmpty(), "an error text with a result", sql);
+    SqlStatement limited;
+    QString refused;
+    fuzz::check(RowLimitStatement(SqlStatement(sql), limit, limited, refused) &&
+                    limited.text() == result,
+                "the statement's row limit differs from the text's", sql);
+    fuzz::check(limited.tokens() == ScanSqlTokens(limited.text()),
+                "the limited statement carries other tokens than the scanner reads", sql);
     const QString shown = sql + QStringLiteral("\n->\n") + result;
     fuzz::check(protectedTokens(result) == protectedTokens(sql),
                 "a literal, quoted name or comment changed", shown);
@@ -51,8 +58,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     RemoveWithoutLock(sql, had);
     const QString unlocked = RemoveWithoutLock(result, has);
     fuzz::check(has.toUpper() == had.toUpper(), "the lock clause was lost or changed", shown);
-    QString again;
-    RemoveWithoutLock(unlocked, again);
-    fuzz::check(again.isEmpty(), "the lock clause is there twice", shown);
+    QString twice;
+    RemoveWithoutLock(unlocked, twice);
+    fuzz::check(twice.isEmpty(), "the lock clause is there twice", shown);
     return 0;
 }

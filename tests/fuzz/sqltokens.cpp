@@ -6,6 +6,7 @@
 #include "fuzzsupport.h"
 
 #include "sqltext/sqlscanner.h"
+#include "sqltext/sqlstatement.h"
 #include "sqltext/sqltokens.h"
 
 #include "sqltokenoracle.h"
@@ -120,8 +121,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     for (bool cut : {false, true}) {
         QStringList lines = sql.split(u'\n');
+        const SqlStatement stripped = StripSqlStatement(lines, cut);
         StripSQLComments(lines, cut);
+        fuzz::check(stripped.text() == lines.join(u'\n'), "the stripped statement differs", sql);
+        fuzz::check(stripped.tokens() == ScanSqlTokens(stripped.text()),
+                    "the stripped statement carries other tokens than the scanner reads", sql);
     }
+    // Any two parts put together carry the tokens of the whole.
+    const SqlStatement read(sql);
+    const qsizetype half = size >= 1 ? qsizetype(data[0]) % (sql.size() + 1) : 0;
+    const SqlStatement swapped =
+        SqlStatementBuilder().append(read, half, sql.size()).append(read, 0, half).take();
+    fuzz::check(swapped.tokens() == ScanSqlTokens(swapped.text()),
+                "a built statement carries other tokens than the scanner reads", sql);
     const QString trimmed = trimSql(sql);
     fuzz::check(trimmed.size() <= sql.size(), "trimSql grew the text");
     if (size >= 2)
