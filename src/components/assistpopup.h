@@ -34,9 +34,8 @@ public:
     static constexpr int MinimumWidth = 200;
 
     // Opens with size and the two column widths the editor kept from the last one.
-    TluCodeAssist(std::shared_ptr<AssistEditor> editor, QWidget *window,
-                  const QString &nameCaption, const QString &detailCaption, const QSize &size,
-                  int nameWidth, int detailWidth);
+    TluCodeAssist(std::shared_ptr<AssistEditor> editor, QWidget *window, const QString &nameCaption,
+                  const QString &detailCaption, const QSize &size, int nameWidth, int detailWidth);
 
     QLineEdit *FilterEdit() const { return m_filter; }
     AssistList &List() { return m_list; }
