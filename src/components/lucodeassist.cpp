@@ -1,20 +1,12 @@
 #include "components/lucodeassist.h"
 
 #include "base/globals.h"
-#include "components/luimages.h"
 #include "components/lusub.h"
-#include "components/lumemo.h"
-#include "platform/fonts.h"
 #include "session/assistcatalog.h"
 #include "session/dhirdb.h"
 #include "session/sessionwork.h"
 
-#include <QApplication>
-#include <QHeaderView>
-#include <QKeyEvent>
-#include <QLineEdit>
-#include <QScrollBar>
-#include <QWheelEvent>
+#include <QPointer>
 
 namespace {
 
@@ -24,257 +16,31 @@ const QString kColumnCaption = QStringLiteral("列名");
 const QString kDataTypeCaption = QStringLiteral("データ型");
 const QString kKeywordDetail = QStringLiteral("KEYWORD");
 
-constexpr int kMinimumWidth = 200;
-constexpr int kMinimumHeight = 100;
 constexpr int kRightGap = 30;
 constexpr int kShiftedHeight = 150;
-constexpr int kMoreOnPageDown = 8;
-constexpr int kMoreOnScroll = 6;
-constexpr int kMoreOnNotch = 8;
 constexpr int kCaretGap = 4;
 
-QChar typedChar(const QKeyEvent *event)
+// The editor control as its pop-up sees it.
+class MemoAssistEditor : public AssistEditor
 {
-    switch (event->key()) {
-    case Qt::Key_Return:
-    case Qt::Key_Enter:
-        return u'\r';
-    case Qt::Key_Tab:
-        return u'\t';
-    case Qt::Key_Escape:
-        return QChar(0x1b);
-    case Qt::Key_Backspace:
-        return QChar(0x08);
-    default:
-        return event->text().isEmpty() ? QChar() : event->text().at(0);
+public:
+    explicit MemoAssistEditor(TluMemo *memo)
+        : m_memo(memo)
+    {}
+    QWidget *Widget() const override { return m_memo; }
+    void ReplaceAroundCaret(int backspaces, int deletes, const QString &text) override
+    {
+        m_memo->ReplaceAroundCaret(backspaces, deletes, text);
     }
-}
+    void CloseAssist() override { m_memo->CloseAssist(); }
+    void Paste() override { m_memo->paste(); }
+    void Cut() override { m_memo->cut(); }
+
+private:
+    QPointer<TluMemo> m_memo;
+};
 
 } // namespace
-
-TluCodeAssist::TluCodeAssist(TluMemo *editor, QWidget *window, const QString &nameCaption,
-                             const QString &detailCaption)
-    : QTreeWidget(window)
-    , m_editor(editor)
-{
-    setObjectName(QStringLiteral("CodeAssist"));
-    setColumnCount(2);
-    setHeaderLabels({nameCaption, detailCaption});
-    setRootIsDecorated(false);
-    setSelectionMode(QAbstractItemView::SingleSelection);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setFrameShape(QFrame::StyledPanel);
-    setFont(platform::fontFromSetting(QStringLiteral("ＭＳ ゴシック"), 10));
-    setMinimumSize(kMinimumWidth, kMinimumHeight);
-    setUniformRowHeights(true);
-    resize(editor->AssistWidth, editor->AssistHeight);
-    setColumnWidth(0, editor->AssistColumnWidths[0]);
-    setColumnWidth(1, editor->AssistColumnWidths[1]);
-    m_filter = new QLineEdit(this);
-    m_filter->hide();
-    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this](int action) {
-        if (action != QAbstractSlider::SliderNoAction)
-            ShowMore(kMoreOnScroll);
-    });
-}
-
-void TluCodeAssist::SetFilter(const QString &text)
-{
-    m_filter->setText(text);
-    m_filter->setCursorPosition(int(text.size()));
-}
-
-void TluCodeAssist::addItems(int from, int to)
-{
-    QList<QTreeWidgetItem *> items;
-    items.reserve(to - from);
-    for (int i = from; i < to; ++i) {
-        const AssistCandidate &c = m_list.Matches().at(i);
-        auto *item = new QTreeWidgetItem({c.name, c.detail});
-        if (c.image >= 0)
-            item->setIcon(0, KindIcon(c.image));
-        items.append(item);
-    }
-    addTopLevelItems(items);
-}
-
-void TluCodeAssist::ApplyFilter()
-{
-    m_list.SetFilter(m_filter->text());
-    m_list.ApplyFilter();
-    if (m_filter->text() != m_list.Filter()) {
-        const int caret = qMin(m_filter->cursorPosition(), int(m_list.Filter().size()));
-        m_filter->setText(m_list.Filter());
-        m_filter->setCursorPosition(caret);
-    }
-    clear();
-    addItems(0, m_list.ItemCount());
-    if (QTreeWidgetItem *first = topLevelItem(0)) {
-        setCurrentItem(first);
-        first->setSelected(true);
-    }
-}
-
-void TluCodeAssist::ShowMore(int count)
-{
-    const int from = topLevelItemCount();
-    if (m_list.ShowMore(count) > 0)
-        addItems(from, m_list.ItemCount());
-}
-
-void TluCodeAssist::Accept()
-{
-    acceptWith(u'\r');
-}
-
-void TluCodeAssist::acceptWith(QChar typed)
-{
-    QTreeWidgetItem *item = currentItem();
-    if (!item || !m_editor)
-        return;
-    const AssistInsertion edit =
-        AssistInsertionFor(m_filter->text(), m_filter->cursorPosition(), item->text(0), typed);
-    QPointer<TluMemo> editor = m_editor;
-    editor->ReplaceAroundCaret(edit.backspaces, edit.deletes, edit.text);
-    editor->CloseAssist();
-}
-
-void TluCodeAssist::passToEditor(QKeyEvent *event)
-{
-    if (!m_editor)
-        return;
-    QKeyEvent copy(event->type(), event->key(), event->modifiers(), event->text(),
-                   event->isAutoRepeat(), ushort(event->count()));
-    QCoreApplication::sendEvent(m_editor, &copy);
-}
-
-bool TluCodeAssist::event(QEvent *event)
-{
-    // TAB accepts here instead of moving the focus.
-    if (event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent *>(event)->key() == Qt::Key_Tab) {
-        keyPressEvent(static_cast<QKeyEvent *>(event));
-        return true;
-    }
-    return QTreeWidget::event(event);
-}
-
-void TluCodeAssist::keyPressEvent(QKeyEvent *event)
-{
-    QPointer<TluCodeAssist> self = this;
-    QPointer<TluMemo> editor = m_editor;
-    if (!editor) {
-        deleteLater();
-        return;
-    }
-    const int key = event->key();
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    const int caret = m_filter->cursorPosition();
-    switch (key) {
-    case Qt::Key_Up:
-        QTreeWidget::keyPressEvent(event);
-        return;
-    case Qt::Key_Down:
-        ShowMore(1);
-        QTreeWidget::keyPressEvent(event);
-        return;
-    case Qt::Key_PageDown:
-        ShowMore(kMoreOnPageDown);
-        QTreeWidget::keyPressEvent(event);
-        return;
-    case Qt::Key_PageUp:
-    case Qt::Key_Home:
-        QTreeWidget::keyPressEvent(event);
-        return;
-    case Qt::Key_End:
-        ShowMore(int(m_list.Matches().size()));
-        QTreeWidget::keyPressEvent(event);
-        return;
-    case Qt::Key_Left:
-        if (caret <= 0) {
-            editor->CloseAssist();
-            passToEditor(event);
-            return;
-        }
-        m_filter->cursorBackward(false);
-        break;
-    case Qt::Key_Right:
-        if (caret >= m_filter->text().size()) {
-            editor->CloseAssist();
-            passToEditor(event);
-            return;
-        }
-        m_filter->cursorForward(false);
-        break;
-    case Qt::Key_Delete:
-        m_filter->del();
-        ApplyFilter();
-        break;
-    case Qt::Key_V:
-    case Qt::Key_X:
-        if (ctrl) {
-            if (key == Qt::Key_V)
-                editor->paste();
-            else
-                editor->cut();
-            editor->CloseAssist();
-            return;
-        }
-        [[fallthrough]];
-    default: {
-        const QChar c = typedChar(event);
-        if (c.isNull()) {
-            // Keys without a character (Shift, F-keys...) only move the editor along.
-            passToEditor(event);
-            if (self)
-                setFocus();
-            return;
-        }
-        switch (ClassifyAssistKey(c, ctrl, caret)) {
-        case AssistKeyAction::Accept:
-            if (currentItem())
-                acceptWith(c);
-            return;
-        case AssistKeyAction::Ignore:
-            return;
-        case AssistKeyAction::Close:
-            editor->CloseAssist();
-            return;
-        case AssistKeyAction::CloseAndPass:
-            editor->CloseAssist();
-            passToEditor(event);
-            return;
-        case AssistKeyAction::Filter:
-            if (c == QChar(0x08))
-                m_filter->backspace();
-            else
-                m_filter->insert(event->text());
-            ApplyFilter();
-            break;
-        }
-    }
-    }
-    // The editor follows the filter: it gets the same key, and the pop-up keeps the focus.
-    passToEditor(event);
-    if (self)
-        setFocus();
-}
-
-void TluCodeAssist::wheelEvent(QWheelEvent *event)
-{
-    const int notches = qMax(1, qAbs(event->angleDelta().y()) / QWheelEvent::DefaultDeltasPerStep);
-    ShowMore(kMoreOnNotch * notches);
-    QTreeWidget::wheelEvent(event);
-}
-
-void TluCodeAssist::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    QTreeWidget::mouseDoubleClickEvent(event);
-    if (currentItem())
-        Accept();
-}
 
 void ShowCodeAssist(TluMemo *editor, QWidget *window, HiRDBSession *session,
                     const AssistRoutine *routine)
@@ -314,9 +80,11 @@ void ShowCodeAssist(TluMemo *editor, QWidget *window, HiRDBSession *session,
         return;
 
     const bool objects = plan->list == AssistPlan::Objects;
-    auto *popup = new TluCodeAssist(editor, window ? window : editor->window(),
-                                    objects ? kObjectCaption : kColumnCaption,
-                                    objects ? kTypeCaption : kDataTypeCaption);
+    auto *popup = new TluCodeAssist(
+        std::make_shared<MemoAssistEditor>(editor), window ? window : editor->window(),
+        objects ? kObjectCaption : kColumnCaption, objects ? kTypeCaption : kDataTypeCaption,
+        QSize(editor->AssistWidth, editor->AssistHeight), editor->AssistColumnWidths[0],
+        editor->AssistColumnWidths[1]);
     popup->List() = list;
     editor->Assist = popup;
     if (plan->completing)
@@ -338,7 +106,7 @@ void ShowCodeAssist(TluMemo *editor, QWidget *window, HiRDBSession *session,
     QPoint at = editor->viewport()->mapTo(parent, caret + QPoint(0, lineHeight + kCaretGap));
     const QRect area(editor->mapTo(parent, QPoint(0, 0)), editor->size());
     if (popup->width() > area.width())
-        popup->resize(qMax(kMinimumWidth, area.width()), popup->height());
+        popup->resize(qMax(TluCodeAssist::MinimumWidth, area.width()), popup->height());
     if (at.x() + popup->width() > area.right() - kRightGap) {
         at.setX(qMax(area.left(), area.right() - kRightGap - popup->width()));
         popup->resize(popup->width(), kShiftedHeight);

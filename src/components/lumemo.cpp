@@ -2,8 +2,9 @@
 
 #include "base/globals.h"
 #include "base/lucolor.h"
-#include "components/lucodeassist.h"
+#include "components/assistpopup.h"
 #include "platform/fonts.h"
+#include "sqltext/codeassist.h"
 
 #include <Qsci/qscimacro.h>
 

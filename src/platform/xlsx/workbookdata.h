@@ -2,7 +2,7 @@
 
 // Internal to the spreadsheet layer: the parts of an open workbook.
 
-#include "platform/xlsx/workbook.h"
+#include "platform/xlsx/cellvalue.h"
 
 #include <QByteArray>
 #include <QString>

@@ -1,3 +1,5 @@
+#include "platform/xlsx/workbook.h"
+
 #include "platform/folders.h"
 #include "platform/xlsx/workbookdata.h"
 
