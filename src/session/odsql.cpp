@@ -1,6 +1,6 @@
 #include "session/odsql.h"
 
-#include "session/odbccall.h"
+#include "session/odsql_p.h"
 #include "session/serveradapter.h"
 
 #include <sql.h>

@@ -15,7 +15,7 @@
 #include "sqlexec/runworker.h"
 #include "sqlexec/sessioncombo.h"
 #include "sqlexec/sqlsplit.h"
-#include "sqltext/statementclass.h"
+#include "sqltext/sqlstatement.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,6 +1,5 @@
 #include "sqltext/sqlscanner.h"
 
-#include "sqltext/sqlstatement.h"
 
 namespace {
 
@@ -221,10 +220,4 @@ QList<SqlRun> ScanSqlRuns(const QString &sql)
     if (sql.size() > codeStart)
         runs.append({SqlRunKind::Code, codeStart, sql.size() - codeStart});
     return runs;
-}
-
-ParameterText ScanParameters(const QString &sql)
-{
-    const SqlStatement statement(sql);
-    return {statement.driverText(), statement.parameterNames()};
 }

@@ -62,13 +62,3 @@ QList<SqlRun> ScanSqlRuns(const QString &sql);
 
 // Letters, digits and "_", "#", "@", "$": what a name or keyword is made of.
 bool IsSqlNameChar(QChar c);
-
-// Statement text with its :NAME markers replaced by "?" for the driver, and the names in
-// order of appearance (a name used twice appears twice). Markers inside literals, quoted
-// names and comments are text, as is a "::" pair.
-struct ParameterText
-{
-    QString sql;
-    QStringList names;
-};
-ParameterText ScanParameters(const QString &sql);

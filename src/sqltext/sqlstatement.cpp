@@ -184,3 +184,14 @@ SqlStatement SqlStatementBuilder::take()
     m_rescan = false;
     return out;
 }
+
+ParameterText ScanParameters(const QString &sql)
+{
+    const SqlStatement statement(sql);
+    return {statement.driverText(), statement.parameterNames()};
+}
+
+SqlStatementClass ClassifyStatement(const QString &sql)
+{
+    return SqlStatement(sql).kind();
+}

@@ -82,3 +82,16 @@ private:
     QList<SqlToken> m_tokens;
     bool m_rescan = false;
 };
+
+// Statement text with its :NAME markers replaced by "?" for the driver, and the names in
+// order of appearance (a name used twice appears twice). Markers inside literals, quoted
+// names and comments are text, as is a "::" pair.
+struct ParameterText
+{
+    QString sql;
+    QStringList names;
+};
+ParameterText ScanParameters(const QString &sql);
+
+// The class of the text as one statement; a ";" followed by more text makes it Other.
+SqlStatementClass ClassifyStatement(const QString &sql);

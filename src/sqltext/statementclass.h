@@ -9,6 +9,3 @@ enum class SqlStatementClass {
     DataChange, // INSERT, UPDATE, DELETE, MERGE or PURGE, or a query that names one of them
     Other,      // anything else: definitions, CALL, COMMIT, SET ..., several statements, none
 };
-
-// The class of the text as one statement; a ";" followed by more text makes it Other.
-SqlStatementClass ClassifyStatement(const QString &sql);

@@ -1,6 +1,6 @@
 #include "editors/sourcelines.h"
 #include "editors/viewddl.h"
-#include "sqltext/statementclass.h"
+#include "sqltext/sqlstatement.h"
 
 #include "qtprint.h"
 #include "sqlrewritecheck.h"

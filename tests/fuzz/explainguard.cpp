@@ -8,7 +8,7 @@
 
 #include "sqlexec/explainplan.h"
 #include "sqlexec/sqlsplit.h"
-#include "sqltext/statementclass.h"
+#include "sqltext/sqlstatement.h"
 
 #include "sqltokenoracle.h"
 

@@ -4,6 +4,7 @@
 #include "fuzzsupport.h"
 
 #include "sqltext/sqlscanner.h"
+#include "sqltext/sqlstatement.h"
 
 #include "sqltokenoracle.h"
 

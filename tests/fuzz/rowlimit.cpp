@@ -7,7 +7,7 @@
 
 #include "sqlexec/datasql.h"
 #include "sqltext/lockclause.h"
-#include "sqltext/statementclass.h"
+#include "sqltext/sqlstatement.h"
 
 #include "sqltokenoracle.h"
 

@@ -1,7 +1,7 @@
 #include "sqlexec/datasql.h"
 
 #include "sqltext/lockclause.h"
-#include "sqltext/statementclass.h"
+#include "sqltext/sqlstatement.h"
 
 #include "qtprint.h"
 #include "sqlrewritecheck.h"

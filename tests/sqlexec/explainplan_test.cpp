@@ -2,7 +2,7 @@
 
 #include "session/compattrace.h"
 
-#include "sqltext/statementclass.h"
+#include "sqltext/sqlstatement.h"
 
 #include "sqlrewritecheck.h"
 

@@ -5,7 +5,7 @@
 #include "sqltext/lockclause.h"
 #include "sqltext/sqlsplitter.h"
 #include "sqltext/sqltokens.h"
-#include "sqltext/statementclass.h"
+#include "sqltext/sqlstatement.h"
 
 #include "qtprint.h"
 #include "sqlrewritecheck.h"

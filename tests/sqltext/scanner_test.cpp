@@ -1,4 +1,5 @@
 #include "sqltext/sqlscanner.h"
+#include "sqltext/sqlstatement.h"
 
 #include "qtprint.h"
 
