@@ -52,15 +52,20 @@ QChartView *newChart(QWidget *parent, const QString &name, const QString &title)
 }
 
 // An upper bound for a count axis: a little above the largest value, at least 1.
-double countTop(double largest)
+// Whole numbers on a count axis: fractional ticks printed as "%d" read 0, 0, 1, 1, 2.
+void setCountRange(QValueAxis *axis, int largest)
 {
-    return std::max(1.0, std::ceil(largest * 1.2));
+    const CountAxisScale scale = CountScaleFor(largest);
+    axis->setRange(0, scale.Top);
+    axis->setTickType(QValueAxis::TicksDynamic);
+    axis->setTickAnchor(0);
+    axis->setTickInterval(scale.Step);
 }
 
 } // namespace
 
 TfrmMonitor::TfrmMonitor(QWidget *owner)
-    : TfrmListingWindow(owner, QStringLiteral("モニター"), kSettingsKey)
+    : TfrmListingWindow(owner, QStringLiteral("モニター"), kSettingsKey, QSize(880, 560))
 {
     setObjectName(QStringLiteral("frmMonitor"));
     btnRefresh = addButton(QStringLiteral("btnRefresh"), QStringLiteral("最新(&R)"));
@@ -97,7 +102,7 @@ TfrmMonitor::TfrmMonitor(QWidget *owner)
         series->attachAxis(axis);
         values = new QValueAxis;
         values->setLabelFormat(QStringLiteral("%d"));
-        values->setRange(0, 1);
+        setCountRange(values, 0);
         view->chart()->addAxis(values, Qt::AlignLeft);
         series->attachAxis(values);
     };
@@ -120,6 +125,8 @@ TfrmMonitor::TfrmMonitor(QWidget *owner)
     chtArea->chart()->legend()->setVisible(true);
     chtArea->chart()->legend()->setAlignment(Qt::AlignBottom);
     m_areaAxis = new QBarCategoryAxis;
+    // RD area names are short: cut to "..." they say nothing.
+    m_areaAxis->setTruncateLabels(false);
     chtArea->chart()->addAxis(m_areaAxis, Qt::AlignLeft);
     serArea->attachAxis(m_areaAxis);
     m_areaValues = new QValueAxis;
@@ -331,10 +338,10 @@ void TfrmMonitor::ShowSample(const MonitorSample &sample)
         m_sessionSet->replace(i, sample.Sessions[i]);
         largest = std::max(largest, sample.Sessions[i]);
     }
-    m_sessionValues->setRange(0, countTop(largest));
+    setCountRange(m_sessionValues, largest);
     m_lockSet->replace(0, sample.LocksHeld);
     m_lockSet->replace(1, sample.LocksWaited);
-    m_lockValues->setRange(0, countTop(std::max(sample.LocksHeld, sample.LocksWaited)));
+    setCountRange(m_lockValues, std::max(sample.LocksHeld, sample.LocksWaited));
 
     // The fullest area at the top: a horizontal chart draws its first category at the bottom.
     const QList<MonitorArea> shown = sample.Areas.mid(0, kMonitorAreaBars);

@@ -24,23 +24,24 @@
 namespace {
 
 // The section of a listing window's size: "GUI\\" and its settings key.
-TluPlacement listingPlacement(const QString &settingsKey)
+TluPlacement listingPlacement(const QString &settingsKey, const QSize &size)
 {
-    return {.Key = QStringLiteral("GUI\\") + settingsKey, .Size = {640, 400}};
+    return {.Key = QStringLiteral("GUI\\") + settingsKey, .Size = size};
 }
 
 } // namespace
 
 TfrmListingWindow::TfrmListingWindow(QWidget *owner, const QString &caption,
-                                     const QString &settingsKey)
+                                     const QString &settingsKey, const QSize &defaultSize)
     : TluForm(owner)
     , m_caption(caption)
     , m_settingsKey(settingsKey)
+    , m_defaultSize(defaultSize)
 {
     auto *layout = new QVBoxLayout(this);
     m_bar = new QToolBar(this);
     layout->addWidget(m_bar);
-    RestorePlacement(this, listingPlacement(m_settingsKey));
+    RestorePlacement(this, listingPlacement(m_settingsKey, m_defaultSize));
 }
 
 QToolButton *TfrmListingWindow::addButton(const QString &name, const QString &text)
@@ -69,7 +70,7 @@ void TfrmListingWindow::ObjectListChanged()
 
 void TfrmListingWindow::BeforeClose()
 {
-    SavePlacement(this, listingPlacement(m_settingsKey));
+    SavePlacement(this, listingPlacement(m_settingsKey, m_defaultSize));
 }
 
 const TluSQLConnection *TfrmListingWindow::connection() const

@@ -2,6 +2,7 @@
 
 #include "components/luforms.h"
 
+#include <QSize>
 #include <QStringList>
 
 class QToolBar;
@@ -18,7 +19,9 @@ class TfrmListingWindow : public TluForm
 {
     Q_OBJECT
 public:
-    TfrmListingWindow(QWidget *owner, const QString &caption, const QString &settingsKey);
+    // defaultSize: the size before the user has left one in the settings.
+    TfrmListingWindow(QWidget *owner, const QString &caption, const QString &settingsKey,
+                      const QSize &defaultSize = QSize(640, 400));
 
     // "最新(&R)": reads the listings again.
     virtual void Refresh() = 0;
@@ -45,6 +48,7 @@ private:
 
     QString m_caption;
     QString m_settingsKey;
+    QSize m_defaultSize;
     QToolBar *m_bar = nullptr;
 };
 

@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -229,4 +230,18 @@ MonitorListings ListingsFromResults(const QList<ListingResult> &results)
     l.Areas = results.value(3).Lines;
     l.Statements = results.value(4).Lines;
     return l;
+}
+
+CountAxisScale CountScaleFor(int largest)
+{
+    const int wanted = std::max(1, int(std::ceil(std::max(0, largest) * 1.2)));
+    int step = 1;
+    for (int unit = 1; wanted > step * 5; unit *= 10) {
+        for (const int m : {1, 2, 5}) {
+            step = m * unit;
+            if (wanted <= step * 5)
+                break;
+        }
+    }
+    return {(wanted + step - 1) / step * step, step};
 }

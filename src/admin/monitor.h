@@ -127,6 +127,15 @@ QList<ListingResult> ReadListingAnswer(const QString &text);
 // The listings of a refresh from the helper's results (in MonitorCommands() order).
 MonitorListings ListingsFromResults(const QList<ListingResult> &results);
 
+// A count axis (sessions, locks): whole-number ticks only, at most five steps, its top above
+// the largest count with room to spare.
+struct CountAxisScale
+{
+    int Top = 1;
+    int Step = 1;
+};
+CountAxisScale CountScaleFor(int largest);
+
 // The refresh interval in seconds the user may set, and the default.
 inline constexpr int kMonitorMinInterval = 2;
 inline constexpr int kMonitorMaxInterval = 3600;

@@ -23,8 +23,11 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QValueAxis>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace {
 
@@ -62,23 +65,29 @@ protected:
 } // namespace
 
 // The frame took the layout's size hint, not the window's own size, and the charts were
-// too small to read; a size the user gave it comes back the next time.
+// too small to read; a size the user gave it comes back the next time. The count axes tick
+// at whole numbers only.
 TEST_F(MonitorWindow, opensAtItsDesignedSizeAndThenAtTheSizeLeft)
 {
     TfrmMonitor *form = open();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->size(), QSize(640, 400));
+    EXPECT_EQ(form->size(), QSize(880, 560));
+    for (QChartView *view : form->findChildren<QChartView *>())
+        for (QAbstractAxis *axis : view->chart()->axes(Qt::Vertical))
+            if (auto *values = qobject_cast<QValueAxis *>(axis); values && values->labelFormat() == "%d")
+                EXPECT_EQ(values->tickInterval(), std::floor(values->tickInterval()))
+                    << view->objectName().toStdString();
     QMdiSubWindow *frame = form->SubWindow();
     ASSERT_NE(frame, nullptr);
     frame->resize(frame->size() + QSize(160, 100));
     QCoreApplication::processEvents();
-    ASSERT_EQ(form->size(), QSize(800, 500));
+    ASSERT_EQ(form->size(), QSize(1040, 660));
     frame->close();
     QCoreApplication::processEvents();
 
     form = open();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->size(), QSize(800, 500));
+    EXPECT_EQ(form->size(), QSize(1040, 660));
 }
 
 TEST_F(MonitorWindow, oneRefreshFillsEveryChart)

@@ -112,6 +112,33 @@ TEST(MonitorHistory, keepsTheLastSamplesAndGivesOnePointPerRate)
     EXPECT_TRUE(h.Samples().isEmpty());
 }
 
+// A count axis printed "%d" at fractional ticks read 0, 0, 1, 1, 2: whole steps only, at most
+// five of them, the top above the largest count.
+struct CountScaleCase
+{
+    int largest;
+    int top;
+    int step;
+};
+class MonitorCountScale : public ::testing::TestWithParam<CountScaleCase>
+{};
+TEST_P(MonitorCountScale, wholeStepsAtMostFiveAndTheTopAboveTheLargest)
+{
+    const CountScaleCase c = GetParam();
+    const CountAxisScale scale = CountScaleFor(c.largest);
+    EXPECT_EQ(scale.Top, c.top);
+    EXPECT_EQ(scale.Step, c.step);
+    EXPECT_EQ(scale.Top % scale.Step, 0);
+    EXPECT_LE(scale.Top / scale.Step, 5);
+    EXPECT_GT(scale.Top, c.largest);
+}
+INSTANTIATE_TEST_SUITE_P(Cases, MonitorCountScale,
+                         ::testing::Values(CountScaleCase{0, 1, 1}, CountScaleCase{-3, 1, 1},
+                                           CountScaleCase{1, 2, 1}, CountScaleCase{4, 5, 1},
+                                           CountScaleCase{5, 6, 2}, CountScaleCase{9, 15, 5},
+                                           CountScaleCase{40, 50, 10},
+                                           CountScaleCase{1000, 1500, 500}));
+
 TEST(MonitorFilter, aClickedBarShowsTheRowsOfItsStateKindOrArea)
 {
     EXPECT_EQ(SessionFilter(1), (MonitorFilter{"AdminSession", "lstSession", 0, "起動中"}));

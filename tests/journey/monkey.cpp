@@ -224,19 +224,24 @@ void Monkey::endModal()
         else
             box->reject();
     } else if (auto *files = qobject_cast<QFileDialog *>(modal)) {
+        // Accepted from the event loop: saving over a file that is there asks first, and that
+        // question must find the monkey free to answer it (it hung here, seeds 1152 and 2410).
+        const auto acceptLater = [](QFileDialog *dialog) {
+            QTimer::singleShot(0, dialog, [dialog] { static_cast<QDialog *>(dialog)->accept(); });
+        };
         files->setDirectory(m_folder);
         if (files->acceptMode() == QFileDialog::AcceptSave && m_dialogRng.bounded(4) != 0) {
             const QString name = QStringLiteral("monkey%1").arg(++m_fileCount);
             files->selectFile(QDir(m_folder).filePath(name));
             m_actions << QStringLiteral("   file dialog: save %1").arg(name);
-            static_cast<QDialog *>(files)->accept();
+            acceptLater(files);
         } else {
             const QStringList present = QDir(m_folder).entryList(QDir::Files, QDir::Name);
             if (!present.isEmpty() && m_dialogRng.bounded(2)) {
                 const QString name = present.value(int(m_dialogRng.bounded(int(present.size()))));
                 files->selectFile(QDir(m_folder).filePath(name));
                 m_actions << QStringLiteral("   file dialog: open %1").arg(name);
-                static_cast<QDialog *>(files)->accept();
+                acceptLater(files);
             } else {
                 m_actions << QStringLiteral("   file dialog: cancel");
                 files->reject();
