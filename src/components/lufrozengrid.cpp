@@ -71,15 +71,31 @@ void copySections(QHeaderView *to, const QHeaderView *from, int hideBelow)
     }
 }
 
-// A scroll bar can no longer show the fixed sections: it starts past them.
-void startPast(QScrollBar *bar, QHeaderView *header, QAbstractItemView::ScrollMode mode,
+// A scroll bar can no longer show the fixed sections: it starts past them. The header's
+// offset, which places the cells, follows the bar as a scroll would set it (by items the last
+// step shows the last section at the end); a new range that keeps the value moves nothing, so
+// it is set here, and never short of the fixed sections.
+bool startPast(QScrollBar *bar, QHeaderView *header, QAbstractItemView::ScrollMode mode,
                int frozen, int frozenSize)
 {
-    const int min = mode == QAbstractItemView::ScrollPerItem ? frozen : frozenSize;
+    const bool perItem = mode == QAbstractItemView::ScrollPerItem;
+    const int min = perItem ? frozen : frozenSize;
     bar->setRange(min, std::max(min, bar->maximum()));
-    // Every section is fixed: nothing is left to scroll in, so the grid shows none of them.
-    if (frozen > 0 && frozen >= header->count())
-        header->setOffset(header->length());
+    int offset = bar->value();
+    if (frozen > 0 && frozen >= header->count()) {
+        offset = header->length(); // every section is fixed: the grid shows none of them
+    } else if (perItem) {
+        const int port = header->orientation() == Qt::Horizontal ? header->viewport()->width()
+                                                                 : header->viewport()->height();
+        const int last = header->length() - port;
+        offset = bar->value() == bar->maximum() && bar->maximum() > 0
+                     ? std::max(frozenSize, last)
+                     : header->sectionPosition(header->logicalIndex(bar->value()));
+    }
+    if (header->offset() == offset)
+        return false;
+    header->setOffset(offset);
+    return true;
 }
 
 } // namespace
@@ -88,6 +104,9 @@ TluFrozenGrid::TluFrozenGrid(QWidget *parent)
     : QTableWidget(parent)
 {
     setCornerButtonEnabled(false);
+    // The style's smallest header section would overrule a small default size.
+    horizontalHeader()->setMinimumSectionSize(kMinSection);
+    verticalHeader()->setMinimumSectionSize(kMinSection);
     m_corner = makeView();
     m_top = makeView();
     m_left = makeView();
@@ -120,9 +139,13 @@ QTableView *TluFrozenGrid::makeView()
     view->setFrameShape(QFrame::NoFrame);
     view->horizontalHeader()->hide();
     view->verticalHeader()->hide();
+    view->horizontalHeader()->setMinimumSectionSize(0);
+    view->verticalHeader()->setMinimumSectionSize(0);
     view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     view->setSelectionMode(QAbstractItemView::NoSelection);
+    view->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    view->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     // The current cell lives in the scrolling part; following it would scroll these away.
     view->setAutoScroll(false);
@@ -181,18 +204,12 @@ void TluFrozenGrid::syncSections()
 
 void TluFrozenGrid::syncScroll()
 {
-    // The top and left views hide the fixed sections, so by pixels they stand that much less
-    // far; by items their hidden sections take no room and the same value fits.
-    const int across = horizontalScrollMode() == ScrollPerItem
-                           ? horizontalScrollBar()->value()
-                           : horizontalScrollBar()->value() - frozenWidth();
-    const int down = verticalScrollMode() == ScrollPerItem
-                         ? verticalScrollBar()->value()
-                         : verticalScrollBar()->value() - frozenHeight();
-    m_top->horizontalScrollBar()->setValue(across);
+    // The grid's header offsets place its cells; the top and left views scroll by pixels and
+    // hide the fixed sections, so they stand that much less far.
+    m_top->horizontalScrollBar()->setValue(horizontalHeader()->offset() - frozenWidth());
     m_top->verticalScrollBar()->setValue(0);
     m_left->horizontalScrollBar()->setValue(0);
-    m_left->verticalScrollBar()->setValue(down);
+    m_left->verticalScrollBar()->setValue(verticalHeader()->offset() - frozenHeight());
     m_corner->horizontalScrollBar()->setValue(0);
     m_corner->verticalScrollBar()->setValue(0);
 }
@@ -217,15 +234,16 @@ void TluFrozenGrid::updateGeometries()
             view->setItemDelegate(itemDelegate());
         view->setShowGrid(showGrid());
         view->setGridStyle(gridStyle());
-        view->setHorizontalScrollMode(horizontalScrollMode());
-        view->setVerticalScrollMode(verticalScrollMode());
         view->setWordWrap(wordWrap());
         view->setTextElideMode(textElideMode());
     }
     syncSections();
-    startPast(horizontalScrollBar(), horizontalHeader(), horizontalScrollMode(), FrozenColumns(),
-              width);
-    startPast(verticalScrollBar(), verticalHeader(), verticalScrollMode(), FrozenRows(), height);
+    const bool movedAcross = startPast(horizontalScrollBar(), horizontalHeader(),
+                                       horizontalScrollMode(), FrozenColumns(), width);
+    const bool movedDown = startPast(verticalScrollBar(), verticalHeader(), verticalScrollMode(),
+                                     FrozenRows(), height);
+    if (movedAcross || movedDown)
+        viewport()->update();
 
     const QRect port = viewport()->geometry();
     m_corner->setGeometry(port.left() - width, port.top() - height, width, height);
