@@ -8,6 +8,7 @@
 #include "session/dhirdb.h"
 #include "catalogue/matrixbook.h"
 #include "catalogue/objectkinds.h"
+#include "components/lufrozengrid.h"
 #include "components/luimages.h"
 #include "components/luplacement.h"
 #include "components/lusub.h"
@@ -196,10 +197,12 @@ TfrmMatrix::TfrmMatrix(QWidget *owner)
         pageLayout->setContentsMargins(0, 0, 0, 0);
         pagMatrix->addTab(page, QString::fromUtf8(caption));
     }
-    grdMatrix = new QTableWidget(pagMatrix->widget(0));
+    // Header rows 0-1 and columns 0-1 stay while the cells scroll; the user sizes a column or
+    // a row by its line in them.
+    auto *grid = new TluFrozenGrid(pagMatrix->widget(0));
+    grid->SetFrozen(2, 2);
+    grdMatrix = grid;
     grdMatrix->setObjectName(QStringLiteral("grdMatrix"));
-    grdMatrix->horizontalHeader()->hide();
-    grdMatrix->verticalHeader()->hide();
     grdMatrix->horizontalHeader()->setDefaultSectionSize(18);
     grdMatrix->verticalHeader()->setDefaultSectionSize(18);
     grdMatrix->setEditTriggers(QAbstractItemView::NoEditTriggers);

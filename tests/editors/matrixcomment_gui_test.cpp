@@ -2,6 +2,7 @@
 #include "catalogue/fmatrix.h"
 #include "catalogue/fobject.h"
 #include "catalogue/objectkinds.h"
+#include "components/lufrozengrid.h"
 #include "components/lumemo.h"
 #include "editors/fcomment.h"
 #include "editors/ftable.h"
@@ -15,6 +16,8 @@
 #include <QClipboard>
 #include <QComboBox>
 #include <QGuiApplication>
+#include <QMdiSubWindow>
+#include <QScrollBar>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTemporaryDir>
@@ -108,6 +111,25 @@ TEST_F(MatrixAndComment, matrixPagesAndTheirWorkbook)
     EXPECT_EQ(grid[emp][columnOf(grid, "TRG_EMP_SAL")], "○");
     EXPECT_EQ(grid[emp][columnOf(grid, "FK_EMP_DEPT")], "○"); // constraints count here
     EXPECT_EQ(grid[dept][columnOf(grid, "TRG_EMP_SAL")], "");
+
+    // Scrolled to the far right and bottom, the header rows and columns still show.
+    auto *frozen = qobject_cast<TluFrozenGrid *>(form->grdMatrix);
+    ASSERT_NE(frozen, nullptr);
+    form->SubWindow()->resize(640, 480);
+    QApplication::processEvents();
+    frozen->horizontalScrollBar()->setValue(frozen->horizontalScrollBar()->maximum());
+    frozen->verticalScrollBar()->setValue(frozen->verticalScrollBar()->maximum());
+    QApplication::processEvents();
+    const QModelIndex first = frozen->indexAt(QPoint(1, 1));
+    ASSERT_TRUE(first.row() >= 2 && first.column() >= 2)
+        << first.row() << "," << first.column() << " in " << frozen->viewport()->width() << "x"
+        << frozen->viewport()->height();
+    EXPECT_EQ(frozen->TopView()->indexAt(QPoint(1, 1)).row(), 0);
+    EXPECT_EQ(frozen->TopView()->indexAt(QPoint(1, 1)).column(), first.column());
+    EXPECT_EQ(frozen->LeftView()->indexAt(QPoint(1, 1)).row(), first.row());
+    EXPECT_EQ(frozen->LeftView()->indexAt(QPoint(1, 1)).column(), 0);
+    EXPECT_EQ(frozen->CornerView()->height(), frozen->rowHeight(0) + frozen->rowHeight(1));
+    EXPECT_EQ(frozen->CornerView()->width(), frozen->columnWidth(0) + frozen->columnWidth(1));
 
     form->pagMatrix->setCurrentIndex(1); // OBJECT＼参照: only the view refers to anything
     grid = form->GridTexts();
