@@ -18,6 +18,8 @@ runs=${RUNS:-5}
 
 compat/postgres/start >/dev/null
 eval "$(compat/postgres/env)"
+# Timed without the client trace, which explains each statement the session runs.
+unset PDSQLTRACE PDCLTPATH PDUAPREPLVL
 
 field() { sed -n "s/.* $1=\([0-9.]*\).*/\1/p" | head -1; }
 rate() { # commit mode: rows per second of one run

@@ -147,11 +147,17 @@ int main(int argc, char **argv)
     } else if (mode == QLatin1StringView("multirow")) {
         const QStringList statements =
             multiRowStatements(rules(session), rows, std::max(Option.DataGenCommit, 1));
+        // Straight to the connection as the generator's statements go (the session's own
+        // ExecSQL adds the compatibility trace where it is on).
+        TluSQLQuery exec(&session.dmHiRDB->Connection);
+        exec.SetParamCheck(false);
         timer.start();
         for (const QString &sql : statements) {
-            session.ExecSQL(sql);
+            exec.SetSQL(sql);
+            exec.ExecSQL();
             session.ExecSQL(QStringLiteral("COMMIT"));
         }
+        exec.Close();
         inserted = rows;
     } else {
         std::vector<TColParams> cols = rules(session);
