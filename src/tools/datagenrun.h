@@ -93,7 +93,7 @@ private:
     std::unique_ptr<TluSQLQuery> m_master;
     QStringList m_masterColumns;
     QVariantList m_masterRow;
-    int m_batchRows = 1000;
+    int m_batchRows = 100; // longer VALUES lists cost the server more per row
 };
 
 // The test copy of a table: created by Create, dropped by Drop only when this one created
