@@ -1,10 +1,13 @@
-// bench_tools_datagen MODE ROWS: MODE "array" (the generator as it runs), "single" (one INSERT
-// per row), "series" (INSERT ... SELECT generate_series, the server's floor) or "draw" (the
-// values only, nothing sent). Prints
+// bench_tools_datagen MODE ROWS: MODE "generator" (the generator as it runs), "single" (one
+// INSERT per row), "multirow" (the generator's rows, drawn beforehand, as hand-written
+// multi-row INSERTs of literals, one per commit interval, each committed), "series" (INSERT ...
+// SELECT generate_series, the server's floor) or "draw" (the values only, nothing sent).
+// DATAGEN_COMMIT sets the commit interval (default DataGenCommit). Prints
 // "mode=... rows=... seconds=... rows_per_s=...". The logon comes from LUMARA_TEST_DSN/USER/
 // PASSWORD; the table SCOTT.LU_BENCH_DATAGEN is made anew each run and dropped after.
 #include "base/globals.h"
 #include "session/dhirdb.h"
+#include "session/quoting.h"
 #include "tools/datagen.h"
 #include "tools/datagenrun.h"
 
@@ -49,12 +52,58 @@ std::vector<TColParams> rules(HiRDBSession &session)
     return cols;
 }
 
+// A drawn value as a literal: numbers as written, everything else quoted (the server reads
+// the text in the column's type).
+QString literal(const QVariant &v)
+{
+    if (v.isNull())
+        return QStringLiteral("NULL");
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::Double:
+        return v.toString();
+    case QMetaType::QDate:
+        return QuoteStr(v.toDate().toString(Qt::ISODate));
+    case QMetaType::QTime:
+        return QuoteStr(v.toTime().toString(QStringLiteral("HH:mm:ss")));
+    case QMetaType::QDateTime:
+        return QuoteStr(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz")));
+    default:
+        return QuoteStr(v.toString());
+    }
+}
+
+// The rows in statements of `chunk` rows each, written out as literals.
+QStringList multiRowStatements(const std::vector<TColParams> &cols, qint64 rows, int chunk)
+{
+    const QString head =
+        DataGenInsertStatement(
+            DataGenTarget(QStringLiteral("SCOTT"), QStringLiteral("LU_BENCH_DATAGEN")), cols)
+            .SQL.section(QStringLiteral(" VALUES "), 0, 0) +
+        QStringLiteral(" VALUES ");
+    QStringList statements;
+    QString sql;
+    for (qint64 row = 0; row < rows; ++row) {
+        QStringList values;
+        for (const QVariant &v : DataGenRowValues(cols, row, DataGenDefaultRandom()))
+            values << literal(v);
+        sql += (sql.isEmpty() ? head : QStringLiteral(", ")) + u'(' +
+               values.join(QStringLiteral(", ")) + u')';
+        if ((row + 1) % chunk == 0 || row + 1 == rows) {
+            statements << sql;
+            sql.clear();
+        }
+    }
+    return statements;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("array");
+    const QString mode = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("generator");
     const qint64 rows = argc > 2 ? QByteArray(argv[2]).toLongLong() : 100000;
     Option.AutoCommit = false;
     if (qEnvironmentVariableIsSet("DATAGEN_COMMIT"))
@@ -95,10 +144,26 @@ int main(int argc, char **argv)
         session.ExecSQL(QString::fromLatin1(kSeries).arg(rows));
         session.ExecSQL(QStringLiteral("COMMIT"));
         inserted = rows;
+    } else if (mode == QLatin1StringView("multirow")) {
+        const QStringList statements =
+            multiRowStatements(rules(session), rows, std::max(Option.DataGenCommit, 1));
+        // Straight to the connection as the generator's statements go (the session's own
+        // ExecSQL adds the compatibility trace where it is on).
+        TluSQLQuery exec(&session.dmHiRDB->Connection);
+        exec.SetParamCheck(false);
+        timer.start();
+        for (const QString &sql : statements) {
+            exec.SetSQL(sql);
+            exec.ExecSQL();
+            session.ExecSQL(QStringLiteral("COMMIT"));
+        }
+        exec.Close();
+        inserted = rows;
     } else {
         std::vector<TColParams> cols = rules(session);
         TDataGenRunner runner(session, cols, DataGenDefaultRandom());
-        runner.SetBatchRows(mode == QLatin1StringView("single") ? 1 : 1000);
+        if (mode == QLatin1StringView("single"))
+            runner.SetBatchRows(1);
         TDataGenJob job;
         job.Count = rows;
         timer.start();

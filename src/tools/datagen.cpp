@@ -5,6 +5,7 @@
 
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -741,24 +742,45 @@ QString DataGenTarget(const QString &schema, const QString &table)
     return QuoteName(schema) + u'.' + QuoteName(table);
 }
 
-TDataGenInsert DataGenInsertStatement(const QString &target, const std::vector<TColParams> &cols)
+TDataGenInsert DataGenInsertStatement(const QString &target, const std::vector<TColParams> &cols,
+                                      int rows)
 {
     TDataGenInsert insert;
-    QStringList names, values;
+    QStringList names;
+    QStringList values; // one row's; a parameter's entry is empty
+    QList<bool> isParam;
     for (int i = 0; i < int(cols.size()); ++i) {
         const TColParams &col = cols[size_t(i)];
         if (col.SetType == dgNone)
             continue;
         names << QuoteName(col.ColumnName);
+        isParam << (col.SetType != dgFixed);
         if (col.SetType == dgFixed) {
             values << DataGenDetailText(col);
         } else {
-            values << QStringLiteral(":COL") + QString::number(insert.ParamColumns.size());
+            values << QString();
             insert.ParamColumns << i;
         }
     }
-    insert.SQL = QStringLiteral("INSERT INTO ") + target + u'(' + names.join(QStringLiteral(", ")) +
-                 QStringLiteral(") VALUES (") + values.join(QStringLiteral(", ")) + u')';
+    const qsizetype perRow = insert.ParamColumns.size();
+    QString sql = QStringLiteral("INSERT INTO ") + target + u'(' + names.join(QStringLiteral(", ")) +
+                  QStringLiteral(") VALUES ");
+    for (int r = 0; r < std::max(rows, 1); ++r) {
+        if (r > 0)
+            sql += QStringLiteral(", ");
+        sql += u'(';
+        qsizetype p = 0;
+        for (qsizetype v = 0; v < values.size(); ++v) {
+            if (v > 0)
+                sql += QStringLiteral(", ");
+            if (isParam[v])
+                sql += QStringLiteral(":COL") + QString::number(r * perRow + p++);
+            else
+                sql += values[v];
+        }
+        sql += u')';
+    }
+    insert.SQL = sql;
     return insert;
 }
 

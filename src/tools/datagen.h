@@ -169,8 +169,10 @@ struct TDataGenInsert
     QString SQL;
     QList<int> ParamColumns; // the column of each parameter, in order
 };
-// target: the qualified table as it goes into the statement.
-TDataGenInsert DataGenInsertStatement(const QString &target, const std::vector<TColParams> &cols);
+// target: the qualified table as it goes into the statement. rows value lists, their
+// parameters numbered on from one list to the next; ParamColumns is one row's.
+TDataGenInsert DataGenInsertStatement(const QString &target, const std::vector<TColParams> &cols,
+                                      int rows = 1);
 // schema.table, each through QuoteName.
 QString DataGenTarget(const QString &schema, const QString &table);
 

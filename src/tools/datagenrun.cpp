@@ -97,7 +97,10 @@ void TDataGenRunner::Prepare(const QString &target)
         if (c.DateTo.isValid())
             c.DateTo = QDateTime(c.DateTo.date(), c.DateTo.time(), Qt::UTC);
     }
+    m_target = target;
     m_insert = DataGenInsertStatement(target, m_run);
+    m_chunk.reset();
+    m_chunkRows = 0;
     for (TColParams &c : m_run) {
         if (c.SetType != dgTemplate)
             continue;
@@ -134,6 +137,24 @@ void TDataGenRunner::execValues(const QVariantList &values)
     m_exec->ExecSQL();
 }
 
+void TDataGenRunner::execChunk(const QList<QVariantList> &rows)
+{
+    const int n = int(rows.size());
+    if (!m_chunk || m_chunkRows != n) {
+        m_chunk = std::make_unique<TluSQLQuery>(&m_session.dmHiRDB->Connection);
+        m_chunk->SetParamCheck(true);
+        m_chunk->SetSQL(DataGenInsertStatement(m_target, m_run, n).SQL);
+        m_chunkRows = n;
+    }
+    const int perRow = int(m_insert.ParamColumns.size());
+    for (int r = 0; r < n; ++r) {
+        const QVariantList &values = rows[r];
+        for (int i = 0; i < perRow; ++i)
+            m_chunk->SetParamValue(r * perRow + i, values.value(i));
+    }
+    m_chunk->ExecSQL();
+}
+
 void TDataGenRunner::InsertRow(qint64 row)
 {
     execValues(drawRow(row));
@@ -166,7 +187,13 @@ TDataGenRunResult TDataGenRunner::Run(const TDataGenJob &job, int commitEvery,
 {
     TDataGenRunResult result;
     bool ignoreErrors = false;
+    bool chunks = m_batchRows > 1;
     bool arrays = m_batchRows > 1;
+    qint64 failedRows = 0;
+    const qint64 perChunk = std::min<qint64>(
+        m_batchRows, std::max<qint64>(kMaxChunkParams / std::max<qsizetype>(
+                                                            m_insert.ParamColumns.size(), 1),
+                                      1));
     QList<QVariantList> pending; // drawn rows not yet sent
     const auto log = [&](const QString &line) {
         if (hooks.Log)
@@ -196,6 +223,7 @@ TDataGenRunResult TDataGenRunner::Run(const TDataGenJob &job, int commitEvery,
             execValues(values);
             ++result.Inserted;
         } catch (const std::exception &e) {
+            ++failedRows;
             for (const QString &line : QString::fromUtf8(e.what()).split(u'\n'))
                 log(line.endsWith(u'\r') ? line.chopped(1) : line);
             if (!ignoreErrors) {
@@ -209,14 +237,23 @@ TDataGenRunResult TDataGenRunner::Run(const TDataGenJob &job, int commitEvery,
             result.Stopped = true;
         return goOn;
     };
-    // Sends the drawn rows as one array; a failed array is replayed row by row from the first
-    // row the driver did not report as done, so each error is told for its own row.
+    // Sends the drawn rows as one statement (or one array); a failed one is replayed row by
+    // row from the first row the driver did not report as done, so each error is told for its
+    // own row.
     const auto flush = [&] {
         if (pending.isEmpty())
             return true;
         qint64 done = 0;
         bool sent = false;
-        if (arrays) {
+        bool chunkFailed = false;
+        if (pending.size() > 1 && chunks) {
+            try {
+                execChunk(pending);
+                sent = true;
+            } catch (const std::exception &) {
+                chunkFailed = true;
+            }
+        } else if (pending.size() > 1 && arrays) {
             try {
                 arrays = m_exec->ExecArray(pending, &done);
                 sent = arrays;
@@ -228,12 +265,16 @@ TDataGenRunResult TDataGenRunner::Run(const TDataGenJob &job, int commitEvery,
             commitCheck();
         } else {
             result.Inserted += done;
+            const qint64 failedBefore = failedRows;
             for (qsizetype i = done; i < pending.size(); ++i) {
                 if (!singleRow(pending[i])) {
                     pending.clear();
                     return false;
                 }
             }
+            // Every row of a failed chunk went in alone: the server does not take the form.
+            if (chunkFailed && failedRows == failedBefore)
+                chunks = false;
         }
         pending.clear();
         return true;
@@ -241,7 +282,7 @@ TDataGenRunResult TDataGenRunner::Run(const TDataGenJob &job, int commitEvery,
     // Rows gather up to the next commit point (or the batch size) and go together.
     const auto makeRow = [&](qint64 row) {
         pending << drawRow(row);
-        qint64 room = m_batchRows;
+        qint64 room = perChunk;
         if (commitEvery > 0)
             room = std::min<qint64>(room, commitEvery - result.Inserted % commitEvery);
         if (pending.size() >= std::max<qint64>(room, 1))
@@ -310,6 +351,8 @@ void TDataGenRunner::Close()
     m_master.reset();
     if (m_exec)
         m_exec->Close();
+    if (m_chunk)
+        m_chunk->Close();
 }
 
 TDataGenTestCopy::TDataGenTestCopy(HiRDBSession &session, const QString &schema,

@@ -44,8 +44,10 @@ private:
 };
 
 // One run: the statement and the link queries built, rows made and committed by the
-// schedule, Escape rolling back. Rows go to the server in parameter arrays where the driver
-// takes them. The parent query is read row by row in parent mode.
+// schedule, Escape rolling back. Rows go to the server a chunk at a time (up to the next commit
+// point) as one multi-row INSERT of bound values; where the server does not take that form,
+// in parameter arrays where the driver takes them. A failed chunk is replayed row by row. The
+// parent query is read row by row in parent mode.
 class TDataGenRunner
 {
 public:
@@ -65,13 +67,17 @@ public:
     // Makes and inserts one row; throws the statement's error.
     void InsertRow(qint64 row);
     void Close();
-    // Rows sent together in one parameter array by Run (never past a commit point); 1 sends
-    // each row alone.
+    // Rows sent together in one statement by Run (never past a commit point, nor past
+    // kMaxChunkParams values); 1 sends each row alone.
     void SetBatchRows(int rows) { m_batchRows = std::max(rows, 1); }
+    // Bound values in one statement at most (the server takes 65,535).
+    static constexpr int kMaxChunkParams = 30000;
 
 private:
     QVariantList drawRow(qint64 row);
     void execValues(const QVariantList &values);
+    // The rows as one multi-row INSERT; throws its error.
+    void execChunk(const QList<QVariantList> &rows);
     bool parentRows(const TDataGenJob &job, const std::function<bool()> &perParent);
 
     HiRDBSession &m_session;
@@ -79,12 +85,15 @@ private:
     std::vector<TColParams> m_run;
     TDataGenRandom &m_rnd;
     TDataGenInsert m_insert;
+    QString m_target;
     std::unique_ptr<TluSQLQuery> m_exec;
+    std::unique_ptr<TluSQLQuery> m_chunk; // the statement of the last chunk's size
+    int m_chunkRows = 0;
     std::unique_ptr<TDataGenLinks> m_links;
     std::unique_ptr<TluSQLQuery> m_master;
     QStringList m_masterColumns;
     QVariantList m_masterRow;
-    int m_batchRows = 1000;
+    int m_batchRows = 100; // longer VALUES lists cost the server more per row
 };
 
 // The test copy of a table: created by Create, dropped by Drop only when this one created

@@ -324,32 +324,106 @@ TEST_F(DataGenDb, linkedColumnsOfOneTableShareTheRowAndAnEmptyTableGivesNull)
     EXPECT_GT(count("NOTE <> '1'"), 0); // the link moves on
 }
 
-TEST_F(DataGenDb, aFailedArrayIsReplayedRowByRowSoOnlyTheBadRowIsLost)
+// A row that fails among the rows of a chunk: where it stands, how many rows go in one
+// statement, and the commit lines the run writes.
+struct FailedRowCase
 {
-    for (int batch : {1000, 1}) {
-        exec("DELETE FROM SCOTT.LU_DG_CHILD");
-        exec("INSERT INTO SCOTT.LU_DG_CHILD (PID, SEQ) VALUES (1, '0005')");
-        exec("COMMIT");
-        std::vector<TColParams> cols = childRules(false);
-        TDataGenJob job;
-        job.Count = 10;
-        QStringList log;
-        int asked = 0;
-        TDataGenHooks hooks;
-        hooks.Log = [&](const QString &line) { log << line; };
-        hooks.AskContinue = [&](bool &) { return ++asked > 0; };
-        TDataGenRunner runner(session, cols, DataGenDefaultRandom());
-        runner.SetBatchRows(batch);
-        runner.Prepare(DataGenTarget(QStringLiteral("SCOTT"), QStringLiteral("LU_DG_CHILD")));
-        const TDataGenRunResult result = runner.Run(job, 0, hooks);
-        EXPECT_EQ(result.Inserted, 9) << batch;
-        EXPECT_EQ(asked, 1) << batch;
-        EXPECT_TRUE(log.join(u'\n').contains(QStringLiteral("(pid, seq)=(1, 0005)"))) << batch;
-        EXPECT_EQ(log.mid(log.size() - 3),
-                  (QStringList{QStringLiteral("9 件のデータを確定"), QString(),
-                               QStringLiteral("データ作成処理が終了しました。")}))
-            << batch;
-        session.ExecSQL("ROLLBACK");
-        EXPECT_EQ(count(), 10) << batch;
-    }
+    int batch;
+    int commitEvery;
+    qint64 count;
+    QString badSeq;
+    QStringList commits;
+};
+
+class DataGenFailedRow : public DataGenDb, public ::testing::WithParamInterface<FailedRowCase>
+{};
+
+TEST_P(DataGenFailedRow, theChunkIsReplayedRowByRowSoOnlyTheBadRowIsLostAndNamed)
+{
+    const FailedRowCase &c = GetParam();
+    exec("INSERT INTO SCOTT.LU_DG_CHILD (PID, SEQ) VALUES (1, '" + c.badSeq + "')");
+    exec("COMMIT");
+    std::vector<TColParams> cols = childRules(false);
+    TDataGenJob job;
+    job.Count = c.count;
+    QStringList log;
+    int asked = 0;
+    TDataGenHooks hooks;
+    hooks.Log = [&](const QString &line) { log << line; };
+    hooks.AskContinue = [&](bool &) { return ++asked > 0; };
+    TDataGenRunner runner(session, cols, DataGenDefaultRandom());
+    runner.SetBatchRows(c.batch);
+    runner.Prepare(DataGenTarget(QStringLiteral("SCOTT"), QStringLiteral("LU_DG_CHILD")));
+    const TDataGenRunResult result = runner.Run(job, c.commitEvery, hooks);
+    EXPECT_EQ(result.Inserted, c.count - 1);
+    EXPECT_EQ(asked, 1);
+    // The server's message names the row, and no other row is told.
+    const QString told = log.join(u'\n');
+    EXPECT_TRUE(told.contains("(pid, seq)=(1, " + c.badSeq + ")")) << told.toStdString();
+    EXPECT_EQ(told.count(QStringLiteral("(pid, seq)=")), 1) << told.toStdString();
+    QStringList commits;
+    for (const QString &line : std::as_const(log))
+        if (line.endsWith(QStringLiteral(" 件のデータを確定")))
+            commits << line;
+    EXPECT_EQ(commits, c.commits);
+    EXPECT_EQ(log.mid(log.size() - 2),
+              (QStringList{QString(), QStringLiteral("データ作成処理が終了しました。")}));
+    session.ExecSQL("ROLLBACK");
+    EXPECT_EQ(count(), c.count);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Chunks, DataGenFailedRow,
+    ::testing::Values(
+        // One chunk of ten rows, commit at the end.
+        FailedRowCase{1000, 0, 10, "0005", {"9 件のデータを確定"}},
+        // Row by row from the start.
+        FailedRowCase{1, 0, 10, "0005", {"9 件のデータを確定"}},
+        // The second of three 50-row chunks: its replay leaves 99, the next chunk is one row
+        // up to the commit point at 100, and the schedule goes on from there.
+        FailedRowCase{1000, 50, 150, "0075",
+                      {"50 件のデータを確定", "100 件のデータを確定", "149 件のデータを確定"}}));
+
+TEST_F(DataGenDb, aChunkRefusedWhileItsRowsGoInAloneEndsChunksForTheRun)
+{
+    // A server without multi-row INSERT, played by a statement trigger that refuses more than
+    // one row at a time; a sequence, never rolled back, counts the refusals.
+    exec("DROP SEQUENCE IF EXISTS SCOTT.LU_DG_REFUSED");
+    exec("CREATE SEQUENCE SCOTT.LU_DG_REFUSED");
+    exec("CREATE OR REPLACE FUNCTION SCOTT.LU_DG_ONE_ROW() RETURNS trigger LANGUAGE plpgsql AS $$ "
+         "BEGIN IF (SELECT COUNT(*) FROM NEWROWS) > 1 THEN "
+         "PERFORM nextval('scott.lu_dg_refused'); RAISE EXCEPTION 'one row at a time'; "
+         "END IF; RETURN NULL; END $$");
+    exec("CREATE TRIGGER LU_DG_ONE_ROW AFTER INSERT ON SCOTT.LU_DG_CHILD REFERENCING NEW TABLE "
+         "AS NEWROWS FOR EACH STATEMENT EXECUTE FUNCTION SCOTT.LU_DG_ONE_ROW()");
+    exec("COMMIT");
+    std::vector<TColParams> cols = childRules(false);
+    TDataGenJob job;
+    job.Count = 150;
+    QStringList log;
+    TDataGenHooks hooks;
+    hooks.Log = [&](const QString &line) { log << line; };
+    hooks.AskContinue = [&](bool &) {
+        ADD_FAILURE() << "no row should fail: " << log.join(u'\n').toStdString();
+        return false;
+    };
+    TDataGenRunner runner(session, cols, DataGenDefaultRandom());
+    runner.Prepare(DataGenTarget(QStringLiteral("SCOTT"), QStringLiteral("LU_DG_CHILD")));
+    const TDataGenRunResult result = runner.Run(job, 50, hooks);
+    runner.Close();
+    EXPECT_EQ(result.Inserted, 150);
+    EXPECT_EQ(log.mid(0, 3),
+              (QStringList{QStringLiteral("50 件のデータを確定"), QStringLiteral("100 件のデータを確定"),
+                           QStringLiteral("150 件のデータを確定")}));
+    session.ExecSQL("ROLLBACK");
+    EXPECT_EQ(count(), 150);
+    // The first chunk was refused and replayed; the later ones went a row per statement.
+    TluSQLQuery &q = session.OpenSQL(
+        "SELECT CASE WHEN is_called THEN last_value ELSE 0 END FROM SCOTT.LU_DG_REFUSED");
+    EXPECT_EQ(q.AsString(0).toLongLong(), 1);
+    q.Close();
+    exec("DROP TRIGGER LU_DG_ONE_ROW ON SCOTT.LU_DG_CHILD");
+    exec("DROP FUNCTION SCOTT.LU_DG_ONE_ROW()");
+    exec("DROP SEQUENCE SCOTT.LU_DG_REFUSED");
+    exec("COMMIT");
 }

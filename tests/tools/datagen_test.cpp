@@ -514,6 +514,16 @@ TEST(DataGenStatements, insertLinkParentAndCopy)
               QStringLiteral("INSERT INTO SCOTT.\"T\"\"1\"(ID, \"AT\", \"A\"\"B\", LOC, E) VALUES "
                              "(:COL0, CURRENT_TIMESTAMP, :COL1, :COL2, :COL3)"));
     EXPECT_EQ(insert.ParamColumns, (QList<int>{0, 3, 4, 5}));
+    // A chunk: the value lists one after another, the parameters numbered on, a fixed value
+    // written into each row.
+    const TDataGenInsert chunk = DataGenInsertStatement(
+        DataGenTarget(QStringLiteral("SCOTT"), QStringLiteral("T\"1")), cols, 3);
+    EXPECT_EQ(chunk.SQL,
+              QStringLiteral("INSERT INTO SCOTT.\"T\"\"1\"(ID, \"AT\", \"A\"\"B\", LOC, E) VALUES "
+                             "(:COL0, CURRENT_TIMESTAMP, :COL1, :COL2, :COL3), "
+                             "(:COL4, CURRENT_TIMESTAMP, :COL5, :COL6, :COL7), "
+                             "(:COL8, CURRENT_TIMESTAMP, :COL9, :COL10, :COL11)"));
+    EXPECT_EQ(chunk.ParamColumns, insert.ParamColumns);
 
     const QList<TDataGenLinkQuery> links = DataGenLinkQueries(cols);
     ASSERT_EQ(links.size(), 2);
