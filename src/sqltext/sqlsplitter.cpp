@@ -14,7 +14,9 @@ bool isBlankText(const QString &text)
     });
 }
 
-// Lexical state carried from line to line within one statement.
+// Lexical state carried from line to line within one statement. The split reads line by line
+// with the scanner because separator and REM lines are found per line, before there is a
+// statement; the statement itself is then read once (SqlStatement) for the rest of its run.
 class StatementState
 {
 public:

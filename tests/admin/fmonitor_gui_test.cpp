@@ -79,15 +79,15 @@ TEST_F(MonitorWindow, opensAtItsDesignedSizeAndThenAtTheSizeLeft)
                     << view->objectName().toStdString();
     QMdiSubWindow *frame = form->SubWindow();
     ASSERT_NE(frame, nullptr);
-    frame->resize(frame->size() + QSize(160, 100));
+    frame->resize(frame->size() + QSize(120, 20));
     QCoreApplication::processEvents();
-    ASSERT_EQ(form->size(), QSize(1040, 660));
+    ASSERT_EQ(form->size(), QSize(1000, 580));
     frame->close();
     QCoreApplication::processEvents();
 
     form = open();
     ASSERT_NE(form, nullptr);
-    EXPECT_EQ(form->size(), QSize(1040, 660));
+    EXPECT_EQ(form->size(), QSize(1000, 580));
 }
 
 TEST_F(MonitorWindow, oneRefreshFillsEveryChart)

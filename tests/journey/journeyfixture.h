@@ -45,11 +45,14 @@ inline void PrintTo(const QString &value, std::ostream *os)
 
 // Every window the program registers at start-up, as its main() does. The main window is
 // shown first and its first-show logon dialog has passed, since the tests log on themselves.
-inline void InstallShownWindows()
+// Qt's own dialogs speak Japanese as at the program's start; false when no translation loads.
+inline bool InstallShownWindows()
 {
     QCoreApplication::sendPostedEvents();
     QCoreApplication::processEvents();
     InstallEveryWindow();
+    static const bool translated = !platform::installQtTranslations().isEmpty();
+    return translated;
 }
 
 // Whether a message carries the program's own Japanese line: its first line holds kana or
@@ -95,10 +98,7 @@ protected:
             prompter.messages << text;
             return (flags & 0x0F) == mfYesNo ? int(mrYes) : int(mrOk);
         });
-        InstallShownWindows();
-        // As the program starts: Qt's own dialogs in Japanese.
-        static const bool translated = !platform::installQtTranslations().isEmpty();
-        EXPECT_TRUE(translated);
+        EXPECT_TRUE(InstallShownWindows());
         probe = std::make_unique<DbProbe>();
         owner = std::make_unique<DbProbe>(true);
         dialogs = new QTimer(main);
