@@ -10,6 +10,15 @@
 
 namespace {
 
+const QString kCount = QStringLiteral("件数: %1");
+const QString kNulls = QStringLiteral("NULL: %1");
+const QString kDistinct = QStringLiteral("種類: %1");
+const QString kMinimum = QStringLiteral("最小: %1");
+const QString kMaximum = QStringLiteral("最大: %1");
+const QString kSum = QStringLiteral("合計: %1");
+const QString kAverage = QStringLiteral("平均: %1");
+const QString kCapped = QStringLiteral("(先頭%1セルまで)");
+
 // ODBC SQL type codes (sql.h / sqlext.h).
 enum : int {
     kNumeric = 2,
@@ -372,19 +381,17 @@ QString SelectionStatsText(const TluSelectionStats &stats, qint64 cap)
 {
     if (stats.cells == 0)
         return QString();
-    QStringList parts = {QStringLiteral("件数: %1").arg(stats.cells),
-                         QStringLiteral("NULL: %1").arg(stats.nulls),
-                         QStringLiteral("種類: %1").arg(stats.distinct)};
+    QStringList parts = {kCount.arg(stats.cells), kNulls.arg(stats.nulls),
+                         kDistinct.arg(stats.distinct)};
     // Numbers keep every digit; texts are cut.
     const bool numbers = !stats.sum.isNull();
     if (!stats.minimum.isNull()) {
-        parts << QStringLiteral("最小: %1").arg(numbers ? stats.minimum : shown(stats.minimum))
-              << QStringLiteral("最大: %1").arg(numbers ? stats.maximum : shown(stats.maximum));
+        parts << kMinimum.arg(numbers ? stats.minimum : shown(stats.minimum))
+              << kMaximum.arg(numbers ? stats.maximum : shown(stats.maximum));
     }
     if (numbers)
-        parts << QStringLiteral("合計: %1").arg(stats.sum)
-              << QStringLiteral("平均: %1").arg(stats.average);
+        parts << kSum.arg(stats.sum) << kAverage.arg(stats.average);
     if (stats.capped)
-        parts << QStringLiteral("(先頭%1セルまで)").arg(cap);
+        parts << kCapped.arg(cap);
     return parts.join(QStringLiteral("  "));
 }

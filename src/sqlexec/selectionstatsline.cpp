@@ -61,7 +61,6 @@ void TluSelectionStatsLine::Update()
                 ranges << TluCellRange{r.top(), r.left(), r.bottom(), r.right()};
         }
     }
-    setText(m_model->IsOpen()
-                ? SelectionStatsText(ComputeSelectionStats(m_model->Cache(), ranges))
-                : QString());
+    setText(m_model->IsOpen() ? SelectionStatsText(ComputeSelectionStats(m_model->Cache(), ranges))
+                              : QString());
 }
