@@ -15,6 +15,7 @@
 #include "sqlexec/editbutton.h"
 #include "sqlexec/feditstring.h"
 #include "sqlexec/runworker.h"
+#include "sqlexec/selectionstatsline.h"
 #include "sqlexec/sessioncombo.h"
 #include "sqltext/sqlstatement.h"
 
@@ -209,6 +210,7 @@ void TfraData::createControls()
     }
     grdData2->horizontalHeader()->setDefaultSectionSize(defaultHorizontalWidth());
     layout->addWidget(m_stack, 1);
+    layout->addWidget(new TluSelectionStatsLine(m_model, {grdData1, grdData2}, this));
     connect(grdData1->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
         if (!m_settingWidths && IsOpen())
             m_verticalWidthsChanged = true;

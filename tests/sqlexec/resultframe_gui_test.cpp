@@ -9,8 +9,10 @@
 
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLabel>
 #include <QRegularExpression>
 #include <QScrollBar>
+#include <QTest>
 #include <QTableView>
 #include <QTimer>
 #include <QToolButton>
@@ -321,3 +323,106 @@ TEST_F(ResultFrameDb, readingEveryRowStopsAtEscapeWithTheRowsReadAndKeepsTheSess
 }
 
 } // namespace
+
+namespace {
+
+std::string statsLine(const TfraData &frame)
+{
+    QApplication::processEvents(); // the line follows once per pass of the event loop
+    const auto *line = frame.findChild<QLabel *>(QStringLiteral("lblSelectionStats"));
+    return line ? line->text().toStdString() : "<no line>";
+}
+
+void clickCell(QTableView *grid, int row, int column, Qt::KeyboardModifiers modifiers = {})
+{
+    const QModelIndex i = grid->model()->index(row, column);
+    grid->scrollTo(i);
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, modifiers, grid->visualRect(i).center());
+}
+
+const char *const kEmpQuery = "SELECT EMPNO, ENAME, HIREDATE, SAL, COMM FROM SCOTT.EMP "
+                              "WHERE EMPNO < 8000 ORDER BY EMPNO";
+
+} // namespace
+
+// The line under the grid follows what the user selects: cells by click and Shift-click,
+// whole columns, in either grid; numbers summed exactly, texts and dates compared as shown.
+TEST_F(ResultFrameDb, theStatisticsLineFollowsTheSelection)
+{
+    TfraData frame;
+    frame.resize(900, 600);
+    frame.show();
+    frame.SetSession(&session);
+    frame.SetUpdateMode(false);
+    ASSERT_TRUE(frame.OpenSQL(QString::fromLatin1(kEmpQuery)));
+    ASSERT_EQ(frame.RowCount(), 14);
+    QTableView *grid = frame.Grid();
+
+    // SAL and COMM of SMITH, ALLEN, WARD, JONES, MARTIN.
+    clickCell(grid, 0, 3);
+    EXPECT_EQ(statsLine(frame),
+              std::string("件数: 1  NULL: 0  種類: 1  最小: 800.00  最大: 800.00  "
+                             "合計: 800.00  平均: 800"));
+    clickCell(grid, 4, 4, Qt::ShiftModifier);
+    EXPECT_EQ(statsLine(frame),
+              std::string("件数: 10  NULL: 2  種類: 7  最小: 300.00  最大: 2975.00  "
+                             "合計: 10075.00  平均: 1259.375"));
+
+    clickCell(grid, 0, 4); // a plain click ends the Shift range
+    grid->selectColumn(4); // COMM: mostly NULL
+    EXPECT_EQ(statsLine(frame),
+              std::string("件数: 14  NULL: 10  種類: 4  最小: 0.00  最大: 1400.00  "
+                             "合計: 2200.00  平均: 550"));
+    grid->selectColumn(1);
+    EXPECT_EQ(statsLine(frame),
+              std::string("件数: 14  NULL: 0  種類: 14  最小: ADAMS  最大: WARD"));
+    // ENAME and HIREDATE together: no sum, the values compare as shown.
+    grid->selectionModel()->select(
+        QItemSelection(grid->model()->index(0, 1), grid->model()->index(1, 2)),
+        QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(statsLine(frame),
+              std::string("件数: 4  NULL: 0  種類: 4  最小: 1990-12-17  最大: SMITH"));
+
+    // The horizontal grid shows records as columns: SAL of the first three records.
+    frame.SetVerticalShown(false);
+    QTableView *across = frame.Grid();
+    ASSERT_NE(across, grid);
+    across->selectionModel()->select(
+        QItemSelection(across->model()->index(3, 0), across->model()->index(3, 2)),
+        QItemSelectionModel::ClearAndSelect);
+    EXPECT_EQ(statsLine(frame),
+              std::string("件数: 3  NULL: 0  種類: 3  最小: 800.00  最大: 1600.00  "
+                             "合計: 3650.00  平均: 1216.666667"));
+
+    // An edited value counts as shown.
+    frame.SetVerticalShown(true);
+    grid->selectionModel()->select(
+        QItemSelection(grid->model()->index(0, 3), grid->model()->index(2, 3)),
+        QItemSelectionModel::ClearAndSelect);
+    frame.Model()->SetEditable(true); // unwritten: Close drops it
+    frame.SetValue(0, 3, QStringLiteral("1000.50"));
+    EXPECT_EQ(statsLine(frame),
+              std::string("件数: 3  NULL: 0  種類: 3  最小: 1000.50  最大: 1600.00  "
+                             "合計: 3850.50  平均: 1283.5"));
+
+    frame.Close();
+    EXPECT_EQ(statsLine(frame), "");
+}
+
+// A whole column of many rows: the first cells are counted and the line says so.
+TEST_F(ResultFrameDb, theStatisticsOfAWholeLongColumnAreCappedWithANote)
+{
+    TfraData frame;
+    frame.resize(600, 400);
+    frame.show();
+    frame.SetSession(&session);
+    frame.SetUpdateMode(false);
+    ASSERT_TRUE(frame.OpenSQL(QStringLiteral("SELECT G AS ID FROM generate_series(1, 150000) G")));
+    ASSERT_TRUE(frame.FetchAll());
+    ASSERT_EQ(frame.RowCount(), 150000);
+    frame.Grid()->selectColumn(0);
+    EXPECT_EQ(statsLine(frame), std::string("件数: 100000  NULL: 0  種類: 100000  最小: 1  "
+                                               "最大: 100000  合計: 5000050000  平均: 50000.5  "
+                                               "(先頭100000セルまで)"));
+    frame.Close();
+}
