@@ -1,4 +1,5 @@
 #include "sqlexec/datamodel.h"
+#include "sqlexec/sqltypecodes.h"
 
 #include "base/globals.h"
 #include "base/luerror.h"
@@ -10,21 +11,6 @@
 
 namespace {
 
-// ODBC SQL type codes (sql.h / sqlext.h), kept here so the header stays free of the driver's.
-enum : int {
-    kNumeric = 2,
-    kDecimal = 3,
-    kInteger = 4,
-    kSmallInt = 5,
-    kFloat = 6,
-    kReal = 7,
-    kDouble = 8,
-    kBigInt = -5,
-    kTinyInt = -6,
-    kBinary = -2,
-    kVarBinary = -3,
-    kLongVarBinary = -4,
-};
 
 } // namespace
 
@@ -71,15 +57,15 @@ bool TluDataModel::FetchAll(const std::function<bool()> &stop)
 bool TluDataModel::IsNumericType(int t)
 {
     switch (t) {
-    case kNumeric:
-    case kDecimal:
-    case kInteger:
-    case kSmallInt:
-    case kFloat:
-    case kReal:
-    case kDouble:
-    case kBigInt:
-    case kTinyInt:
+    case sqltype::Numeric:
+    case sqltype::Decimal:
+    case sqltype::Integer:
+    case sqltype::SmallInt:
+    case sqltype::Float:
+    case sqltype::Real:
+    case sqltype::Double:
+    case sqltype::BigInt:
+    case sqltype::TinyInt:
         return true;
     default:
         return false;
@@ -88,7 +74,7 @@ bool TluDataModel::IsNumericType(int t)
 
 bool TluDataModel::IsBlobType(int t)
 {
-    return t == kBinary || t == kVarBinary || t == kLongVarBinary;
+    return t == sqltype::Binary || t == sqltype::VarBinary || t == sqltype::LongVarBinary;
 }
 
 QString TluDataModel::DisplayText(int row, int column) const

@@ -1,4 +1,5 @@
 #include "sqlexec/editbutton.h"
+#include "sqlexec/sqltypecodes.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -14,20 +15,6 @@
 namespace {
 
 const QString kEllipsis = QStringLiteral("…");
-
-// ODBC SQL type codes (sql.h / sqlext.h).
-enum : int {
-    kChar = 1,
-    kVarChar = 12,
-    kLongVarChar = -1,
-    kWChar = -8,
-    kWVarChar = -9,
-    kWLongVarChar = -10,
-    kDate = 9,
-    kTimestamp = 11,
-    kTypeDate = 91,
-    kTypeTimestamp = 93,
-};
 
 // The in-place editor's button: an action needs an icon to show, so the ellipsis is drawn.
 QIcon ellipsisIcon(const QFont &font)
@@ -45,18 +32,18 @@ QIcon ellipsisIcon(const QFont &font)
 TluEditButton EditButtonOf(int sqlType)
 {
     switch (sqlType) {
-    case kChar:
-    case kVarChar:
-    case kLongVarChar:
-    case kWChar:
-    case kWVarChar:
-    case kWLongVarChar:
+    case sqltype::Char:
+    case sqltype::VarChar:
+    case sqltype::LongVarChar:
+    case sqltype::WChar:
+    case sqltype::WVarChar:
+    case sqltype::WLongVarChar:
         return TluEditButton::Text;
-    case kDate:
-    case kTypeDate:
+    case sqltype::Date2:
+    case sqltype::Date:
         return TluEditButton::Date;
-    case kTimestamp:
-    case kTypeTimestamp:
+    case sqltype::TimeStamp2:
+    case sqltype::TimeStamp:
         return TluEditButton::DateTime;
     default:
         return TluEditButton::None;

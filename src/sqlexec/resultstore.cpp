@@ -1,4 +1,5 @@
 #include "sqlexec/resultstore.h"
+#include "sqlexec/sqltypecodes.h"
 
 #include "base/luerror.h"
 #include "session/quoting.h"
@@ -17,16 +18,6 @@ namespace {
 
 const QString kValueTooLarge = QStringLiteral("結果の値が大きすぎるため、保持できません。");
 const QString kCellKindMismatch = QStringLiteral("結果の列 %1 の値の型が列の型と異なります。");
-
-// ODBC SQL type codes (sql.h), kept here so the store needs no driver header.
-enum : int {
-    kNumeric = 2,
-    kDecimal = 3,
-    kInteger = 4,
-    kSmallInt = 5,
-    kTinyInt = -6,
-    kBit = -7,
-};
 
 constexpr qint64 kMicrosPerSecond = 1000000;
 constexpr qint64 kSecondsPerDay = 86400;
@@ -90,7 +81,8 @@ TluResultStore::Kind TluResultStore::KindFor(int sqlType, TluCell::Kind cellKind
     case TluCell::Binary:
         return Kind::Binary;
     default:
-        return sqlType == kDecimal || sqlType == kNumeric ? Kind::Decimal : Kind::Text;
+        return sqlType == sqltype::Decimal || sqlType == sqltype::Numeric ? Kind::Decimal
+                                                                          : Kind::Text;
     }
 }
 
@@ -107,7 +99,10 @@ void TluResultStore::Reset(const QList<TluFieldDef> &fields, const QList<TluCell
         case Kind::Integer: {
             const int t = fields[i].SqlType;
             // Types no wider than 32 bits are kept in 4 bytes (widened if a value says else).
-            c.width = t == kInteger || t == kSmallInt || t == kTinyInt || t == kBit ? 4 : 8;
+            c.width = t == sqltype::Integer || t == sqltype::SmallInt || t == sqltype::TinyInt ||
+                              t == sqltype::Bit
+                          ? 4
+                          : 8;
             break;
         }
         case Kind::Date:

@@ -1,4 +1,5 @@
 #include "sqlexec/selectionstats.h"
+#include "sqlexec/sqltypecodes.h"
 
 #include "sqlexec/rowcache.h"
 
@@ -18,28 +19,6 @@ const QString kMaximum = QStringLiteral("最大: %1");
 const QString kSum = QStringLiteral("合計: %1");
 const QString kAverage = QStringLiteral("平均: %1");
 const QString kCapped = QStringLiteral("(先頭%1セルまで)");
-
-// ODBC SQL type codes (sql.h / sqlext.h).
-enum : int {
-    kNumeric = 2,
-    kDecimal = 3,
-    kInteger = 4,
-    kSmallInt = 5,
-    kFloat = 6,
-    kReal = 7,
-    kDouble = 8,
-    kBigInt = -5,
-    kTinyInt = -6,
-    kBinary = -2,
-    kVarBinary = -3,
-    kLongVarBinary = -4,
-    kDate = 91,
-    kTime = 92,
-    kTimeStamp = 93,
-    kOdbc2Date = 9,
-    kOdbc2Time = 10,
-    kOdbc2TimeStamp = 11,
-};
 
 // Shown texts past this many characters are cut: the line stays one short line.
 constexpr qsizetype kShownLength = 30;
@@ -244,26 +223,26 @@ QString shown(const QString &text)
 TluStatClass StatClassOfType(int sqlType)
 {
     switch (sqlType) {
-    case kNumeric:
-    case kDecimal:
-    case kInteger:
-    case kSmallInt:
-    case kFloat:
-    case kReal:
-    case kDouble:
-    case kBigInt:
-    case kTinyInt:
+    case sqltype::Numeric:
+    case sqltype::Decimal:
+    case sqltype::Integer:
+    case sqltype::SmallInt:
+    case sqltype::Float:
+    case sqltype::Real:
+    case sqltype::Double:
+    case sqltype::BigInt:
+    case sqltype::TinyInt:
         return TluStatClass::Number;
-    case kBinary:
-    case kVarBinary:
-    case kLongVarBinary:
+    case sqltype::Binary:
+    case sqltype::VarBinary:
+    case sqltype::LongVarBinary:
         return TluStatClass::Binary;
-    case kDate:
-    case kTime:
-    case kTimeStamp:
-    case kOdbc2Date:
-    case kOdbc2Time:
-    case kOdbc2TimeStamp:
+    case sqltype::Date:
+    case sqltype::Time:
+    case sqltype::TimeStamp:
+    case sqltype::Date2:
+    case sqltype::Time2:
+    case sqltype::TimeStamp2:
         return TluStatClass::DateTime;
     default:
         return TluStatClass::Text;
